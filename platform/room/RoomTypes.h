@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/room/Value.h"
+
+namespace room {
+
+// Where the client stands with the room service.
+enum class ClientState : std::uint8_t {
+    Disconnected,
+    Connecting,    // transport up or coming up, waiting for the server's welcome
+    Connected,     // connected, in no lobby and no room
+    JoiningLobby,  // lobby requested
+    InLobby,       // in the default lobby
+    Joining,       // a create, join, random join or rejoin is in flight
+    InRoom,
+    Disconnecting,
+};
+
+const char* ToString(ClientState state);
+
+// Why a connection ended (OnDisconnected).
+enum class DisconnectCause : std::uint8_t {
+    None,
+    ClientDisconnect,    // Disconnect() was called
+    ConnectFailed,       // the server could not be reached
+    Timeout,             // the connection went silent
+    ServerShutdown,      // the server is stopping
+    ProtocolError,       // the server closed the connection because of a bad message
+    InvalidApplication,  // the server does not serve this application id
+    ServerFull,
+};
+
+const char* ToString(DisconnectCause cause);
+
+// Why a room operation failed (OnJoinRoomFailed, OnJoinRandomFailed, OnCreateRoomFailed).
+enum class ErrorCode : std::uint8_t {
+    Ok,
+    GameDoesNotExist,     // no room of that name
+    GameFull,             // no free place
+    GameClosed,           // the room is not open for joining
+    GameIdAlreadyExists,  // creating a room whose name is taken
+    NoMatchFound,         // random join: no open, visible room matched
+    UserAlreadyInRoom,    // this user id already holds a place in the room
+    RejoinRefused,        // no inactive place of this user (never there, or its time to live ran out)
+    InvalidOperation,     // not allowed in the client's present state
+    InvalidRequest,       // bad arguments (name too long, too many properties, ...)
+    ServerBusy,           // the server's room limit is reached
+};
+
+const char* ToString(ErrorCode code);
+
+// Who receives an event. Events are always reliable and in order.
+enum class ReceiverGroup : std::uint8_t {
+    Others,        // every other active player of the room
+    All,           // every active player, the sender included, in the server's order
+    MasterClient,  // the master client only (the sender too, when it is the master)
+};
+
+// Who receives a remote call.
+enum class RpcTarget : std::uint8_t {
+    AllViaServer,  // relayed to every player, the sender included, in one order for all
+    Others,        // every player except the sender
+};
+
+struct ConnectSettings {
+    std::string serverAddress = "127.0.0.1:5055";  // HOST:PORT
+    std::string appId;                             // clients of different applications never meet
+    std::string gameVersion;                       // clients of different versions never meet
+    std::string userId;  // empty: the server chooses one, kept for reconnects of this client
+    std::string nickName;
+    int connectTimeoutMs = 5000;
+};
+
+struct RoomOptions {
+    int maxPlayers = 0;  // 0: the server's own limit
+    bool isOpen = true;
+    bool isVisible = true;
+    Value::Map customProperties;
+    std::vector<std::string> propertiesListedInLobby;  // keys of customProperties that random joins match on
+    int emptyRoomTtlMs = 0;                            // how long a room without players lives on
+    int playerTtlMs = 0;  // how long an inactive player's place is kept (for a rejoin)
+};
+
+struct Player {
+    int actorNumber = 0;  // 1, 2, ... in the order of joining a room; 0 outside a room
+    std::string userId;
+    std::string nickName;
+    bool isInactive = false;  // left keeping the place, or lost its connection
+    bool operator==(const Player&) const = default;
+};
+
+// The room as this client last heard of it.
+struct RoomInfo {
+    std::string name;
+    RoomOptions options;
+    int masterClientId = 0;       // actor number of the master client, 0 when nobody is active
+    std::vector<Player> players;  // every place, active and inactive, by actor number
+    std::string level;            // the last level loaded in step with the room
+
+    int PlayerCount() const;  // active players
+    const Player* FindPlayer(int actorNumber) const;
+};
+
+struct EventData {
+    std::uint8_t code = 0;
+    Value::Array content;
+    int sender = 0;  // actor number as the server stamped it
+};
+
+struct RpcInfo {
+    Player sender;                  // as the server stamped it
+    std::int64_t serverTimeMs = 0;  // when the server relayed the call
+};
+
+}  // namespace room
