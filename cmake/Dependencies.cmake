@@ -7,7 +7,7 @@ find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(CLI11 REQUIRED)
-find_package(msgpack-cxx REQUIRED)
+find_package(msgpack REQUIRED CONFIG)  # Debian names the C++ package "msgpack": target msgpackc-cxx
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf SDL2_image SDL2_mixer)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
