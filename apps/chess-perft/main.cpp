@@ -1,0 +1,56 @@
+// chess-perft: counts the move paths from a position with the online rules engine, to compare its move
+// generation with published perft tables.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "online_chess/Fen.h"
+#include "online_chess/Perft.h"
+
+using namespace MultiPlayerChess;
+
+namespace {
+constexpr int k_UsageError = 2;
+}
+
+int main(int argc, char** argv) {
+    CLI::App app{"Counts the move paths of a given length from a chess position (perft)."};
+    std::string fen;
+    bool startPosition = false;
+    int depth = 0;
+    bool divide = false;
+    CLI::Option* fenOption = app.add_option("--fen", fen, "position in Forsyth-Edwards notation (quote it)");
+    app.add_flag("--startpos", startPosition, "use the initial position")->excludes(fenOption);
+    app.add_option("--depth", depth, "number of half moves to look ahead")->required()->check(CLI::Range(0, 20));
+    app.add_flag("--divide", divide, "also print the count under each first move");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : k_UsageError;
+    }
+    if (!startPosition && fen.empty()) {
+        std::cerr << "chess-perft: give a position with --fen FEN or --startpos\n" << app.help();
+        return k_UsageError;
+    }
+
+    std::string error;
+    std::optional<Chessboard> board = Fen::Read(startPosition ? Fen::k_StartPosition : fen, error);
+    if (!board) {
+        std::cerr << "chess-perft: malformed FEN \"" << fen << "\": " << error << "\n";
+        return k_UsageError;
+    }
+
+    if (divide) {
+        uint64_t total = 0;
+        for (const Perft::Entry& entry : Perft::Divide(*board, depth)) {
+            std::cout << Fen::MoveName(entry.move, entry.promotionPiece) << ": " << entry.nodes << "\n";
+            total += entry.nodes;
+        }
+        std::cout << "\n" << (depth == 0 ? 1 : total) << "\n";
+    } else {
+        std::cout << Perft::Count(*board, depth) << "\n";
+    }
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "online_chess/Chessboard.h"
+
+namespace MultiPlayerChess {
+
+// Counts the move paths of a given length from the engine's position, the standard reference check of move
+// generation. The engine itself lets a player choose the promotion piece, so a promotion counts once for each
+// of queen, rook, bishop and knight, as the published tables do.
+class Perft {
+public:
+    struct Entry {
+        Move move;
+        Piece promotionPiece = Piece::None;
+        uint64_t nodes = 0;
+    };
+
+    static constexpr Piece k_PromotionChoices[] = {Piece::Queen, Piece::Rook, Piece::Bishop, Piece::Knight};
+
+    // The board is used for the walk and is left as it was.
+    static uint64_t Count(Chessboard& board, int depth);
+
+    // The count under each first move, in generation order (promotions in the order queen, rook, bishop,
+    // knight).
+    static std::vector<Entry> Divide(Chessboard& board, int depth);
+
+    static bool IsPromotion(const Move& move);
+};
+
+}  // namespace MultiPlayerChess
