@@ -1,0 +1,815 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/engine/Animator.h"
+#include "platform/engine/Audio.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/Collider2D.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/InputField.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Tween.h"
+
+namespace engine {
+namespace {
+
+Engine* g_current = nullptr;
+
+std::map<std::string, SceneBuilder>& SceneRegistry() {
+    static std::map<std::string, SceneBuilder> registry;
+    return registry;
+}
+
+constexpr double kTimeEpsilon = 1e-9;
+constexpr float kDragThresholdPixels = 12;
+
+}  // namespace
+
+Engine::Engine(EngineOptions options)
+    : options_(options),
+      clock_(options.virtualTime, options.frameSeconds),
+      screenWidth_(options.screenWidth),
+      screenHeight_(options.screenHeight),
+      audio_(std::make_unique<SilentAudio>()),
+      tweens_(std::make_unique<TweenSystem>(*this)) {
+    g_current = this;
+}
+
+Engine::~Engine() {
+    for (auto& root : roots_) {
+        DestroyTree(root.get());
+    }
+    for (auto& entry : routines_) {
+        if (entry.handle) {
+            entry.handle.destroy();
+        }
+    }
+    routines_.clear();
+    roots_.clear();
+    if (g_current == this) {
+        g_current = nullptr;
+    }
+}
+
+Engine& Engine::Current() { return *g_current; }
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+// ---- scenes ----
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+    SceneRegistry()[name] = std::move(builder);
+}
+
+bool Engine::SceneExists(const std::string& name) { return SceneRegistry().count(name) > 0; }
+
+std::vector<std::string> Engine::SceneNames() {
+    std::vector<std::string> names;
+    for (auto& [name, builder] : SceneRegistry()) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+void Engine::LoadScene(const std::string& name) { pendingScene_ = name; }
+
+void Engine::LoadSceneNow(const std::string& name) {
+    pendingScene_.clear();
+    auto it = SceneRegistry().find(name);
+    if (it == SceneRegistry().end()) {
+        Log::Error("scene not found: " + name);
+        return;
+    }
+    std::vector<Object*> doomed;
+    for (auto& root : roots_) {
+        if (std::find(kept_.begin(), kept_.end(), root.get()) == kept_.end()) {
+            doomed.push_back(root.get());
+        }
+    }
+    for (Object* root : doomed) {
+        DestroyTree(root);
+    }
+    std::erase_if(roots_, [&](const std::unique_ptr<Object>& r) {
+        return std::find(doomed.begin(), doomed.end(), r.get()) != doomed.end();
+    });
+    std::erase_if(destroyQueue_, [&](Object* o) {
+        for (Object* d : doomed) {
+            for (Object* p = o; p; p = p->parent()) {
+                if (p == d) return true;
+            }
+        }
+        return false;
+    });
+    sceneName_ = name;
+    ++sceneLoads_;
+    SceneBuilder builder = it->second;
+    BeginBatch();
+    builder(*this);
+    EndBatch();
+    if (onSceneLoaded) {
+        onSceneLoaded(name);
+    }
+}
+
+void Engine::KeepAcrossLoads(Object* root) {
+    while (root->parent()) {
+        root = root->parent();
+    }
+    if (std::find(kept_.begin(), kept_.end(), root) == kept_.end()) {
+        kept_.push_back(root);
+    }
+}
+
+// ---- objects ----
+
+Object* Engine::CreateObject(const std::string& name, Object* parent) {
+    auto object = std::make_unique<Object>(*this, name);
+    Object* raw = object.get();
+    if (parent) {
+        raw->parent_ = parent;
+        parent->children_.push_back(std::move(object));
+    } else {
+        roots_.push_back(std::move(object));
+    }
+    return raw;
+}
+
+Object* Engine::Instantiate(const Template& make, Object* parent) {
+    BeginBatch();
+    Object* made = make(*this, parent);
+    EndBatch();
+    return made;
+}
+
+std::unique_ptr<Object> Engine::TakeRoot(Object* root) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [root](auto& r) { return r.get() == root; });
+    std::unique_ptr<Object> out = std::move(*it);
+    roots_.erase(it);
+    return out;
+}
+
+void Engine::AdoptRoot(std::unique_ptr<Object> root) { roots_.push_back(std::move(root)); }
+
+void Engine::Destroy(Object* object) {
+    if (!object || object->destroyPending_) {
+        return;
+    }
+    object->destroyPending_ = true;
+    destroyQueue_.push_back(object);
+}
+
+void Engine::CollectComponents(Object* object, std::vector<Component*>& out) const {
+    for (auto& c : object->components_) {
+        out.push_back(c.get());
+    }
+    for (auto& child : object->children_) {
+        CollectComponents(child.get(), out);
+    }
+}
+
+void Engine::DestroyTree(Object* object) {
+    std::vector<Component*> all;
+    CollectComponents(object, all);
+    for (Component* c : all) {
+        if (c->destroyed_) {
+            continue;
+        }
+        if (c->enableNotified_) {
+            c->enableNotified_ = false;
+            c->OnDisable();
+        }
+    }
+    for (Component* c : all) {
+        if (c->destroyed_) {
+            continue;
+        }
+        c->destroyed_ = true;
+        if (c->created_) {
+            c->OnDestroy();
+        }
+        ForgetComponent(c);
+    }
+    std::vector<Object*> objects{object};
+    for (size_t i = 0; i < objects.size(); ++i) {
+        for (auto& child : objects[i]->children_) {
+            objects.push_back(child.get());
+        }
+    }
+    for (Object* o : objects) {
+        o->destroyPending_ = true;
+        tweens_->Forget(o);
+        if (pressed_ == o) {
+            pressed_ = nullptr;
+        }
+        std::erase(kept_, o);
+    }
+}
+
+void Engine::ForgetComponent(const Component* component) {
+    StopRoutinesOf(component);
+    CancelInvokes(component, "");
+    std::erase(pendingCreation_, component);
+    std::erase(animators_, component);
+}
+
+void Engine::FlushDestroyed() {
+    while (!destroyQueue_.empty()) {
+        std::vector<Object*> batch;
+        batch.swap(destroyQueue_);
+        for (Object* object : batch) {
+            DestroyTree(object);
+        }
+        for (Object* object : batch) {
+            if (Object* parent = object->parent_) {
+                std::erase_if(parent->children_, [object](auto& c) { return c.get() == object; });
+            } else {
+                std::erase_if(roots_, [object](auto& r) { return r.get() == object; });
+            }
+        }
+    }
+}
+
+static Object* FindIn(Object* object, const std::string& name, bool includeInactive) {
+    if (object->destroyPending() || (!includeInactive && !object->activeSelf())) {
+        return nullptr;
+    }
+    if (object->name() == name) {
+        return object;
+    }
+    for (const auto& child : object->children()) {
+        if (Object* found = FindIn(child.get(), name, includeInactive)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+Object* Engine::Find(const std::string& name) const {
+    for (auto& root : roots_) {
+        if (Object* found = FindIn(root.get(), name, false)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+Object* Engine::FindIncludingInactive(const std::string& name) const {
+    for (auto& root : roots_) {
+        if (Object* found = FindIn(root.get(), name, true)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+Object* Engine::FindPath(const std::string& path) const {
+    size_t slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    for (auto& root : roots_) {
+        if (root->name() == first && !root->destroyPending()) {
+            return slash == std::string::npos ? root.get() : root->FindPath(path.substr(slash + 1));
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Object*> Engine::Roots() const {
+    std::vector<Object*> out;
+    for (auto& root : roots_) {
+        if (!root->destroyPending()) {
+            out.push_back(root.get());
+        }
+    }
+    return out;
+}
+
+// ---- component life ----
+
+void Engine::BeginBatch() { ++batchDepth_; }
+
+void Engine::EndBatch() {
+    if (--batchDepth_ > 0) {
+        return;
+    }
+    // Creation steps run once the whole batch exists, in the order the components were added.
+    for (size_t i = 0; i < pendingCreation_.size(); ++i) {
+        CreateComponent(pendingCreation_[i]);
+    }
+    pendingCreation_.clear();
+}
+
+void Engine::ScheduleCreation(Component* component) {
+    if (batchDepth_ > 0) {
+        if (std::find(pendingCreation_.begin(), pendingCreation_.end(), component) == pendingCreation_.end()) {
+            pendingCreation_.push_back(component);
+        }
+        return;
+    }
+    CreateComponent(component);
+}
+
+void Engine::CreateComponent(Component* component) {
+    if (component->created_ || component->destroyed_ || !component->object_->activeInHierarchy()) {
+        return;
+    }
+    component->created_ = true;
+    component->OnCreate();
+    RefreshEnabled(component);
+}
+
+void Engine::RefreshEnabled(Component* c) {
+    bool want = c->created_ && c->enabled_ && !c->destroyed_ && c->object_->activeInHierarchy();
+    if (want == c->enableNotified_) {
+        return;
+    }
+    c->enableNotified_ = want;
+    if (want) {
+        c->OnEnable();
+    } else {
+        c->OnDisable();
+    }
+}
+
+void Engine::NotifyActivation(Component* component, bool active) {
+    if (component->destroyed_) {
+        return;
+    }
+    if (active && !component->created_) {
+        ScheduleCreation(component);
+        return;
+    }
+    RefreshEnabled(component);
+    if (!active) {
+        StopRoutinesOf(component);
+    }
+}
+
+std::vector<Component*> Engine::ActiveComponents() const {
+    std::vector<Component*> out;
+    std::vector<Object*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) {
+        stack.push_back(it->get());
+    }
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        if (!o->active_ || o->destroyPending_) {
+            continue;
+        }
+        for (auto& c : o->components_) {
+            out.push_back(c.get());
+        }
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
+            stack.push_back(it->get());
+        }
+    }
+    return out;
+}
+
+void Engine::RunStarts() {
+    for (Component* c : ActiveComponents()) {
+        if (c->created_ && !c->started_ && c->IsActiveAndEnabled()) {
+            c->started_ = true;
+            c->OnStart();
+        }
+    }
+}
+
+void Engine::RunUpdates(bool late) {
+    std::vector<Component*> all = ActiveComponents();
+    for (Component* c : all) {
+        // A component destroyed earlier in this pass is still allocated until the end of the frame.
+        if (c->started_ && c->IsActiveAndEnabled()) {
+            if (late) {
+                c->OnLateUpdate();
+            } else {
+                c->OnUpdate();
+            }
+        }
+    }
+}
+
+// ---- routines ----
+
+void Engine::StartRoutineFor(Component* owner, Routine routine) {
+    Routine::Handle handle = routine.Release();
+    if (!handle) {
+        return;
+    }
+    Routine::Handle outer = running_;
+    const Component* outerOwner = runningOwner_;
+    bool outerStopped = runningStopped_;
+    running_ = handle;
+    runningOwner_ = owner;
+    runningStopped_ = false;
+    handle.resume();
+    bool stopped = runningStopped_;
+    running_ = outer;
+    runningOwner_ = outerOwner;
+    runningStopped_ = outerStopped || (outer && outerOwner == owner && stopped);
+    if (handle.done() || stopped) {
+        handle.destroy();
+        return;
+    }
+    routines_.push_back({owner, handle, order_++});
+}
+
+void Engine::StopRoutinesOf(const Component* owner) {
+    if (running_ && runningOwner_ == owner) {
+        runningStopped_ = true;  // the routine running right now is destroyed once it suspends
+    }
+    for (auto& entry : routines_) {
+        if (entry.owner == owner && entry.handle) {
+            if (entry.handle != running_) {
+                entry.handle.destroy();
+            }
+            entry.handle = {};
+        }
+    }
+}
+
+void Engine::RunRoutines() {
+    size_t count = routines_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Routine::Handle h = routines_[i].handle;
+        if (!h) {
+            continue;
+        }
+        const RoutineWait& wait = h.promise().wait;
+        bool due = true;
+        if (wait.untilTime >= 0 && time_ + kTimeEpsilon < wait.untilTime) {
+            due = false;
+        }
+        if (wait.untilFrame >= 0 && frame_ < wait.untilFrame) {
+            due = false;
+        }
+        if (due && wait.until && !wait.until()) {
+            due = false;
+        }
+        if (!due) {
+            continue;
+        }
+        h.promise().wait = {};
+        running_ = h;
+        runningOwner_ = routines_[i].owner;
+        runningStopped_ = false;
+        h.resume();
+        running_ = {};
+        runningOwner_ = nullptr;
+        if (runningStopped_ || h.done()) {
+            h.destroy();
+            // StopRoutinesOf cleared the entry already when stopped; clear it when done.
+            if (routines_[i].handle == h) {
+                routines_[i].handle = {};
+            }
+        }
+    }
+    std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
+}
+
+// ---- calls by name ----
+
+void Engine::AddInvoke(Component* owner, const std::string& method, double delay, double repeat) {
+    invokes_.push_back({owner, method, time_ + std::max(0.0, delay), repeat, order_++});
+}
+
+void Engine::CancelInvokes(const Component* owner, const std::string& method) {
+    for (auto& entry : invokes_) {
+        if (entry.owner == owner && (method.empty() || entry.method == method)) {
+            entry.cancelled = true;
+        }
+    }
+}
+
+bool Engine::HasInvoke(const Component* owner, const std::string& method) const {
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) {
+        return !e.cancelled && e.owner == owner && (method.empty() || e.method == method);
+    });
+}
+
+void Engine::RunInvokes() {
+    size_t count = invokes_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (invokes_[i].cancelled || time_ + kTimeEpsilon < invokes_[i].due) {
+            continue;
+        }
+        Component* owner = invokes_[i].owner;
+        std::string method = invokes_[i].method;
+        if (invokes_[i].repeat > 0) {
+            invokes_[i].due += invokes_[i].repeat;
+        } else {
+            invokes_[i].cancelled = true;
+        }
+        owner->CallMethod(method);
+    }
+    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
+}
+
+// ---- animations ----
+
+void Engine::RegisterAnimator(Animator* animator, bool on) {
+    if (on) {
+        if (std::find(animators_.begin(), animators_.end(), animator) == animators_.end()) {
+            animators_.push_back(animator);
+        }
+    } else {
+        std::erase(animators_, animator);
+    }
+}
+
+void Engine::RunAnimators() {
+    std::vector<Animator*> now = animators_;
+    for (Animator* a : now) {
+        if (std::find(animators_.begin(), animators_.end(), a) != animators_.end()) {
+            a->Advance(deltaTime_);
+        }
+    }
+}
+
+// ---- frames ----
+
+void Engine::Frame() {
+    double dt = clock_.NextFrame();
+    time_ += dt;
+    deltaTime_ = dt;
+    ++frame_;
+
+    input_.BeginFrame();
+    for (size_t i = 0; i < pumps_.size(); ++i) {
+        auto pump = pumps_[i].second;
+        pump();
+    }
+    std::vector<std::function<void()>> posted;
+    {
+        std::lock_guard lock(postMutex_);
+        posted.swap(posted_);
+    }
+    for (auto& callback : posted) {
+        callback();
+    }
+    ProcessInput();
+
+    RunStarts();
+    RunUpdates(false);
+    RunRoutines();
+    RunInvokes();
+    tweens_->Advance(dt);
+    RunAnimators();
+    RunUpdates(true);
+
+    FlushDestroyed();
+    if (!pendingScene_.empty()) {
+        std::string next = pendingScene_;
+        LoadSceneNow(next);
+    }
+    if (draw) {
+        draw(*this);
+    }
+}
+
+void Engine::RunFrames(int frames) {
+    for (int i = 0; i < frames && !quit_; ++i) {
+        Frame();
+    }
+}
+
+void Engine::RunFor(double seconds) {
+    double end = time_ + seconds;
+    while (time_ + kTimeEpsilon < end && !quit_) {
+        Frame();
+    }
+}
+
+bool Engine::RunUntil(const std::function<bool()>& condition, double maxSeconds) {
+    double end = time_ + maxSeconds;
+    while (!condition()) {
+        if (time_ >= end || quit_) {
+            return false;
+        }
+        Frame();
+    }
+    return true;
+}
+
+// ---- services ----
+
+void Engine::Post(std::function<void()> callback) {
+    std::lock_guard lock(postMutex_);
+    posted_.push_back(std::move(callback));
+}
+
+int Engine::AddPump(std::function<void()> pump) {
+    int id = nextPumpId_++;
+    pumps_.emplace_back(id, std::move(pump));
+    return id;
+}
+
+void Engine::RemovePump(int id) {
+    std::erase_if(pumps_, [id](auto& p) { return p.first == id; });
+}
+
+// ---- screen, camera, audio, application ----
+
+void Engine::SetScreenSize(int width, int height) {
+    screenWidth_ = std::max(1, width);
+    screenHeight_ = std::max(1, height);
+}
+
+Camera* Engine::mainCamera() const {
+    for (Camera* camera : FindAll<Camera>()) {
+        if (camera->IsActiveAndEnabled()) {
+            return camera;
+        }
+    }
+    return nullptr;
+}
+
+void Engine::SetAudioBackend(std::unique_ptr<AudioBackend> backend) { audio_ = std::move(backend); }
+
+void Engine::Quit() {
+    quit_ = true;
+    if (headless) {
+        Log::Info("Application quit");
+    }
+}
+
+void Engine::OpenURL(const std::string& url) {
+    if (headless || !openUrlHandler) {
+        Log::Info("Open URL: " + url);
+        return;
+    }
+    openUrlHandler(url);
+}
+
+// ---- input ----
+
+static bool IsUiHandler(const Object& o) { return o.Get<Button>() || o.Get<InputField>(); }
+
+static bool IsRaycastTarget(const Object& o) {
+    if (IsUiHandler(o)) {
+        return true;
+    }
+    Image* image = o.Get<Image>();
+    return image && image->enabled() && image->raycastTarget;
+}
+
+static Object* PickInTree(Object* o, Vec2 canvasPoint) {
+    if (!o->activeSelf() || o->destroyPending()) {
+        return nullptr;
+    }
+    // Later children draw on top, so they are tested first.
+    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) {
+        if (Object* hit = PickInTree(it->get(), canvasPoint)) {
+            return hit;
+        }
+    }
+    if (o->Get<Canvas>() == nullptr && IsRaycastTarget(*o) && RectOf(*o).Contains(canvasPoint)) {
+        return o;
+    }
+    return nullptr;
+}
+
+Object* Engine::PickUi(Vec2 screen, Pointer& where) const {
+    std::vector<Canvas*> canvases = FindAll<Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });
+    for (Canvas* canvas : canvases) {
+        if (!canvas->IsActiveAndEnabled()) {
+            continue;
+        }
+        Vec2 p = ScreenToCanvas(*canvas, screen);
+        if (Object* hit = PickInTree(&canvas->object(), p)) {
+            where.canvas = p;
+            for (Object* o = hit; o; o = o->parent()) {
+                if (IsUiHandler(*o)) {
+                    return o;
+                }
+            }
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
+Object* Engine::PickWorld(Vec2 screen, Pointer& where) const {
+    Camera* camera = mainCamera();
+    if (!camera) {
+        return nullptr;
+    }
+    Vec2 w = camera->ScreenToWorld(screen);
+    where.world = {w.x, w.y, 0};
+    Collider2D* best = nullptr;
+    for (Collider2D* c : FindAll<Collider2D>()) {
+        if (c->IsActiveAndEnabled() && c->Contains(where.world) && (!best || c->sortingOrder >= best->sortingOrder)) {
+            best = c;
+        }
+    }
+    return best ? &best->object() : nullptr;
+}
+
+void Engine::DeliverPointer(const PointerEvent& event) {
+    Pointer where;
+    where.screen = event.screen;
+    if (Camera* camera = mainCamera()) {
+        Vec2 w = camera->ScreenToWorld(event.screen);
+        where.world = {w.x, w.y, 0};
+    }
+    auto each = [](Object* o, auto&& fn) {
+        std::vector<Component*> comps;
+        for (auto& c : o->components()) {
+            comps.push_back(c.get());
+        }
+        for (Component* c : comps) {
+            if (c->IsActiveAndEnabled()) {
+                fn(c);
+            }
+        }
+    };
+    switch (event.kind) {
+        case PointerEvent::Kind::Down: {
+            input_.SetPointer(event.screen, true);
+            Object* target = PickUi(event.screen, where);
+            if (!target) {
+                target = PickWorld(event.screen, where);
+            }
+            pressed_ = target;
+            pressStart_ = event.screen;
+            dragging_ = false;
+            if (target) {
+                if (Button* b = target->Get<Button>()) {
+                    b->pressed = b->interactable;
+                }
+                each(target, [&](Component* c) { c->OnPointerDown(where); });
+            }
+            break;
+        }
+        case PointerEvent::Kind::Move: {
+            input_.SetPointer(event.screen, input_.pointerHeld());
+            if (!pressed_) {
+                break;
+            }
+            Vec2 d = event.screen - pressStart_;
+            if (!dragging_ && d.x * d.x + d.y * d.y > kDragThresholdPixels * kDragThresholdPixels) {
+                dragging_ = true;
+                if (Button* b = pressed_->Get<Button>()) {
+                    b->pressed = false;
+                }
+                each(pressed_, [&](Component* c) { c->OnDragBegin(where); });
+            }
+            if (dragging_ && pressed_) {
+                each(pressed_, [&](Component* c) { c->OnDrag(where); });
+            }
+            break;
+        }
+        case PointerEvent::Kind::Up: {
+            input_.SetPointer(event.screen, false);
+            Object* target = pressed_;
+            pressed_ = nullptr;
+            if (!target) {
+                break;
+            }
+            if (Button* b = target->Get<Button>()) {
+                b->pressed = false;
+            }
+            each(target, [&](Component* c) { c->OnPointerUp(where); });
+            if (dragging_) {
+                each(target, [&](Component* c) { c->OnDragEnd(where); });
+            } else {
+                each(target, [&](Component* c) { c->OnTap(); });
+            }
+            dragging_ = false;
+            break;
+        }
+    }
+}
+
+void Engine::ProcessInput() {
+    for (const PointerEvent& event : input_.TakePointerEvents()) {
+        DeliverPointer(event);
+    }
+    std::string typed = input_.TakeText();
+    int backspaces = input_.TakeBackspaces();
+    bool enter = input_.TakeEnter();
+    if (typed.empty() && backspaces == 0 && !enter) {
+        return;
+    }
+    for (InputField* field : FindAll<InputField>()) {
+        if (!field->focused || !field->IsActiveAndEnabled()) {
+            continue;
+        }
+        for (int i = 0; i < backspaces; ++i) {
+            field->Backspace();
+        }
+        if (!typed.empty()) {
+            field->Append(typed);
+        }
+        if (enter) {
+            field->EndEdit();
+        }
+    }
+}
+
+}  // namespace engine

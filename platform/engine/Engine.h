@@ -1,0 +1,227 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Clock.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+
+namespace engine {
+
+class Camera;
+class AudioBackend;
+class TweenSystem;
+class Animator;
+
+// Builds an object tree (a template); Engine::Instantiate runs it so that the new components are created only
+// once the whole tree and its wiring exist.
+using Template = std::function<Object*(Engine& engine, Object* parent)>;
+using SceneBuilder = std::function<void(Engine& engine)>;
+
+struct EngineOptions {
+    bool virtualTime = true;
+    double frameSeconds = 1.0 / 60.0;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+};
+
+// The engine: the object tree, scenes, time, routines, calls by name, tweens, animations, input and the
+// main-thread queue for service callbacks. One engine is current at a time; components reach it through
+// Engine::Current().
+//
+// A frame: pumps (input, network) and queued callbacks; OnStart for components not yet started; OnUpdate;
+// routines whose wait ended; calls by name that are due; tweens and animations; OnLateUpdate; destruction of
+// objects marked for it; a pending scene load; drawing.
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // Scenes. Builders are registered process-wide, by scene name.
+    static void RegisterScene(const std::string& name, SceneBuilder builder);
+    static bool SceneExists(const std::string& name);
+    static std::vector<std::string> SceneNames();
+    void LoadScene(const std::string& name);     // at the end of this frame
+    void LoadSceneNow(const std::string& name);  // between frames only
+    const std::string& sceneName() const { return sceneName_; }
+    int sceneLoadCount() const { return sceneLoads_; }
+    void KeepAcrossLoads(Object* root);
+    std::function<void(const std::string&)> onSceneLoaded;
+
+    // Objects.
+    Object* CreateObject(const std::string& name, Object* parent = nullptr);
+    Object* Instantiate(const Template& make, Object* parent = nullptr);
+    void Destroy(Object* object);
+    Object* Find(const std::string& name) const;  // active objects only
+    Object* FindIncludingInactive(const std::string& name) const;
+    Object* FindPath(const std::string& path) const;  // "root/child/grandchild", inactive ones included
+    std::vector<Object*> Roots() const;
+    template <typename T>
+    std::vector<T*> FindAll(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Object* root : Roots()) {
+            Collect<T>(root, includeInactive, out);
+        }
+        return out;
+    }
+    template <typename T>
+    T* FindFirst(bool includeInactive = false) const {
+        auto all = FindAll<T>(includeInactive);
+        return all.empty() ? nullptr : all.front();
+    }
+
+    // Build batches: components added inside one are created when the outermost batch ends.
+    void BeginBatch();
+    void EndBatch();
+
+    // Time.
+    double Time() const { return time_; }
+    double DeltaTime() const { return deltaTime_; }
+    int64_t FrameCount() const { return frame_; }
+    Clock& clock() { return clock_; }
+
+    // Frames.
+    void Frame();
+    void RunFrames(int frames);
+    void RunFor(double seconds);
+    // Runs frames until the condition holds or the virtual time limit passes; true if it held.
+    bool RunUntil(const std::function<bool()>& condition, double maxSeconds);
+
+    // Input delivered at the start of the next frame.
+    Input& input() { return input_; }
+
+    // Service callbacks: Post may be called from any thread; the callback runs on the main thread between
+    // frames. Pumps run at the start of every frame (network polling).
+    void Post(std::function<void()> callback);
+    int AddPump(std::function<void()> pump);
+    void RemovePump(int id);
+
+    // Screen, camera, audio, drawing.
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    void SetScreenSize(int width, int height);
+    Camera* mainCamera() const;
+    AudioBackend& audio() { return *audio_; }
+    void SetAudioBackend(std::unique_ptr<AudioBackend> backend);
+    std::function<void(Engine&)> draw;
+
+    // Application.
+    void Quit();
+    bool quitRequested() const { return quit_; }
+    void OpenURL(const std::string& url);
+    bool headless = true;
+
+    TweenSystem& tweens() { return *tweens_; }
+
+    // Internal to the engine's own classes.
+    void ScheduleCreation(Component* component);
+    void CreateComponent(Component* component);
+    void NotifyActivation(Component* component, bool active);
+    void StartRoutineFor(Component* owner, Routine routine);
+    void StopRoutinesOf(const Component* owner);
+    void AddInvoke(Component* owner, const std::string& method, double delay, double repeat);
+    void CancelInvokes(const Component* owner, const std::string& method);
+    bool HasInvoke(const Component* owner, const std::string& method) const;
+    void RegisterAnimator(Animator* animator, bool on);
+    void ForgetComponent(const Component* component);
+    void RefreshEnabled(Component* component);
+    std::unique_ptr<Object> TakeRoot(Object* root);
+    void AdoptRoot(std::unique_ptr<Object> root);
+    std::function<void(const std::string&)> openUrlHandler;
+
+private:
+    template <typename T>
+    static void Collect(Object* object, bool includeInactive, std::vector<T*>& out) {
+        if (!includeInactive && !object->activeSelf()) {
+            return;
+        }
+        for (T* t : object->GetAll<T>()) {
+            out.push_back(t);
+        }
+        for (const auto& child : object->children()) {
+            Collect<T>(child.get(), includeInactive, out);
+        }
+    }
+
+    struct RoutineEntry {
+        Component* owner;
+        Routine::Handle handle;
+        uint64_t order;
+    };
+    struct InvokeEntry {
+        Component* owner;
+        std::string method;
+        double due;
+        double repeat;
+        uint64_t order;
+        bool cancelled = false;
+    };
+
+    void ProcessInput();
+    void RunStarts();
+    void RunUpdates(bool late);
+    void RunRoutines();
+    void RunInvokes();
+    void RunAnimators();
+    void FlushDestroyed();
+    void DestroyTree(Object* object);
+    void CollectComponents(Object* object, std::vector<Component*>& out) const;
+    std::vector<Component*> ActiveComponents() const;
+    void ResumeRoutine(RoutineEntry& entry);
+    Object* PickUi(Vec2 screen, Pointer& where) const;
+    Object* PickWorld(Vec2 screen, Pointer& where) const;
+    void DeliverPointer(const PointerEvent& event);
+
+    EngineOptions options_;
+    Clock clock_;
+    double time_ = 0;
+    double deltaTime_ = 0;
+    int64_t frame_ = 0;
+    int screenWidth_;
+    int screenHeight_;
+    bool quit_ = false;
+
+    std::vector<std::unique_ptr<Object>> roots_;
+    std::vector<Object*> kept_;
+    std::string sceneName_;
+    std::string pendingScene_;
+    int sceneLoads_ = 0;
+
+    int batchDepth_ = 0;
+    std::vector<Component*> pendingCreation_;
+    std::vector<Object*> destroyQueue_;
+
+    std::vector<RoutineEntry> routines_;
+    Routine::Handle running_{};
+    const Component* runningOwner_ = nullptr;
+    bool runningStopped_ = false;
+    std::vector<InvokeEntry> invokes_;
+    uint64_t order_ = 0;
+    std::vector<Animator*> animators_;
+
+    Input input_;
+    Object* pressed_ = nullptr;
+    Vec2 pressStart_;
+    bool dragging_ = false;
+
+    std::mutex postMutex_;
+    std::vector<std::function<void()>> posted_;
+    std::vector<std::pair<int, std::function<void()>>> pumps_;
+    int nextPumpId_ = 1;
+
+    std::unique_ptr<AudioBackend> audio_;
+    std::unique_ptr<TweenSystem> tweens_;
+};
+
+}  // namespace engine

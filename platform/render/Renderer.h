@@ -1,0 +1,60 @@
+#pragma once
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace engine {
+class Engine;
+class Object;
+class Canvas;
+}  // namespace engine
+
+namespace render {
+
+// Draws a scene: world sprites and texts through the main camera, then the UI canvases in order. The same code
+// draws onto a software surface (headless screenshots) or a window's renderer.
+class Renderer {
+public:
+    // Offscreen, on a software surface: needs no display.
+    static std::unique_ptr<Renderer> CreateOffscreen(int width, int height);
+    // Onto an existing SDL renderer (a window); the caller keeps ownership of it.
+    static std::unique_ptr<Renderer> CreateFor(SDL_Renderer* renderer);
+    ~Renderer();
+
+    void Draw(engine::Engine& engine);
+    bool SavePng(const std::string& path);
+    void Resize(int width, int height);  // offscreen only
+    SDL_Renderer* sdl() const { return renderer_; }
+
+    // Texture of a named sprite, drawn once from its recipe; nullptr when the name has no recipe.
+    SDL_Texture* Sprite(const std::string& name);
+    static bool LoadFonts();
+
+private:
+    Renderer() = default;
+    struct TextTexture {
+        SDL_Texture* texture;
+        int w, h;
+    };
+    void DrawWorld(engine::Engine& engine);
+    void DrawCanvas(engine::Canvas& canvas);
+    void DrawUiTree(engine::Object& object, engine::Canvas& canvas);
+    const TextTexture* TextImage(const std::string& text, int pixelSize, bool bold, int wrapWidth);
+    TTF_Font* Font(int pixelSize, bool bold);
+    void Clear();
+
+    SDL_Surface* surface_ = nullptr;  // offscreen target
+    SDL_Renderer* renderer_ = nullptr;
+    bool ownsRenderer_ = false;
+    std::unordered_map<std::string, SDL_Texture*> sprites_;
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::unordered_map<std::string, TextTexture> texts_;
+};
+
+}  // namespace render

@@ -1,0 +1,11 @@
+#include "scenes/AllScenes.h"
+
+#include "platform/engine/Engine.h"
+
+namespace scenes {
+
+void RegisterAllScenes() {
+    engine::Engine::RegisterScene("MenuScene", BuildMenuScene);
+}
+
+}  // namespace scenes

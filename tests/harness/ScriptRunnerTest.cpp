@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/engine/Button.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/InputField.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Text.h"
+#include "platform/harness/ScriptRunner.h"
+
+namespace {
+
+// A small scene: a button that counts its taps into a text, a hidden panel, a text field.
+void BuildProbe(engine::Engine& e) {
+    engine::Object* root = e.CreateObject("Root");
+    engine::Object* label = e.CreateObject("Label", root);
+    auto* text = label->Add<engine::Text>();
+    text->text = "0";
+    engine::Object* button = e.CreateObject("Count", root);
+    auto* b = button->Add<engine::Button>();
+    b->AddListener([text] {
+        text->text = std::to_string(std::stoi(text->text) + 1);
+        engine::Log::Info("counted " + text->text);
+    });
+    engine::Object* hidden = e.CreateObject("Hidden", root);
+    hidden->SetActive(false);
+    engine::Object* field = e.CreateObject("Code", root);
+    field->Add<engine::InputField>()->characterLimit = 4;
+}
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine::Engine::RegisterScene("Probe", BuildProbe); }
+    int Run(const std::string& script) {
+        harness::Driver driver(engine);
+        harness::ScriptRunner runner(driver, out);
+        std::istringstream in(script);
+        return runner.Run(in);
+    }
+    engine::Engine engine;
+    std::ostringstream out;
+};
+
+TEST_F(ScriptRunnerTest, PassingScriptPrintsAStepPerLine) {
+    int rc = Run(
+        "# comment\n"
+        "load Probe\n"
+        "expect-scene Probe\n"
+        "tap Root/Count\n"
+        "tap Count\n"
+        "expect-text Root/Label \"2\"\n"
+        "expect-log counted 2\n"
+        "expect-active Root/Hidden false\n"
+        "type Root/Code ABCDEF\n"
+        "expect-text Root/Code ABCD\n"
+        "wait 0.5\n"
+        "frames 3\n"
+        "dump Root/Label\n");
+    EXPECT_EQ(rc, 0) << out.str();
+    EXPECT_NE(out.str().find("ok line 13: dump Root/Label"), std::string::npos);
+    EXPECT_NE(out.str().find("\"text\":\"2\""), std::string::npos) << out.str();
+}
+
+TEST_F(ScriptRunnerTest, FirstFailureNamesStepExpectedAndFound) {
+    struct Case {
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"load Probe\nexpect-text Root/Label 5\ntap Root/Count\n",
+         "FAILED line 2: expect-text Root/Label 5: expected text \"5\", found \"0\""},
+        {"load Probe\nexpect-scene MenuScene\n", "FAILED line 2: expect-scene MenuScene: expected scene"},
+        {"load Probe\nfly away\n", "FAILED line 2: fly away: unknown command \"fly\""},
+        {"load Probe\ntap Root/Nothing\n", "FAILED line 2: tap Root/Nothing: no object at Root/Nothing"},
+        {"load Probe\ntap Root/Hidden\n", "Root/Hidden is not shown"},
+        {"load Nowhere\n", "FAILED line 1: load Nowhere: no scene named \"Nowhere\""},
+        {"load Probe\nwait soon\n", "wait needs a number of seconds"},
+        {"load Probe\nexpect-active Root/Hidden true\n", "expected Root/Hidden active true, found false"},
+        {"load Probe\nexpect-log never written\n", "expected a log line containing \"never written\""},
+    };
+    for (const Case& c : cases) {
+        out.str("");
+        EXPECT_EQ(Run(c.script), 1) << c.script;
+        EXPECT_NE(out.str().find(c.message), std::string::npos) << "got: " << out.str();
+    }
+}
+
+TEST_F(ScriptRunnerTest, StopsAtTheFirstFailure) {
+    EXPECT_EQ(Run("load Probe\nexpect-text Root/Label 9\ntap Root/Count\n"), 1);
+    harness::Driver driver(engine);
+    EXPECT_EQ(harness::Driver::TextOf(*driver.Resolve("Root/Label")), "0");
+}
+
+TEST_F(ScriptRunnerTest, NonInteractableButtonIsAFailedTap) {
+    EXPECT_EQ(Run("load Probe\n"), 0);
+    engine.FindPath("Root/Count")->Get<engine::Button>()->interactable = false;
+    out.str("");
+    EXPECT_EQ(Run("tap Root/Count\n"), 1);
+    EXPECT_NE(out.str().find("is not interactable"), std::string::npos);
+}
+
+}  // namespace
