@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
+#include "client/ShellSetup.h"
 #include "platform/harness/ScriptRunner.h"
 #include "scenes/AllScenes.h"
 
@@ -55,7 +56,7 @@ bool ClientApp::Init(std::string& error) {
     }
     driver_ = std::make_unique<harness::Driver>(*engine_, renderer_.get());
     scenes::RegisterAllScenes();
-    return true;
+    return SetUpShell(*this, error);
 }
 
 int ClientApp::RunScript(std::istream& script, std::ostream& out) {

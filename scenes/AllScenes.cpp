@@ -6,6 +6,9 @@ namespace scenes {
 
 void RegisterAllScenes() {
     engine::Engine::RegisterScene("MenuScene", BuildMenuScene);
+    RegisterShellScenes();
+    RegisterSnlScenes();
+    RegisterChessScenes();
 }
 
 }  // namespace scenes

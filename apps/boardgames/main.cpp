@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "client/ClientApp.h"
+#include "client/WindowRun.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Board games: Snakes and Ladders and chess, on one device or online."};
@@ -39,16 +40,14 @@ int main(int argc, char** argv) {
         std::cerr << "boardgames: --script needs --headless\n";
         return 2;
     }
-    if (!options.headless) {
-        std::cerr << "boardgames: the window is not available in this build yet; run with --headless\n";
-        return 2;
-    }
-
     client::ClientApp app(options);
     std::string error;
     if (!app.Init(error)) {
         std::cerr << "boardgames: " << error << '\n';
         return 2;
+    }
+    if (!options.headless) {
+        return client::RunWindow(app);
     }
     if (script.empty()) {
         return app.RunHeadless();

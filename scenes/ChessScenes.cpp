@@ -1,0 +1,8 @@
+// The scenes of chess.
+#include "scenes/AllScenes.h"
+
+namespace scenes {
+
+void RegisterChessScenes() {}
+
+}  // namespace scenes
