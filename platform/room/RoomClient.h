@@ -89,9 +89,10 @@ public:
     virtual std::int64_t ServerTimeMs() const = 0;
 
     // --- levels kept in step with the room ---
-    // Loads a level: calls the scene loader at once, and when automatic scene synchronisation
-    // is on and this client is the master client, the room's other players and later joiners
-    // (with synchronisation on) load it too.
+    // Loads a level: when automatic scene synchronisation is on and this client is the master
+    // client in a room, tells the room first (its other players and later joiners with
+    // synchronisation on load it too; view ownership starts afresh); then calls the scene
+    // loader at once. A level that arrives from the room is loaded from inside Service().
     void LoadLevel(const std::string& levelName);
     void SetSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
     void SetAutomaticallySyncScene(bool on) { autoSyncScene_ = on; }
@@ -113,6 +114,7 @@ protected:
 
 private:
     std::vector<RoomListener*> listeners_;
+    int notifyDepth_ = 0;
     std::map<int, NetworkView*> views_;
     SceneLoader sceneLoader_;
     bool autoSyncScene_ = false;

@@ -73,6 +73,7 @@ struct ConnectSettings {
     std::string userId;  // empty: the server chooses one, kept for reconnects of this client
     std::string nickName;
     int connectTimeoutMs = 5000;
+    int disconnectTimeoutMs = 10000;  // a silent connection counts as lost after this
 };
 
 struct RoomOptions {

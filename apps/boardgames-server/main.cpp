@@ -1,0 +1,133 @@
+// boardgames-server: the real-time room service.
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+
+#include "platform/room/Log.h"
+#include "server/EnetServer.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+std::atomic<bool> g_printCounters{false};
+
+void OnStopSignal(int) {
+    g_stop = true;
+}
+void OnCountersSignal(int) {
+    g_printCounters = true;
+}
+
+std::string Timestamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    char out[80];
+    std::snprintf(out, sizeof out, "%s.%03d", buf, static_cast<int>(ms));
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    server::EnetServerSettings settings;
+    std::string logFile;
+    std::string logLevel = "info";
+
+    CLI::App app{
+        "boardgames-server: the real-time room service of the board games.\n"
+        "Clients connect over UDP (ENet), meet in rooms and exchange events and remote calls.\n"
+        "Signals: SIGINT or SIGTERM stop it cleanly; SIGUSR1 logs the counters."};
+    app.set_config("--config", "", "Settings file: lines of key = value with the long option names below");
+    app.add_option("--listen", settings.listen, "Address to listen on, HOST:PORT (port 0: any free one)")
+        ->capture_default_str();
+    app.add_option("--max-clients", settings.maxClients, "Most clients connected at once")
+        ->check(CLI::Range(1, 4000))
+        ->capture_default_str();
+    app.add_option("--peer-timeout-ms", settings.peerTimeoutMs, "A silent client counts as gone after this")
+        ->check(CLI::Range(200, 600000))
+        ->capture_default_str();
+    app.add_option("--max-message-bytes", settings.service.maxMessageBytes,
+                   "Largest message a client may send; a larger one closes its connection")
+        ->check(CLI::Range(256, 16 * 1024 * 1024))
+        ->capture_default_str();
+    app.add_option("--max-room-players", settings.service.maxRoomPlayers, "Most players in one room")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    app.add_option("--max-rooms", settings.service.maxRooms, "Most rooms open at once")
+        ->check(CLI::Range(1, 10000000))
+        ->capture_default_str();
+    app.add_option("--max-empty-room-ttl-ms", settings.service.maxEmptyRoomTtlMs,
+                   "Longest time an empty room is kept, whatever its creator asked")
+        ->check(CLI::Range(0, 86400000))
+        ->capture_default_str();
+    app.add_option("--max-player-ttl-ms", settings.service.maxPlayerTtlMs,
+                   "Longest time an inactive player's place is kept, whatever the room asked")
+        ->check(CLI::Range(0, 86400000))
+        ->capture_default_str();
+    app.add_option("--app-id", settings.service.appIds,
+                   "Application id served (repeat for several); none given: any application");
+    app.add_option("--log-file", logFile, "Also write the log to this file (appended)");
+    app.add_option("--log-level", logLevel, "Lowest level logged")
+        ->check(CLI::IsMember({"debug", "info", "warning", "error"}))
+        ->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    std::ofstream logStream;
+    if (!logFile.empty()) {
+        logStream.open(logFile, std::ios::app);
+        if (!logStream) {
+            std::cerr << "boardgames-server: cannot open log file " << logFile << "\n";
+            return 1;
+        }
+    }
+    room::SetLogLevel(logLevel == "debug"     ? room::LogLevel::Debug
+                      : logLevel == "warning" ? room::LogLevel::Warning
+                      : logLevel == "error"   ? room::LogLevel::Error
+                                              : room::LogLevel::Info);
+    room::SetLogSink([&logStream](room::LogLevel level, const std::string& text) {
+        const std::string line = Timestamp() + " [" + room::ToString(level) + "] " + text + "\n";
+        std::cerr << line << std::flush;
+        if (logStream.is_open())
+            logStream << line << std::flush;
+    });
+
+    struct sigaction stop {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+    struct sigaction counters {};
+    counters.sa_handler = OnCountersSignal;
+    sigemptyset(&counters.sa_mask);
+    sigaction(SIGUSR1, &counters, nullptr);
+
+    server::EnetServer server(settings);
+    std::string error;
+    if (!server.Start(&error)) {
+        room::LogError(error);
+        return 1;
+    }
+    while (!g_stop.load()) {
+        server.RunOnce(20);
+        if (g_printCounters.exchange(false))
+            room::LogInfo("counters: " + server.Counters().ToString());
+    }
+    room::LogInfo("stopping");
+    server.Shutdown();
+    room::LogInfo("counters: " + server.Counters().ToString());
+    room::SetLogSink(nullptr);
+    return 0;
+}

@@ -1,0 +1,127 @@
+#include "platform/room/EnetClient.h"
+
+#include <enet/enet.h>
+
+#include <chrono>
+
+#include "platform/room/EnetSupport.h"
+#include "platform/room/Log.h"
+#include "platform/room/Protocol.h"
+
+namespace room {
+
+EnetClient::EnetClient() = default;
+
+EnetClient::~EnetClient() {
+    CloseLink();
+}
+
+std::int64_t EnetClient::LocalTimeUs() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool EnetClient::OpenLink(const ConnectSettings& settings) {
+    CloseLink();
+    EnsureEnetInitialized();
+    std::string hostName;
+    std::uint16_t port = 0;
+    if (!ParseHostPort(settings.serverAddress, &hostName, &port) || port == 0) {
+        LogError("room server address \"" + settings.serverAddress + "\" is not HOST:PORT");
+        return false;
+    }
+    ENetAddress address{};
+    if (enet_address_set_host_ip(&address, hostName.c_str()) != 0 &&
+        enet_address_set_host(&address, hostName.c_str()) != 0) {
+        LogError("cannot resolve room server host \"" + hostName + "\"");
+        return false;
+    }
+    address.port = port;
+    host_ = enet_host_create(nullptr, 1, protocol::kChannelCount, 0, 0);
+    if (!host_) {
+        LogError("cannot open a UDP socket for the room service");
+        return false;
+    }
+    peer_ = enet_host_connect(host_, &address, protocol::kChannelCount, 0);
+    if (!peer_) {
+        LogError("cannot start a connection to " + settings.serverAddress);
+        DestroyHost();
+        return false;
+    }
+    const auto timeout =
+        static_cast<enet_uint32>(settings.disconnectTimeoutMs > 0 ? settings.disconnectTimeoutMs : 10000);
+    enet_peer_timeout(peer_, 0, timeout / 2 > 0 ? timeout / 2 : 1, timeout);
+    everUp_ = false;
+    enet_host_flush(host_);
+    return true;
+}
+
+void EnetClient::DestroyHost() {
+    if (host_)
+        enet_host_destroy(host_);
+    host_ = nullptr;
+    peer_ = nullptr;
+}
+
+void EnetClient::CloseLink() {
+    if (peer_) {
+        enet_peer_disconnect_now(peer_, 0);
+        enet_host_flush(host_);
+    }
+    DestroyHost();
+}
+
+void EnetClient::SendBytes(std::uint8_t channel, const char* data, std::size_t size) {
+    if (!peer_)
+        return;
+    ENetPacket* packet = enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE);
+    if (enet_peer_send(peer_, channel, packet) != 0) {
+        enet_packet_destroy(packet);
+        LogWarning("a message to the room server could not be queued");
+        return;
+    }
+    // Out at once rather than at the next frame: a frame's worth of delay is latency.
+    enet_host_flush(host_);
+}
+
+void EnetClient::PollLink() {
+    if (!host_)
+        return;
+    ENetEvent event;
+    bool down = false;
+    DisconnectCause cause = DisconnectCause::None;
+    while (!down && enet_host_service(host_, &event, 0) > 0) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                everUp_ = true;
+                PushLinkUp();
+                break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                PushLinkMessage(event.packet->data, event.packet->dataLength);
+                enet_packet_destroy(event.packet);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                down = true;
+                if (!everUp_) {
+                    cause = DisconnectCause::ConnectFailed;
+                } else if (event.data == 0) {
+                    cause = DisconnectCause::Timeout;
+                } else if (event.data <= static_cast<enet_uint32>(DisconnectCause::ServerFull)) {
+                    cause = static_cast<DisconnectCause>(event.data);
+                } else {
+                    cause = DisconnectCause::ProtocolError;
+                }
+                break;
+            case ENET_EVENT_TYPE_NONE:
+                break;
+        }
+    }
+    if (down) {
+        peer_ = nullptr;  // ENet has already reset it
+        DestroyHost();
+        PushLinkDown(cause);
+    }
+}
+
+}  // namespace room

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/room/ProtocolClient.h"
+
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+
+namespace room {
+
+// The room client over the network, to a boardgames-server. No thread of its own: the network
+// is served from inside Service(), so call it every frame (a connection left unserved for
+// longer than its disconnect time out counts as lost).
+class EnetClient : public ProtocolClient {
+public:
+    EnetClient();
+    ~EnetClient() override;
+
+protected:
+    bool OpenLink(const ConnectSettings& settings) override;
+    void CloseLink() override;
+    void SendBytes(std::uint8_t channel, const char* data, std::size_t size) override;
+    void PollLink() override;
+    std::int64_t LocalTimeUs() const override;
+
+private:
+    void DestroyHost();
+
+    ENetHost* host_ = nullptr;
+    ENetPeer* peer_ = nullptr;
+    bool everUp_ = false;
+};
+
+}  // namespace room

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/room/Codec.h"
+#include "platform/room/RoomTypes.h"
+
+// The messages between the room client and the room server. Each message is one msgpack
+// array [kind, fields...] in one reliable, ordered packet. The server never trusts a field
+// that names a sender: it stamps every relayed message with the sender it knows.
+namespace room::protocol {
+
+constexpr int kVersion = 1;
+constexpr std::size_t kMaxNameLength = 128;  // room names, user ids, nicknames, app ids, versions
+constexpr std::size_t kMaxMethodLength = 128;
+constexpr std::size_t kMaxListedProperties = 64;
+
+// Transport channels.
+constexpr std::uint8_t kChannelReliable = 0;  // everything ordered
+constexpr std::uint8_t kChannelTime = 1;      // time pings, kept apart from long queues
+constexpr std::size_t kChannelCount = 2;
+
+enum class Kind : std::uint8_t {
+    // client to server
+    Hello = 1,          // [version, appId, gameVersion, userId, nickName]
+    JoinLobby,          // []
+    CreateRoom,         // [name, options]
+    JoinRoom,           // [name]
+    JoinOrCreateRoom,   // [name, options]
+    JoinRandomRoom,     // [expectedProperties, expectedMaxPlayers]
+    RejoinRoom,         // [name]
+    LeaveRoom,          // [becomeInactive]
+    SetProperties,      // [customProperties, open (nil: unchanged), visible (nil: unchanged)]
+    RaiseEvent,         // [code, content, receivers]
+    Rpc,                // [viewId, method, target, args]
+    TransferOwnership,  // [viewId, newOwner]
+    LoadLevel,          // [name]
+    Ping,               // [clientTimeUs]
+
+    // server to client
+    Welcome = 64,      // [userId, serverTimeUs]
+    JoinedLobby,       // []
+    Joined,            // [snapshot]
+    OperationFailed,   // [request kind, error code, message]
+    PlayerEntered,     // [player, master]
+    PlayerLeft,        // [actor, inactive, master]
+    RoomProperties,    // [changed custom properties, open, visible]
+    Event,             // [code, content, sender]
+    RpcCall,           // [viewId, method, args, sender, serverTimeUs]
+    Ownership,         // [viewId, owner]
+    OwnershipRefused,  // [viewId, owner]
+    LevelLoad,         // [name]
+    LeftRoom,          // [backInLobby]
+    Pong,              // [clientTimeUs, serverTimeUs]
+};
+
+const char* ToString(Kind kind);
+
+// What a joining client learns about the room.
+struct RoomSnapshot {
+    RoomInfo room;
+    int localActor = 0;
+    std::map<int, int> owners;  // view id to actor, for views that are not level-owned
+};
+
+void Write(MessageWriter& w, const RoomOptions& options);
+void Write(MessageWriter& w, const Player& player);
+void Write(MessageWriter& w, const RoomSnapshot& snapshot);
+
+RoomOptions ReadOptions(const msgpack::object& o);
+Player ReadPlayer(const msgpack::object& o);
+RoomSnapshot ReadSnapshot(const msgpack::object& o);
+
+}  // namespace room::protocol

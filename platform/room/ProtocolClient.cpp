@@ -1,0 +1,661 @@
+#include "platform/room/ProtocolClient.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/room/Log.h"
+
+namespace room {
+
+using protocol::Kind;
+
+namespace {
+
+constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+constexpr std::size_t kTimeSamples = 16;
+constexpr int kQuickPings = 6;  // right after connecting, to settle the clock fast
+constexpr std::int64_t kQuickPingUs = 50000;
+constexpr std::int64_t kPingIntervalUs = 1000000;
+
+MessageWriter Writer(Kind kind, std::uint32_t fields) {
+    return MessageWriter(static_cast<std::uint8_t>(kind), fields);
+}
+
+std::string Quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+}  // namespace
+
+ProtocolClient::ProtocolClient() = default;
+
+ProtocolClient::~ProtocolClient() = default;
+
+// ---------------------------------------------------------------------------------------------
+// link events
+
+void ProtocolClient::PushLinkUp() {
+    inbox_.push_back({LinkEventType::Up, generation_, DisconnectCause::None, {}});
+}
+
+void ProtocolClient::PushLinkMessage(const std::uint8_t* data, std::size_t size) {
+    inbox_.push_back({LinkEventType::Message, generation_, DisconnectCause::None, Bytes(data, data + size)});
+}
+
+void ProtocolClient::PushLinkDown(DisconnectCause cause) {
+    inbox_.push_back({LinkEventType::Down, generation_, cause, {}});
+}
+
+void ProtocolClient::Service() {
+    if (state_ != ClientState::Disconnected)
+        PollLink();
+    // Only what was there when this call began: notices raised now are for the next frame.
+    std::deque<LinkEvent> batch;
+    batch.swap(inbox_);
+    for (LinkEvent& event : batch) {
+        if (event.generation != generation_)
+            continue;  // from a connection that is gone
+        HandleLinkEvent(event);
+    }
+    if (state_ == ClientState::Connecting && LocalTimeUs() > connectDeadlineUs_) {
+        LogWarning("no answer from the room server at " + settings_.serverAddress);
+        CloseLink();
+        EndConnection(DisconnectCause::ConnectFailed);
+    }
+    MaybePing();
+}
+
+void ProtocolClient::HandleLinkEvent(LinkEvent& event) {
+    switch (event.type) {
+        case LinkEventType::Up:
+            linkUp_ = true;
+            SendHello();
+            return;
+        case LinkEventType::Closed:
+            Notify([cause = event.cause](RoomListener& l) { l.OnDisconnected(cause); });
+            return;
+        case LinkEventType::Down:
+            if (state_ == ClientState::Disconnected)
+                return;
+            LogInfo(std::string("room service connection ended: ") + ToString(event.cause));
+            EndConnection(event.cause);
+            return;
+        case LinkEventType::Message:
+            try {
+                const MessageReader m(event.bytes.data(), event.bytes.size());
+                HandleMessage(m);
+            } catch (const MalformedMessage& e) {
+                LogError(std::string("bad message from the room server: ") + e.what());
+            }
+            return;
+    }
+}
+
+void ProtocolClient::EndConnection(DisconnectCause cause) {
+    ++generation_;
+    linkUp_ = false;
+    state_ = ClientState::Disconnected;
+    inbox_.clear();
+    ResetRoom();
+    pendingLeaves_ = 0;
+    rejoinAfterConnect_.reset();
+    Notify([cause](RoomListener& l) { l.OnDisconnected(cause); });
+}
+
+void ProtocolClient::ResetRoom() {
+    room_.reset();
+    localActor_ = 0;
+    owners_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// connection
+
+bool ProtocolClient::Connect(const ConnectSettings& settings) {
+    if (state_ != ClientState::Disconnected) {
+        LogWarning(std::string("Connect refused: the client is ") + ToString(state_));
+        return false;
+    }
+    // A client that let the server choose its user id keeps it, so that it can rejoin.
+    if (settings.userId.empty() && settings.appId == settings_.appId &&
+        settings.gameVersion == settings_.gameVersion) {
+        const std::string kept = assignedUserId_;
+        settings_ = settings;
+        settings_.userId = kept;
+    } else {
+        settings_ = settings;
+    }
+    ++generation_;
+    inbox_.clear();
+    samples_.clear();
+    bestRttUs_ = -1;
+    pingsSent_ = 0;
+    linkUp_ = false;
+    if (!OpenLink(settings_)) {
+        // Reported like any failed connection, from the next Service().
+        state_ = ClientState::Connecting;
+        connectDeadlineUs_ = LocalTimeUs();
+        PushLinkDown(DisconnectCause::ConnectFailed);
+        return true;
+    }
+    state_ = ClientState::Connecting;
+    connectDeadlineUs_ = LocalTimeUs() + static_cast<std::int64_t>(settings_.connectTimeoutMs) * 1000;
+    return true;
+}
+
+void ProtocolClient::SendHello() {
+    Send(Writer(Kind::Hello, 5)
+             .Int(protocol::kVersion)
+             .Str(settings_.appId)
+             .Str(settings_.gameVersion)
+             .Str(settings_.userId)
+             .Str(settings_.nickName));
+}
+
+void ProtocolClient::Disconnect() {
+    if (state_ == ClientState::Disconnected)
+        return;
+    CloseLink();
+    ++generation_;
+    linkUp_ = false;
+    state_ = ClientState::Disconnected;
+    inbox_.clear();
+    ResetRoom();
+    pendingLeaves_ = 0;
+    rejoinAfterConnect_.reset();
+    // Heard from the next Service(), like every notice.
+    inbox_.push_back({LinkEventType::Closed, generation_, DisconnectCause::ClientDisconnect, {}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// lobby and rooms
+
+bool ProtocolClient::CanStartRoomOperation(const char* what) const {
+    if (state_ == ClientState::Connected || state_ == ClientState::InLobby)
+        return true;
+    LogWarning(std::string(what) + " refused: the client is " + ToString(state_));
+    return false;
+}
+
+bool ProtocolClient::JoinLobby() {
+    if (state_ != ClientState::Connected) {
+        LogWarning(std::string("JoinLobby refused: the client is ") + ToString(state_));
+        return false;
+    }
+    Send(Writer(Kind::JoinLobby, 0));
+    state_ = ClientState::JoiningLobby;
+    return true;
+}
+
+bool ProtocolClient::StartJoin(Kind /*kind*/, const MessageWriter& w) {
+    stateBeforeJoin_ = state_;
+    state_ = ClientState::Joining;
+    Send(w);
+    return true;
+}
+
+bool ProtocolClient::JoinRandomRoom(const Value::Map& expectedProperties, int expectedMaxPlayers) {
+    if (!CanStartRoomOperation("JoinRandomRoom"))
+        return false;
+    MessageWriter w = Writer(Kind::JoinRandomRoom, 2);
+    w.Map(expectedProperties).Int(std::max(expectedMaxPlayers, 0));
+    return StartJoin(Kind::JoinRandomRoom, w);
+}
+
+bool ProtocolClient::CreateRoom(const std::string& name, const RoomOptions& options) {
+    if (!CanStartRoomOperation("CreateRoom"))
+        return false;
+    if (name.size() > protocol::kMaxNameLength) {
+        LogWarning("CreateRoom refused: room name too long");
+        return false;
+    }
+    MessageWriter w = Writer(Kind::CreateRoom, 2);
+    w.Str(name);
+    protocol::Write(w, options);
+    return StartJoin(Kind::CreateRoom, w);
+}
+
+bool ProtocolClient::JoinRoom(const std::string& name) {
+    if (!CanStartRoomOperation("JoinRoom"))
+        return false;
+    if (name.size() > protocol::kMaxNameLength) {
+        LogWarning("JoinRoom refused: room name too long");
+        return false;
+    }
+    return StartJoin(Kind::JoinRoom, Writer(Kind::JoinRoom, 1).Str(name));
+}
+
+bool ProtocolClient::JoinOrCreateRoom(const std::string& name, const RoomOptions& options) {
+    if (!CanStartRoomOperation("JoinOrCreateRoom"))
+        return false;
+    if (name.empty() || name.size() > protocol::kMaxNameLength) {
+        LogWarning("JoinOrCreateRoom refused: a room name of 1 to 128 bytes is needed");
+        return false;
+    }
+    MessageWriter w = Writer(Kind::JoinOrCreateRoom, 2);
+    w.Str(name);
+    protocol::Write(w, options);
+    return StartJoin(Kind::JoinOrCreateRoom, w);
+}
+
+bool ProtocolClient::RejoinRoom(const std::string& name) {
+    if (name.empty() || name.size() > protocol::kMaxNameLength) {
+        LogWarning("RejoinRoom refused: a room name of 1 to 128 bytes is needed");
+        return false;
+    }
+    if (state_ == ClientState::Disconnected) {
+        if (settings_.serverAddress.empty() || settings_.userId.empty()) {
+            LogWarning("RejoinRoom refused: never connected, so there is no place to take back");
+            return false;
+        }
+        if (!Connect(settings_))
+            return false;
+        rejoinAfterConnect_ = name;
+        return true;
+    }
+    if (state_ == ClientState::Connecting) {
+        rejoinAfterConnect_ = name;
+        return true;
+    }
+    if (!CanStartRoomOperation("RejoinRoom"))
+        return false;
+    return StartJoin(Kind::RejoinRoom, Writer(Kind::RejoinRoom, 1).Str(name));
+}
+
+bool ProtocolClient::LeaveRoom(bool becomeInactive) {
+    if (state_ != ClientState::InRoom)
+        return false;
+    Send(Writer(Kind::LeaveRoom, 1).Bool(becomeInactive));
+    // Left at once for the game; what the old room still sends is dropped until the server
+    // confirms, and requests sent from now on reach the server after the leave.
+    ++pendingLeaves_;
+    ResetRoom();
+    state_ = stateBeforeJoin_;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// the room
+
+const RoomInfo* ProtocolClient::CurrentRoom() const {
+    return state_ == ClientState::InRoom && room_ ? &*room_ : nullptr;
+}
+
+Player ProtocolClient::LocalPlayer() const {
+    if (const RoomInfo* r = CurrentRoom()) {
+        if (const Player* p = r->FindPlayer(localActor_))
+            return *p;
+    }
+    return Player{0, settings_.userId, settings_.nickName, false};
+}
+
+bool ProtocolClient::RequireRoom(const char* what) const {
+    if (state_ == ClientState::InRoom)
+        return true;
+    LogWarning(std::string(what) + " refused: not in a room");
+    return false;
+}
+
+bool ProtocolClient::SetRoomOpen(bool open) {
+    if (!RequireRoom("SetRoomOpen"))
+        return false;
+    Send(Writer(Kind::SetProperties, 3).Map({}).Bool(open).Val(Value()));
+    room_->options.isOpen = open;
+    return true;
+}
+
+bool ProtocolClient::SetRoomVisible(bool visible) {
+    if (!RequireRoom("SetRoomVisible"))
+        return false;
+    Send(Writer(Kind::SetProperties, 3).Map({}).Val(Value()).Bool(visible));
+    room_->options.isVisible = visible;
+    return true;
+}
+
+bool ProtocolClient::SetCustomProperties(const Value::Map& properties) {
+    if (!RequireRoom("SetCustomProperties"))
+        return false;
+    Send(Writer(Kind::SetProperties, 3).Map(properties).Val(Value()).Val(Value()));
+    for (const auto& [k, v] : properties) {
+        if (v.IsNil()) {
+            room_->options.customProperties.erase(k);
+        } else {
+            room_->options.customProperties[k] = v;
+        }
+    }
+    return true;
+}
+
+bool ProtocolClient::RaiseEvent(std::uint8_t code, const Value::Array& content, ReceiverGroup receivers) {
+    if (!RequireRoom("RaiseEvent"))
+        return false;
+    Send(Writer(Kind::RaiseEvent, 3).Int(code).Arr(content).Int(static_cast<int>(receivers)));
+    return true;
+}
+
+bool ProtocolClient::Rpc(int viewId, const std::string& method, RpcTarget target, const Value::Array& args) {
+    if (!RequireRoom("Rpc"))
+        return false;
+    if (viewId <= 0 || method.empty() || method.size() > protocol::kMaxMethodLength) {
+        LogWarning("Rpc refused: a view id above 0 and a method name of 1 to 128 bytes are needed");
+        return false;
+    }
+    Send(Writer(Kind::Rpc, 4).Int(viewId).Str(method).Int(static_cast<int>(target)).Arr(args));
+    return true;
+}
+
+int ProtocolClient::ViewOwner(int viewId) const {
+    auto it = owners_.find(viewId);
+    return it == owners_.end() ? 0 : it->second;
+}
+
+bool ProtocolClient::TransferOwnership(int viewId, int newOwnerActorNr) {
+    if (!RequireRoom("TransferOwnership"))
+        return false;
+    if (viewId <= 0 || newOwnerActorNr < 0)
+        return false;
+    const int owner = ViewOwner(viewId);
+    const bool allowed = owner == localActor_ || (owner == 0 && room_->masterClientId == localActor_);
+    // The room decides; a request that it refuses comes back with the true owner.
+    Send(Writer(Kind::TransferOwnership, 2).Int(viewId).Int(newOwnerActorNr));
+    if (!allowed) {
+        LogInfo("view " + std::to_string(viewId) + " belongs to actor " + std::to_string(owner) +
+                "; the transfer will be refused");
+        return false;
+    }
+    if (newOwnerActorNr == 0) {
+        owners_.erase(viewId);
+    } else {
+        owners_[viewId] = newOwnerActorNr;
+    }
+    return true;
+}
+
+void ProtocolClient::SendLevelLoad(const std::string& levelName) {
+    if (state_ != ClientState::InRoom)
+        return;
+    Send(Writer(Kind::LoadLevel, 1).Str(levelName));
+    room_->level = levelName;
+    owners_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// time
+
+double ProtocolClient::ServerTime() const {
+    return static_cast<double>(ServerTimeMs()) / 1000.0;
+}
+
+std::int64_t ProtocolClient::ServerTimeMs() const {
+    if (!IsConnected())
+        return 0;
+    return (LocalTimeUs() + offsetUs_) / 1000;
+}
+
+void ProtocolClient::MaybePing() {
+    if (!IsConnected())
+        return;
+    const std::int64_t now = LocalTimeUs();
+    const std::int64_t interval = pingsSent_ < kQuickPings ? kQuickPingUs : kPingIntervalUs;
+    if (pingsSent_ > 0 && now - lastPingUs_ < interval)
+        return;
+    lastPingUs_ = now;
+    ++pingsSent_;
+    Send(Writer(Kind::Ping, 1).Int(now), protocol::kChannelTime);
+}
+
+void ProtocolClient::HandlePong(const MessageReader& m) {
+    m.ExpectFields(2);
+    const std::int64_t sentUs = codec::ReadInt(m.Field(0));
+    const std::int64_t serverUs = codec::ReadInt(m.Field(1));
+    const std::int64_t now = LocalTimeUs();
+    if (sentUs > now)
+        return;
+    const std::int64_t rtt = now - sentUs;
+    samples_.push_back({rtt, serverUs - (sentUs + rtt / 2)});
+    if (samples_.size() > kTimeSamples)
+        samples_.erase(samples_.begin());
+    const auto best =
+        std::min_element(samples_.begin(), samples_.end(),
+                         [](const TimeSample& a, const TimeSample& b) { return a.rttUs < b.rttUs; });
+    offsetUs_ = best->offsetUs;
+    bestRttUs_ = best->rttUs;
+}
+
+// ---------------------------------------------------------------------------------------------
+// messages from the server
+
+void ProtocolClient::Send(const MessageWriter& w, std::uint8_t channel) {
+    if (!linkUp_)
+        return;
+    SendBytes(channel, w.Data(), w.Size());
+}
+
+void ProtocolClient::HandleMessage(const MessageReader& m) {
+    const Kind kind = static_cast<Kind>(m.Kind());
+    // Room messages of a room already left, or sent before the join was known, are dropped.
+    const bool roomMessage = kind == Kind::PlayerEntered || kind == Kind::PlayerLeft ||
+                             kind == Kind::RoomProperties || kind == Kind::Event || kind == Kind::RpcCall ||
+                             kind == Kind::Ownership || kind == Kind::OwnershipRefused ||
+                             kind == Kind::LevelLoad;
+    if (roomMessage && (pendingLeaves_ > 0 || state_ != ClientState::InRoom || !room_))
+        return;
+
+    switch (kind) {
+        case Kind::Welcome: {
+            m.ExpectFields(2);
+            const std::string userId = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
+            const std::int64_t serverUs = codec::ReadInt(m.Field(1));
+            if (state_ != ClientState::Connecting)
+                return;
+            settings_.userId = userId;
+            assignedUserId_ = userId;
+            offsetUs_ = serverUs - LocalTimeUs();
+            state_ = ClientState::Connected;
+            stateBeforeJoin_ = ClientState::Connected;
+            LogInfo("connected to the room server at " + settings_.serverAddress + " as user " +
+                    Quote(userId));
+            Notify([](RoomListener& l) { l.OnConnected(); });
+            if (rejoinAfterConnect_ && state_ == ClientState::Connected) {
+                const std::string name = *rejoinAfterConnect_;
+                rejoinAfterConnect_.reset();
+                StartJoin(Kind::RejoinRoom, Writer(Kind::RejoinRoom, 1).Str(name));
+            }
+            return;
+        }
+        case Kind::JoinedLobby:
+            if (state_ != ClientState::JoiningLobby)
+                return;
+            state_ = ClientState::InLobby;
+            Notify([](RoomListener& l) { l.OnJoinedLobby(); });
+            return;
+        case Kind::Joined:
+            return HandleJoined(m);
+        case Kind::OperationFailed:
+            return HandleFailed(m);
+        case Kind::LeftRoom:
+            if (pendingLeaves_ > 0)
+                --pendingLeaves_;
+            Notify([](RoomListener& l) { l.OnLeftRoom(); });
+            return;
+        case Kind::PlayerEntered:
+            return HandlePlayerEntered(m);
+        case Kind::PlayerLeft:
+            return HandlePlayerLeft(m);
+        case Kind::RoomProperties:
+            return HandleRoomProperties(m);
+        case Kind::Event: {
+            m.ExpectFields(3);
+            EventData e;
+            e.code = static_cast<std::uint8_t>(codec::ReadInt(m.Field(0), 0, 255));
+            e.content = codec::ReadArray(m.Field(1));
+            e.sender = static_cast<int>(codec::ReadInt(m.Field(2), 0, kIntMax));
+            Notify([&e](RoomListener& l) { l.OnEvent(e); });
+            return;
+        }
+        case Kind::RpcCall: {
+            m.ExpectFields(5);
+            const int viewId = static_cast<int>(codec::ReadInt(m.Field(0), 1, kIntMax));
+            const std::string method = codec::ReadString(m.Field(1), protocol::kMaxMethodLength);
+            const Value::Array args = codec::ReadArray(m.Field(2));
+            RpcInfo info;
+            const int sender = static_cast<int>(codec::ReadInt(m.Field(3), 0, kIntMax));
+            const Player* p = room_->FindPlayer(sender);
+            info.sender = p ? *p : Player{sender, "", "", true};
+            info.serverTimeMs = codec::ReadInt(m.Field(4)) / 1000;
+            DeliverRpc(viewId, method, args, info);
+            return;
+        }
+        case Kind::Ownership:
+        case Kind::OwnershipRefused: {
+            m.ExpectFields(2);
+            const int viewId = static_cast<int>(codec::ReadInt(m.Field(0), 1, kIntMax));
+            const int owner = static_cast<int>(codec::ReadInt(m.Field(1), 0, kIntMax));
+            if (owner == 0) {
+                owners_.erase(viewId);
+            } else {
+                owners_[viewId] = owner;
+            }
+            return;
+        }
+        case Kind::LevelLoad: {
+            m.ExpectFields(1);
+            const std::string level = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
+            room_->level = level;
+            owners_.clear();
+            if (AutomaticallySyncScene())
+                LoadLevelFromRoom(level);
+            return;
+        }
+        case Kind::Pong:
+            return HandlePong(m);
+        default:
+            LogWarning("unknown message kind " + std::to_string(m.Kind()) + " from the room server");
+            return;
+    }
+}
+
+void ProtocolClient::HandleJoined(const MessageReader& m) {
+    m.ExpectFields(1);
+    protocol::RoomSnapshot snap = protocol::ReadSnapshot(m.Field(0));
+    if (state_ != ClientState::Joining) {
+        LogWarning("joined room " + Quote(snap.room.name) + " unasked; leaving it");
+        Send(Writer(Kind::LeaveRoom, 1).Bool(false));
+        ++pendingLeaves_;
+        return;
+    }
+    room_ = std::move(snap.room);
+    localActor_ = snap.localActor;
+    owners_ = std::move(snap.owners);
+    state_ = ClientState::InRoom;
+    LogInfo("joined room " + Quote(room_->name) + " as actor " + std::to_string(localActor_));
+    // A late joiner follows the level the room is on.
+    if (AutomaticallySyncScene() && !room_->level.empty() && room_->level != LoadedLevel()) {
+        LoadLevelFromRoom(room_->level);
+    }
+    if (state_ == ClientState::InRoom)
+        Notify([](RoomListener& l) { l.OnJoinedRoom(); });
+}
+
+void ProtocolClient::HandleFailed(const MessageReader& m) {
+    m.ExpectFields(3);
+    const auto request = static_cast<Kind>(codec::ReadInt(m.Field(0), 0, 255));
+    const auto code = static_cast<ErrorCode>(codec::ReadInt(m.Field(1), 0, 255));
+    const std::string message = codec::ReadString(m.Field(2), 1024);
+    LogInfo(std::string(protocol::ToString(request)) + " failed: " + ToString(code) + ", " + message);
+    switch (request) {
+        case Kind::JoinLobby:
+            if (state_ == ClientState::JoiningLobby)
+                state_ = ClientState::Connected;
+            return;
+        case Kind::CreateRoom:
+        case Kind::JoinRoom:
+        case Kind::JoinOrCreateRoom:
+        case Kind::RejoinRoom:
+        case Kind::JoinRandomRoom:
+            break;
+        default:
+            return;  // a room request that the server refused; the log says which
+    }
+    if (state_ != ClientState::Joining)
+        return;
+    state_ = stateBeforeJoin_;
+    if (request == Kind::CreateRoom) {
+        Notify([&](RoomListener& l) { l.OnCreateRoomFailed(code, message); });
+    } else if (request == Kind::JoinRandomRoom) {
+        Notify([&](RoomListener& l) { l.OnJoinRandomFailed(code, message); });
+    } else {
+        Notify([&](RoomListener& l) { l.OnJoinRoomFailed(code, message); });
+    }
+}
+
+void ProtocolClient::NotifyMasterSwitched(int master) {
+    const Player* p = room_->FindPlayer(master);
+    const Player newMaster = p ? *p : Player{master, "", "", false};
+    Notify([&newMaster](RoomListener& l) { l.OnMasterClientSwitched(newMaster); });
+}
+
+void ProtocolClient::HandlePlayerEntered(const MessageReader& m) {
+    m.ExpectFields(2);
+    const Player player = protocol::ReadPlayer(m.Field(0));
+    const int master = static_cast<int>(codec::ReadInt(m.Field(1), 0, kIntMax));
+    auto& players = room_->players;
+    auto it = std::find_if(players.begin(), players.end(),
+                           [&](const Player& p) { return p.actorNumber >= player.actorNumber; });
+    if (it != players.end() && it->actorNumber == player.actorNumber) {
+        *it = player;  // a rejoin
+    } else {
+        players.insert(it, player);
+    }
+    const int oldMaster = room_->masterClientId;
+    room_->masterClientId = master;
+    Notify([&player](RoomListener& l) { l.OnPlayerEnteredRoom(player); });
+    if (room_ && master != oldMaster && master != 0)
+        NotifyMasterSwitched(master);
+}
+
+void ProtocolClient::HandlePlayerLeft(const MessageReader& m) {
+    m.ExpectFields(3);
+    const int actor = static_cast<int>(codec::ReadInt(m.Field(0), 1, kIntMax));
+    const bool inactive = codec::ReadBool(m.Field(1));
+    const int master = static_cast<int>(codec::ReadInt(m.Field(2), 0, kIntMax));
+    auto& players = room_->players;
+    auto it =
+        std::find_if(players.begin(), players.end(), [&](const Player& p) { return p.actorNumber == actor; });
+    Player left = it != players.end() ? *it : Player{actor, "", "", inactive};
+    left.isInactive = inactive;
+    if (it != players.end()) {
+        if (inactive) {
+            it->isInactive = true;
+        } else {
+            players.erase(it);
+            std::erase_if(owners_, [actor](const auto& kv) { return kv.second == actor; });
+        }
+    }
+    // The new master is known before anyone hears that the old one left.
+    const int oldMaster = room_->masterClientId;
+    room_->masterClientId = master;
+    Notify([&left](RoomListener& l) { l.OnPlayerLeftRoom(left); });
+    if (room_ && master != oldMaster && master != 0)
+        NotifyMasterSwitched(master);
+}
+
+void ProtocolClient::HandleRoomProperties(const MessageReader& m) {
+    m.ExpectFields(3);
+    const Value::Map changed = codec::ReadMap(m.Field(0));
+    const bool open = codec::ReadBool(m.Field(1));
+    const bool visible = codec::ReadBool(m.Field(2));
+    for (const auto& [k, v] : changed) {
+        if (v.IsNil()) {
+            room_->options.customProperties.erase(k);
+        } else {
+            room_->options.customProperties[k] = v;
+        }
+    }
+    room_->options.isOpen = open;
+    room_->options.isVisible = visible;
+    if (!changed.empty())
+        Notify([&changed](RoomListener& l) { l.OnRoomPropertiesUpdated(changed); });
+}
+
+}  // namespace room

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/room/Protocol.h"
+#include "platform/room/RoomClient.h"
+
+namespace room {
+
+// The room client's whole behaviour over some link to a room service: the state machine,
+// the room as last heard of, view owners, the server clock, and the notices. EnetClient and
+// HubClient only provide the link.
+class ProtocolClient : public RoomClient {
+public:
+    ProtocolClient();
+    ~ProtocolClient() override;
+
+    void Service() override;
+
+    bool Connect(const ConnectSettings& settings) override;
+    void Disconnect() override;
+    ClientState State() const override { return state_; }
+    const ConnectSettings& Settings() const override { return settings_; }
+
+    bool JoinLobby() override;
+    bool JoinRandomRoom(const Value::Map& expectedProperties, int expectedMaxPlayers) override;
+    bool CreateRoom(const std::string& name, const RoomOptions& options) override;
+    bool JoinRoom(const std::string& name) override;
+    bool JoinOrCreateRoom(const std::string& name, const RoomOptions& options) override;
+    bool RejoinRoom(const std::string& name) override;
+    bool LeaveRoom(bool becomeInactive) override;
+
+    const RoomInfo* CurrentRoom() const override;
+    Player LocalPlayer() const override;
+    bool SetRoomOpen(bool open) override;
+    bool SetRoomVisible(bool visible) override;
+    bool SetCustomProperties(const Value::Map& properties) override;
+
+    bool RaiseEvent(std::uint8_t code, const Value::Array& content, ReceiverGroup receivers) override;
+    bool Rpc(int viewId, const std::string& method, RpcTarget target, const Value::Array& args) override;
+
+    int ViewOwner(int viewId) const override;
+    bool TransferOwnership(int viewId, int newOwnerActorNr) override;
+
+    double ServerTime() const override;
+    std::int64_t ServerTimeMs() const override;
+    // Round trip of the best time sample so far, in microseconds (-1 before any).
+    std::int64_t RoundTripUs() const { return bestRttUs_; }
+
+protected:
+    // --- the link, provided by a subclass ---
+    // Starts connecting; the link reports LinkUp or LinkDown later through PushLink...().
+    virtual bool OpenLink(const ConnectSettings& settings) = 0;
+    // Ends the link at once; no LinkDown follows.
+    virtual void CloseLink() = 0;
+    virtual void SendBytes(std::uint8_t channel, const char* data, std::size_t size) = 0;
+    // Takes in what the link has received (called at the start of Service()).
+    virtual void PollLink() = 0;
+    // The local clock, in microseconds.
+    virtual std::int64_t LocalTimeUs() const = 0;
+
+    void PushLinkUp();
+    void PushLinkMessage(const std::uint8_t* data, std::size_t size);
+    void PushLinkDown(DisconnectCause cause);
+
+    void SendLevelLoad(const std::string& levelName) override;
+
+private:
+    enum class LinkEventType : std::uint8_t { Up, Message, Down, Closed };
+    struct LinkEvent {
+        LinkEventType type;
+        std::uint64_t generation;
+        DisconnectCause cause = DisconnectCause::None;
+        Bytes bytes;
+    };
+
+    void HandleLinkEvent(LinkEvent& event);
+    void HandleMessage(const MessageReader& m);
+    void HandleJoined(const MessageReader& m);
+    void HandleFailed(const MessageReader& m);
+    void HandlePlayerEntered(const MessageReader& m);
+    void HandlePlayerLeft(const MessageReader& m);
+    void HandleRoomProperties(const MessageReader& m);
+    void HandlePong(const MessageReader& m);
+    void NotifyMasterSwitched(int master);
+    void EndConnection(DisconnectCause cause);
+    void ResetRoom();
+    bool CanStartRoomOperation(const char* what) const;
+    bool StartJoin(protocol::Kind kind, const MessageWriter& w);
+    bool RequireRoom(const char* what) const;
+    void Send(const MessageWriter& w, std::uint8_t channel = protocol::kChannelReliable);
+    void SendHello();
+    void MaybePing();
+
+    ConnectSettings settings_;
+    std::string assignedUserId_;
+    ClientState state_ = ClientState::Disconnected;
+    ClientState stateBeforeJoin_ = ClientState::Connected;
+    std::uint64_t generation_ = 0;  // one per connection; events of an older one are dropped
+    std::deque<LinkEvent> inbox_;
+    std::int64_t connectDeadlineUs_ = 0;
+    bool linkUp_ = false;
+    std::optional<std::string> rejoinAfterConnect_;
+
+    std::optional<RoomInfo> room_;
+    int localActor_ = 0;
+    std::map<int, int> owners_;
+    int pendingLeaves_ = 0;  // messages of a room we left are dropped until the server confirms
+
+    // Server clock: offset from the local clock, from the best (shortest round trip) sample.
+    struct TimeSample {
+        std::int64_t rttUs;
+        std::int64_t offsetUs;
+    };
+    std::vector<TimeSample> samples_;
+    std::int64_t offsetUs_ = 0;
+    std::int64_t bestRttUs_ = -1;
+    std::int64_t lastPingUs_ = 0;
+    int pingsSent_ = 0;
+};
+
+}  // namespace room

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace server {
+
+// What an operator reads about a running room server.
+struct ServerCounters {
+    std::uint64_t connections = 0;       // sessions now open
+    std::uint64_t connectionsTotal = 0;  // sessions ever opened
+    std::uint64_t rooms = 0;             // rooms now open
+    std::uint64_t roomsCreated = 0;
+    std::uint64_t players = 0;  // places now held in rooms, active or inactive
+    std::uint64_t messagesIn = 0;
+    std::uint64_t messagesOut = 0;
+    std::uint64_t bytesIn = 0;
+    std::uint64_t bytesOut = 0;
+    std::uint64_t rejected = 0;  // connections closed for a bad message
+
+    // One line: "rooms=1 rooms_created=3 players=2 ...".
+    std::string ToString() const;
+};
+
+}  // namespace server
