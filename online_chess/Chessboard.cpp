@@ -25,8 +25,12 @@ constexpr uint8_t k_BishopValue = static_cast<uint8_t>(Piece::Bishop);
 constexpr uint8_t k_RookValue = static_cast<uint8_t>(Piece::Rook);
 constexpr uint8_t k_QueenValue = static_cast<uint8_t>(Piece::Queen);
 
-inline bool IsOff(int index) { return (index & 0x88) != 0; }
-inline bool IsKingValue(uint8_t value) { return (value & k_PieceMask) == k_KingValue; }
+inline bool IsOff(int index) {
+    return (index & 0x88) != 0;
+}
+inline bool IsKingValue(uint8_t value) {
+    return (value & k_PieceMask) == k_KingValue;
+}
 
 // 0 for White, 1 for Black, -1 for anything else.
 inline int ColorSlot(Color color) {
@@ -40,49 +44,15 @@ inline int ColorSlot(Color color) {
     }
 }
 
-// The pawn rule: single and double steps onto empty squares, diagonal captures, en passant.
-inline bool IsValidPawnMove(const uint8_t* board, Color color, int startIdx, int offset,
-                            int currentEnPassantTargetIdx, int& nextEnPassantTargetIdx, int& enPassantCaptureIdx) {
-    const int target = startIdx + offset;
-    nextEnPassantTargetIdx = Chessboard::k_InvalidSquareIdx;
-    enPassantCaptureIdx = Chessboard::k_InvalidSquareIdx;
-    const bool doubleStep = offset == 32 || offset == -32;
-    if (doubleStep) {
-        nextEnPassantTargetIdx = target;
-    }
-    const bool diagonal = (offset & 1) != 0;
-    const uint8_t targetValue = board[target];
-    if (diagonal) {
-        if (targetValue != Chessboard::k_EmptySquare && Chessboard::BoardValueToColor(targetValue) != color) {
-            return true;
-        }
-        // The square beside the pawn; slot 128 holds 0xFF, so "no double step" never looks like a pawn.
-        const int besideIdx = offset > 0 ? target - 16 : target + 16;
-        const uint8_t pieceThere = board[currentEnPassantTargetIdx] & k_PieceMask;
-        if (besideIdx == currentEnPassantTargetIdx && (pieceThere == k_PawnValue || pieceThere == k_BlackPawnValue)) {
-            enPassantCaptureIdx = currentEnPassantTargetIdx;
-            return true;
-        }
-        return false;
-    }
-    if (targetValue != Chessboard::k_EmptySquare) {
-        return false;
-    }
-    if (!doubleStep) {
-        return true;
-    }
-    const bool onStartRank = color == Color::White ? (startIdx >= 96 && startIdx <= 103) : (startIdx >= 16 && startIdx <= 23);
-    return onStartRank && board[startIdx + offset / 2] == Chessboard::k_EmptySquare;
-}
-
 // The raw board updates, shared by the public make/unmake and by the legality test inside move generation.
 inline void MakeMoveOnBoard(uint8_t* board, const Move& move, Piece promotionPiece) {
     board[move.StartIdx] = Chessboard::k_EmptySquare;
     board[move.CaptureIdx] = Chessboard::k_EmptySquare;
-    const uint8_t moved = promotionPiece != Piece::None
-                              ? static_cast<uint8_t>(static_cast<uint8_t>(promotionPiece) |
-                                                     static_cast<uint8_t>(Chessboard::BoardValueToColor(move.StartValue)))
-                              : static_cast<uint8_t>(move.StartValue & ~Chessboard::k_VirginMask);
+    const uint8_t moved =
+        promotionPiece != Piece::None
+            ? static_cast<uint8_t>(static_cast<uint8_t>(promotionPiece) |
+                                   static_cast<uint8_t>(Chessboard::BoardValueToColor(move.StartValue)))
+            : static_cast<uint8_t>(move.StartValue & ~Chessboard::k_VirginMask);
     board[move.TargetIdx] = moved;
     if ((moved & k_PieceMask) == k_KingValue) {
         const uint8_t rook = k_RookValue | static_cast<uint8_t>(Chessboard::BoardValueToColor(moved));
@@ -101,8 +71,9 @@ inline void UnmakeMoveOnBoard(uint8_t* board, const Move& move) {
     board[move.TargetIdx] = Chessboard::k_EmptySquare;
     board[move.CaptureIdx] = move.CapturedValue;
     if ((move.StartValue & k_PieceMask) == k_KingValue) {
-        const uint8_t rook = static_cast<uint8_t>(static_cast<uint8_t>(Chessboard::BoardValueToColor(move.StartValue)) |
-                                                  Chessboard::k_VirginMask | k_RookValue);
+        const uint8_t rook =
+            static_cast<uint8_t>(static_cast<uint8_t>(Chessboard::BoardValueToColor(move.StartValue)) |
+                                 Chessboard::k_VirginMask | k_RookValue);
         if (move.TargetIdx == move.StartIdx + 2) {
             board[move.StartIdx + 3] = rook;
             board[move.TargetIdx - 1] = Chessboard::k_EmptySquare;
@@ -125,89 +96,156 @@ inline int ScanForKing(const uint8_t* board, Color color) {
     return Chessboard::k_InvalidSquareIdx;
 }
 
-// Every piece whose colour differs from the attackee's attacks; with an attackee colour of None, all do.
-struct EnemyTest {
-    Color attackee;
-    bool operator()(uint8_t value) const { return Chessboard::BoardValueToColor(value) != attackee; }
+// What an enemy piece on a square can do to the attacked square, by board value, one table per attackee
+// colour (White, Black, None). Every piece whose colour differs from the attackee's attacks; with None, all
+// do.
+enum AttackerFlag : uint8_t {
+    k_OrthogonalSlider = 1,  // rook or queen
+    k_DiagonalSlider = 2,    // bishop or queen
+    k_Adjacent = 4,          // king
+    k_PawnBelow = 8,         // white pawn: attacks towards rank 0, so it stands at a positive offset
+    k_PawnAbove = 16,        // black pawn
+    k_Leaper = 32,           // knight
 };
 
-bool IsAttackedOnBoard(const uint8_t* board, int squareIdx, Color attackeeColor) {
-    const EnemyTest isEnemy{attackeeColor};
-    for (const int8_t offset : k_KnightOffsets) {
-        const int idx = squareIdx + offset;
-        if (!IsOff(idx)) {
-            const uint8_t value = board[idx];
-            if ((value & k_PieceMask) == k_KnightValue && isEnemy(value)) {
-                return true;
-            }
+constexpr uint8_t PieceAttackerFlags(uint8_t piece) {
+    switch (piece) {
+        case k_PawnValue:
+            return k_PawnBelow;
+        case k_BlackPawnValue:
+            return k_PawnAbove;
+        case k_KnightValue:
+            return k_Leaper;
+        case k_KingValue:
+            return k_Adjacent;
+        case k_BishopValue:
+            return k_DiagonalSlider;
+        case k_RookValue:
+            return k_OrthogonalSlider;
+        case k_QueenValue:
+            return k_OrthogonalSlider | k_DiagonalSlider;
+        default:
+            return 0;
+    }
+}
+
+using AttackerTable = std::array<uint8_t, 256>;
+
+constexpr AttackerTable MakeAttackerTable(Color attackee) {
+    AttackerTable table{};
+    for (int value = 1; value < 256; ++value) {
+        const uint8_t v = static_cast<uint8_t>(value);
+        if (Chessboard::BoardValueToColor(v) != attackee) {
+            table[value] = PieceAttackerFlags(v & k_PieceMask);
         }
     }
-    for (const int8_t offset : k_QueenOffsets) {
-        const bool diagonal = offset != 1 && offset != -1 && offset != 16 && offset != -16;
-        int idx = squareIdx + offset;
-        if (IsOff(idx)) {
-            continue;
-        }
-        uint8_t value = board[idx];
+    return table;
+}
+
+constexpr std::array<AttackerTable, 3> k_AttackerTables = {
+    MakeAttackerTable(Color::White), MakeAttackerTable(Color::Black), MakeAttackerTable(Color::None)};
+
+inline const AttackerTable& AttackersOf(Color attackee) {
+    switch (attackee) {
+        case Color::White:
+            return k_AttackerTables[0];
+        case Color::Black:
+            return k_AttackerTables[1];
+        default:
+            return k_AttackerTables[2];
+    }
+}
+
+// One ray from the square: the first piece met decides; next to the square more kinds of piece reach.
+template <int Offset>
+inline bool RayAttacks(const uint8_t* board, const AttackerTable& attackers, int squareIdx) {
+    constexpr bool diagonal = Offset != 1 && Offset != -1 && Offset != 16 && Offset != -16;
+    constexpr uint8_t slider = diagonal ? k_DiagonalSlider : k_OrthogonalSlider;
+    constexpr uint8_t pawn = !diagonal ? 0 : (Offset > 0 ? k_PawnBelow : k_PawnAbove);
+    int idx = squareIdx + Offset;
+    if (IsOff(idx)) {
+        return false;
+    }
+    uint8_t value = board[idx];
+    if (value != Chessboard::k_EmptySquare) {
+        return (attackers[value] & (slider | k_Adjacent | pawn)) != 0;
+    }
+    for (idx += Offset; !IsOff(idx); idx += Offset) {
+        value = board[idx];
         if (value != Chessboard::k_EmptySquare) {
-            // First step: every attacker that reaches this far.
-            if (!isEnemy(value)) {
-                continue;
-            }
-            switch (value & k_PieceMask) {
-                case k_QueenValue:
-                case k_KingValue:
-                    return true;
-                case k_RookValue:
-                    if (!diagonal) {
-                        return true;
-                    }
-                    break;
-                case k_BishopValue:
-                    if (diagonal) {
-                        return true;
-                    }
-                    break;
-                case k_PawnValue:
-                    if (diagonal && offset > 0) {
-                        return true;
-                    }
-                    break;
-                case k_BlackPawnValue:
-                    if (diagonal && offset < 0) {
-                        return true;
-                    }
-                    break;
-                default:
-                    break;
-            }
-            continue;
-        }
-        const uint8_t slider = diagonal ? k_BishopValue : k_RookValue;
-        for (idx += offset; !IsOff(idx); idx += offset) {
-            value = board[idx];
-            if (value != Chessboard::k_EmptySquare) {
-                const uint8_t piece = value & k_PieceMask;
-                if ((piece == k_QueenValue || piece == slider) && isEnemy(value)) {
-                    return true;
-                }
-                break;
-            }
+            return (attackers[value] & slider) != 0;
         }
     }
     return false;
 }
 
+// Knights, without a branch per square: an index off the board reads slot 128 instead, whose 0xFF is no
+// knight. An enemy knight is recognised by its piece and colour bits alone.
+struct KnightTest {
+    uint8_t mask;
+    uint8_t value;
+};
+
+inline KnightTest EnemyKnightOf(Color attackee) {
+    switch (attackee) {
+        case Color::White:
+            return {0x17, k_KnightValue};  // a knight without the white bit
+        case Color::Black:
+            return {0x17, static_cast<uint8_t>(k_KnightValue | static_cast<uint8_t>(Color::White))};
+        default:
+            return {0x07, k_KnightValue};
+    }
+}
+
+template <int Offset>
+inline bool KnightOn(const uint8_t* board, KnightTest knight, int squareIdx) {
+    const int idx = squareIdx + Offset;
+    return (board[IsOff(idx) ? Chessboard::k_InvalidSquareIdx : idx] & knight.mask) == knight.value;
+}
+
+inline bool IsAttackedOnBoard(const uint8_t* board, int squareIdx, const AttackerTable& attackers,
+                              KnightTest knight) {
+    const bool knights = KnightOn<-14>(board, knight, squareIdx) | KnightOn<-18>(board, knight, squareIdx) |
+                         KnightOn<18>(board, knight, squareIdx) | KnightOn<14>(board, knight, squareIdx) |
+                         KnightOn<-31>(board, knight, squareIdx) | KnightOn<-33>(board, knight, squareIdx) |
+                         KnightOn<33>(board, knight, squareIdx) | KnightOn<31>(board, knight, squareIdx);
+    return knights || RayAttacks<-1>(board, attackers, squareIdx) ||
+           RayAttacks<1>(board, attackers, squareIdx) || RayAttacks<-15>(board, attackers, squareIdx) ||
+           RayAttacks<15>(board, attackers, squareIdx) || RayAttacks<-16>(board, attackers, squareIdx) ||
+           RayAttacks<-17>(board, attackers, squareIdx) || RayAttacks<16>(board, attackers, squareIdx) ||
+           RayAttacks<17>(board, attackers, squareIdx);
+}
+
+// The attack test for one attackee colour, with its tables looked up once.
+struct AttackTest {
+    const AttackerTable& attackers;
+    KnightTest knight;
+    explicit AttackTest(Color attackee) : attackers(AttackersOf(attackee)), knight(EnemyKnightOf(attackee)) {}
+    bool operator()(const uint8_t* board, int squareIdx) const {
+        return IsAttackedOnBoard(board, squareIdx, attackers, knight);
+    }
+};
+
+bool IsAttackedOnBoard(const uint8_t* board, int squareIdx, Color attackeeColor) {
+    return AttackTest(attackeeColor)(board, squareIdx);
+}
+
 }  // namespace
 
 const std::array<std::span<const int8_t>, 8> Chessboard::s_MovementOffsetsByPiece = {
-    std::span<const int8_t>(),  std::span<const int8_t>(k_WhitePawnOffsets), std::span<const int8_t>(k_BlackPawnOffsets),
-    std::span<const int8_t>(k_KnightOffsets), std::span<const int8_t>(k_KingOffsets),
-    std::span<const int8_t>(k_BishopOffsets), std::span<const int8_t>(k_RookOffsets),
+    std::span<const int8_t>(),
+    std::span<const int8_t>(k_WhitePawnOffsets),
+    std::span<const int8_t>(k_BlackPawnOffsets),
+    std::span<const int8_t>(k_KnightOffsets),
+    std::span<const int8_t>(k_KingOffsets),
+    std::span<const int8_t>(k_BishopOffsets),
+    std::span<const int8_t>(k_RookOffsets),
     std::span<const int8_t>(k_QueenOffsets),
 };
 
-Chessboard::Chessboard() { SetInitialPosition(); }
+Chessboard::Chessboard() {
+    SetInitialPosition();
+}
 
 Piece Chessboard::CharToPiece(char c, Color color) {
     switch (std::tolower(static_cast<unsigned char>(c))) {
@@ -317,92 +355,213 @@ void Chessboard::RecountKings() {
     }
 }
 
-Chessboard::MoveSequence Chessboard::GetMoves(int startIdx) {
-    MoveSequence sequence;
-    sequence.m_Chessboard = this;
-    if (!IsBoardSquare(startIdx) || m_Board[startIdx] == k_EmptySquare) {
-        return sequence;  // empty: no offsets to walk
-    }
-    const uint8_t value = m_Board[startIdx];
-    const uint8_t piece = value & k_PieceMask;
-    const std::span<const int8_t> offsets = s_MovementOffsetsByPiece[piece];
-    sequence.m_Offset = offsets.data();
-    sequence.m_OffsetsEnd = offsets.data() + offsets.size();
-    sequence.m_StartIdx = startIdx;
-    sequence.m_CurrentIdx = startIdx;
-    sequence.m_MaxSteps = piece <= k_KingValue ? 1 : 7;
-    sequence.m_IsKing = piece == k_KingValue;
-    sequence.m_IsPawn = piece == k_PawnValue || piece == k_BlackPawnValue;
-    sequence.m_StartValue = value;
-    sequence.m_Color = BoardValueToColor(value);
-    const int slot = ColorSlot(sequence.m_Color);
-    sequence.m_OwnKingIdx = m_KingIdx[slot];
-    sequence.m_OwnKingIsUnique = m_KingCount[slot] == 1;
-    return sequence;
+namespace {
+
+// The legality test of a candidate that is not castling: MakeMove without promotion, the check test of the
+// mover's king, UnmakeMove. True when the king is safe.
+inline bool KeepsKingSafe(uint8_t* board, int startIdx, int target, int captureIdx, uint8_t startValue,
+                          uint8_t capturedValue, int kingIdx, const AttackTest& isAttacked) {
+    board[startIdx] = Chessboard::k_EmptySquare;
+    board[captureIdx] = Chessboard::k_EmptySquare;
+    board[target] = startValue & static_cast<uint8_t>(~Chessboard::k_VirginMask);
+    const bool inCheck = kingIdx != Chessboard::k_InvalidSquareIdx && isAttacked(board, kingIdx);
+    board[startIdx] = startValue;
+    board[target] = Chessboard::k_EmptySquare;
+    board[captureIdx] = capturedValue;
+    return !inCheck;
 }
 
-bool Chessboard::MoveSequence::Next(Move& move) {
+inline bool IsOwn(uint8_t value, uint8_t ownWhiteBit) {
+    return value != Chessboard::k_EmptySquare && (value & static_cast<uint8_t>(Color::White)) == ownWhiteBit;
+}
+
+}  // namespace
+
+// Board writes are byte writes, which the compiler must assume alias the members: the walks work on locals
+// and store their position back only when they stop.
+bool Chessboard::MoveSequence::NextSlideMove(Move& move) {
+    uint8_t* board = m_Chessboard->m_Board.data();
+    const int8_t* offsetIt = m_Offset;
+    const int8_t* const offsetsEnd = m_OffsetsEnd;
+    int step = m_Step;
+    int current = m_CurrentIdx;
+    const int startIdx = m_StartIdx;
+    const int maxSteps = m_MaxSteps;
+    const uint8_t startValue = m_StartValue;
+    const Color color = m_Color;
+    const uint8_t ownWhiteBit = color == Color::White ? static_cast<uint8_t>(Color::White) : 0;
+    const AttackTest isAttacked(color);
+    const int targetFilter = m_TargetFilter;
+    const int kingIdx = m_OwnKingIdx;
+
+    for (; offsetIt != offsetsEnd; ++offsetIt, step = 0, current = startIdx) {
+        const int offset = *offsetIt;
+        while (step < maxSteps) {
+            const int target = current + offset;
+            current = target;
+            ++step;
+            if (IsOff(target)) {
+                break;
+            }
+            const uint8_t capturedValue = board[target];
+            if (IsOwn(capturedValue, ownWhiteBit)) {
+                break;
+            }
+            if (capturedValue != k_EmptySquare) {
+                step = maxSteps;  // a capture ends the ray
+            }
+            if (targetFilter >= 0 && target != targetFilter) {
+                continue;
+            }
+            if (KeepsKingSafe(board, startIdx, target, target, startValue, capturedValue, kingIdx,
+                              isAttacked)) {
+                m_Offset = offsetIt;
+                m_Step = step;
+                m_CurrentIdx = current;
+                move = Move{startIdx, target, startValue, capturedValue, target, k_InvalidSquareIdx};
+                return true;
+            }
+        }
+    }
+    m_Offset = offsetIt;
+    return false;
+}
+
+bool Chessboard::MoveSequence::NextStepMove(Move& move) {
     Chessboard& chessboard = *m_Chessboard;
     uint8_t* board = chessboard.m_Board.data();
-    while (m_Offset != m_OffsetsEnd) {
-        if (m_Step == m_MaxSteps) {
-            NextDirection();
+    const int8_t* offsetIt = m_Offset;
+    const int8_t* const offsetsEnd = m_OffsetsEnd;
+    const int startIdx = m_StartIdx;
+    const uint8_t startValue = m_StartValue;
+    const Color color = m_Color;
+    const uint8_t ownWhiteBit = color == Color::White ? static_cast<uint8_t>(Color::White) : 0;
+    const AttackTest isAttacked(color);
+    const int targetFilter = m_TargetFilter;
+    const bool isKing = m_IsKing;
+
+    for (; offsetIt != offsetsEnd; ++offsetIt) {
+        const int offset = *offsetIt;
+        const int target = startIdx + offset;
+        if (IsOff(target)) {
             continue;
         }
-        const int offset = *m_Offset;
-        const int target = m_CurrentIdx + offset;
-        m_CurrentIdx = target;
-        ++m_Step;
+        const uint8_t capturedValue = board[target];
+        if (IsOwn(capturedValue, ownWhiteBit)) {
+            continue;
+        }
+        const bool castling = isKing && (offset == 2 || offset == -2);
+        if (castling && !chessboard.CanCastle(startIdx, offset, color)) {
+            continue;
+        }
+        if (targetFilter >= 0 && target != targetFilter) {
+            continue;
+        }
+        bool safe;
+        if (!isKing) {
+            safe = KeepsKingSafe(board, startIdx, target, target, startValue, capturedValue, m_OwnKingIdx,
+                                 isAttacked);
+        } else if (!castling && m_OwnKingIsUnique) {
+            safe =
+                KeepsKingSafe(board, startIdx, target, target, startValue, capturedValue, target, isAttacked);
+        } else {
+            // Castling moves the rook too; a second king of the same colour needs the scan for the first one.
+            const Move candidate{startIdx, target, startValue, capturedValue, target, k_InvalidSquareIdx};
+            MakeMoveOnBoard(board, candidate, Piece::None);
+            const int kingIdx = m_OwnKingIsUnique ? target : ScanForKing(board, color);
+            safe = kingIdx == k_InvalidSquareIdx || !IsAttackedOnBoard(board, kingIdx, color);
+            UnmakeMoveOnBoard(board, candidate);
+        }
+        if (safe) {
+            m_Offset = offsetIt + 1;
+            move = Move{startIdx, target, startValue, capturedValue, target, k_InvalidSquareIdx};
+            return true;
+        }
+    }
+    m_Offset = offsetIt;
+    return false;
+}
+
+int Chessboard::MoveSequence::CountRemaining() {
+    int count = 0;
+    Move move;
+    if (m_IsPawn) {
+        while (NextPawnMove(move)) {
+            ++count;
+        }
+    } else if (m_MaxSteps == 1) {
+        while (NextStepMove(move)) {
+            ++count;
+        }
+    } else {
+        while (NextSlideMove(move)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The pawn rule: single and double steps onto empty squares, diagonal captures, en passant.
+bool Chessboard::MoveSequence::NextPawnMove(Move& move) {
+    Chessboard& chessboard = *m_Chessboard;
+    uint8_t* board = chessboard.m_Board.data();
+    const int8_t* offsetIt = m_Offset;
+    const int8_t* const offsetsEnd = m_OffsetsEnd;
+    const int startIdx = m_StartIdx;
+    const uint8_t startValue = m_StartValue;
+    const Color color = m_Color;
+    const uint8_t ownWhiteBit = color == Color::White ? static_cast<uint8_t>(Color::White) : 0;
+    const AttackTest isAttacked(color);
+    const int targetFilter = m_TargetFilter;
+    const int enPassantIdx = chessboard.m_CurrentEnPassantTargetIdx;
+    const bool onStartRank =
+        color == Color::White ? (startIdx >= 96 && startIdx <= 103) : (startIdx >= 16 && startIdx <= 23);
+
+    for (; offsetIt != offsetsEnd; ++offsetIt) {
+        const int offset = *offsetIt;
+        const int target = startIdx + offset;
         if (IsOff(target)) {
-            NextDirection();
             continue;
         }
         const uint8_t targetValue = board[target];
-        if (targetValue != k_EmptySquare && BoardValueToColor(targetValue) == m_Color) {
-            NextDirection();
+        if (IsOwn(targetValue, ownWhiteBit)) {
             continue;
         }
         int captureIdx = target;
         int enPassantTargetIdx = k_InvalidSquareIdx;
-        const bool castling = m_IsKing && (offset == 2 || offset == -2);
-        if (castling) {
-            if (!chessboard.CanCastle(m_StartIdx, offset, m_Color)) {
-                NextDirection();
+        if ((offset & 1) != 0) {
+            // Diagonal: a capture, or en passant of the pawn beside that has just made its double step. With
+            // no double step the index is 128, whose slot holds 0xFF, which is no pawn.
+            const int besideIdx = offset > 0 ? target - 16 : target + 16;
+            const uint8_t pieceThere = board[enPassantIdx] & k_PieceMask;
+            if (besideIdx == enPassantIdx && (pieceThere == k_PawnValue || pieceThere == k_BlackPawnValue)) {
+                captureIdx = enPassantIdx;
+            } else if (targetValue == k_EmptySquare) {
                 continue;
             }
-        } else if (m_IsPawn) {
-            int enPassantCaptureIdx;
-            if (!IsValidPawnMove(board, m_Color, m_StartIdx, offset, chessboard.m_CurrentEnPassantTargetIdx,
-                                 enPassantTargetIdx, enPassantCaptureIdx)) {
-                NextDirection();
+        } else {
+            if (targetValue != k_EmptySquare) {
                 continue;
             }
-            if (enPassantCaptureIdx != k_InvalidSquareIdx) {
-                captureIdx = enPassantCaptureIdx;
+            if (offset == 32 || offset == -32) {
+                if (!onStartRank || board[startIdx + offset / 2] != k_EmptySquare) {
+                    continue;
+                }
+                enPassantTargetIdx = target;
             }
         }
-        const uint8_t capturedValue = board[captureIdx];
-        if (capturedValue != k_EmptySquare) {
-            m_Step = m_MaxSteps;  // a capture ends the ray
-        }
-        if (m_TargetFilter >= 0 && target != m_TargetFilter) {
+        if (targetFilter >= 0 && target != targetFilter) {
             continue;
         }
-        const Move candidate{m_StartIdx, target, m_StartValue, capturedValue, captureIdx, enPassantTargetIdx};
-
-        // Legal when the mover's king is not attacked once the move is on the board.
-        MakeMoveOnBoard(board, candidate, Piece::None);
-        int kingIdx = m_OwnKingIdx;
-        if (m_IsKing) {
-            kingIdx = m_OwnKingIsUnique ? target : ScanForKing(board, m_Color);
-        }
-        const bool inCheck = kingIdx != k_InvalidSquareIdx && IsAttackedOnBoard(board, kingIdx, m_Color);
-        UnmakeMoveOnBoard(board, candidate);
-        if (!inCheck) {
-            move = candidate;
+        const uint8_t capturedValue = board[captureIdx];
+        if (KeepsKingSafe(board, startIdx, target, captureIdx, startValue, capturedValue, m_OwnKingIdx,
+                          isAttacked)) {
+            m_Offset = offsetIt + 1;
+            move = Move{startIdx, target, startValue, capturedValue, captureIdx, enPassantTargetIdx};
             return true;
         }
     }
+    m_Offset = offsetIt;
     return false;
 }
 
@@ -509,7 +668,8 @@ bool Chessboard::HasAnyLegalMoves(Color color) {
 
 void Chessboard::MakeMove(const Move& move, Piece promotionPiece) {
     uint8_t* board = m_Board.data();
-    const bool kingLeavesOrIsTaken = IsKingValue(board[move.TargetIdx]) || IsKingValue(board[move.CaptureIdx]);
+    const bool kingLeavesOrIsTaken =
+        IsKingValue(board[move.TargetIdx]) || IsKingValue(board[move.CaptureIdx]);
     const bool kingsTouched = kingLeavesOrIsTaken || IsKingValue(board[move.StartIdx]) ||
                               IsKingValue(move.StartValue) || promotionPiece == Piece::King;
     // The common case: the only king of the mover's colour walks to a square without a king.
@@ -534,9 +694,9 @@ void Chessboard::UnmakeMove(const Move& move) {
                               IsKingValue(board[move.CaptureIdx]) || IsKingValue(move.StartValue) ||
                               IsKingValue(move.CapturedValue);
     const int slot = ColorSlot(BoardValueToColor(move.StartValue));
-    const bool singleKingWalksBack = IsKingValue(move.StartValue) && !IsKingValue(move.CapturedValue) && slot >= 0 &&
-                                     m_KingCount[slot] == 1 && m_KingIdx[slot] == move.TargetIdx &&
-                                     board[move.StartIdx] == k_EmptySquare;
+    const bool singleKingWalksBack =
+        IsKingValue(move.StartValue) && !IsKingValue(move.CapturedValue) && slot >= 0 &&
+        m_KingCount[slot] == 1 && m_KingIdx[slot] == move.TargetIdx && board[move.StartIdx] == k_EmptySquare;
     UnmakeMoveOnBoard(board, move);
     if (singleKingWalksBack) {
         m_KingIdx[slot] = move.StartIdx;
@@ -578,7 +738,8 @@ bool Chessboard::TryMove(int startIdx, int targetIdx, Piece promotionPiece, Move
     const bool canMove = HasAnyLegalMoves(replying);
     if (!canMove) {
         if (inCheck) {
-            result = CurrentPlayer == Color::White ? MoveResult::BlackCheckmated : MoveResult::WhiteCheckmated;
+            result =
+                CurrentPlayer == Color::White ? MoveResult::BlackCheckmated : MoveResult::WhiteCheckmated;
         } else {
             result = MoveResult::StaleMate;
         }

@@ -58,7 +58,15 @@ public:
     class MoveSequence {
     public:
         // Advances to the next legal move; false once the sequence is exhausted.
-        bool Next(Move& move);
+        bool Next(Move& move) {
+            if (m_IsPawn) {
+                return NextPawnMove(move);
+            }
+            return m_MaxSteps == 1 ? NextStepMove(move) : NextSlideMove(move);
+        }
+
+        // Consumes the rest of the sequence and returns how many legal moves it held.
+        int CountRemaining();
 
         class Iterator {
         public:
@@ -77,7 +85,9 @@ public:
                 return *this;
             }
             void operator++(int) { ++*this; }
-            friend bool operator==(const Iterator& it, std::default_sentinel_t) { return it.m_Sequence == nullptr; }
+            friend bool operator==(const Iterator& it, std::default_sentinel_t) {
+                return it.m_Sequence == nullptr;
+            }
 
         private:
             MoveSequence* m_Sequence = nullptr;
@@ -90,11 +100,9 @@ public:
     private:
         friend class Chessboard;
         MoveSequence() = default;
-        void NextDirection() {
-            ++m_Offset;
-            m_Step = 0;
-            m_CurrentIdx = m_StartIdx;
-        }
+        bool NextSlideMove(Move& move);
+        bool NextStepMove(Move& move);
+        bool NextPawnMove(Move& move);
 
         Chessboard* m_Chessboard = nullptr;
         const int8_t* m_Offset = nullptr;
@@ -131,10 +139,14 @@ public:
         return static_cast<uint8_t>(static_cast<uint8_t>(piece) | static_cast<uint8_t>(color));
     }
     static constexpr bool IsVirgin(uint8_t value) { return (value & k_VirginMask) != 0; }
-    static constexpr bool IsPawn(Piece piece) { return piece == Piece::WhitePawn || piece == Piece::BlackPawn; }
+    static constexpr bool IsPawn(Piece piece) {
+        return piece == Piece::WhitePawn || piece == Piece::BlackPawn;
+    }
     static Piece CharToPiece(char c, Color color);
     // True for an index of one of the 64 squares (and so inside the array); indices arrive from the network.
-    static constexpr bool IsBoardSquare(int index) { return index >= 0 && index < 128 && !IsOffBoardIndex(index); }
+    static constexpr bool IsBoardSquare(int index) {
+        return index >= 0 && index < 128 && !IsOffBoardIndex(index);
+    }
 
     // Board access. An index off the board gives (None, None).
     std::pair<Piece, Color> GetPiece(int index) const;
@@ -147,7 +159,29 @@ public:
     bool CanDrawBeClaimed() const { return m_CanDrawBeClaimed; }
 
     // Rules.
-    MoveSequence GetMoves(int startIdx);
+    MoveSequence GetMoves(int startIdx) {
+        MoveSequence sequence;
+        sequence.m_Chessboard = this;
+        if (!IsBoardSquare(startIdx) || m_Board[startIdx] == k_EmptySquare) {
+            return sequence;  // an empty sequence: no offsets to walk
+        }
+        const uint8_t value = m_Board[startIdx];
+        const Piece piece = BoardValueToPiece(value);
+        const std::span<const int8_t> offsets = s_MovementOffsetsByPiece[static_cast<uint8_t>(piece)];
+        sequence.m_Offset = offsets.data();
+        sequence.m_OffsetsEnd = offsets.data() + offsets.size();
+        sequence.m_StartIdx = startIdx;
+        sequence.m_CurrentIdx = startIdx;
+        sequence.m_MaxSteps = piece <= Piece::King ? 1 : 7;
+        sequence.m_IsKing = piece == Piece::King;
+        sequence.m_IsPawn = IsPawn(piece);
+        sequence.m_StartValue = value;
+        sequence.m_Color = BoardValueToColor(value);
+        const int slot = sequence.m_Color == Color::White ? 0 : 1;
+        sequence.m_OwnKingIdx = m_KingIdx[slot];
+        sequence.m_OwnKingIsUnique = m_KingCount[slot] == 1;
+        return sequence;
+    }
     bool IsLegalMove(int startIdx, int targetIdx, Move& move);
     bool IsLegalMove(int startIdx, int targetIdx);
     bool IsLegalPromotionMove(int startIdx, int targetIdx);
@@ -172,7 +206,9 @@ public:
     int CurrentEnPassantTargetIdx() const { return m_CurrentEnPassantTargetIdx; }
     const Move& LastMove() const { return m_LastMove; }
     int HalfMoveCountSincePawnMoveOrCapture() const { return m_HalfMoveCountSincePawnMoveOrCapture; }
-    const std::unordered_map<uint64_t, int32_t>& PositionCountsByHash() const { return m_PositionCountsByHash; }
+    const std::unordered_map<uint64_t, int32_t>& PositionCountsByHash() const {
+        return m_PositionCountsByHash;
+    }
 
     // For tools that set up a position from a description (a game never calls these).
     void SetCurrentEnPassantTargetIdx(int idx) { m_CurrentEnPassantTargetIdx = idx; }

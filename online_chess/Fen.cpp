@@ -53,13 +53,15 @@ bool ParseCount(std::string_view field, int minimum, int& value) {
 }
 
 uint8_t Value(Piece piece, Color color, bool virgin = false) {
-    return static_cast<uint8_t>(Chessboard::PieceToBoardValue(piece, color) | (virgin ? Chessboard::k_VirginMask : 0));
+    return static_cast<uint8_t>(Chessboard::PieceToBoardValue(piece, color) |
+                                (virgin ? Chessboard::k_VirginMask : 0));
 }
 
 char PieceLetter(uint8_t value) {
     static constexpr char k_Letters[] = "?ppnkbrq";
     const char letter = k_Letters[value & 7];
-    return Chessboard::BoardValueToColor(value) == Color::White ? static_cast<char>(std::toupper(letter)) : letter;
+    return Chessboard::BoardValueToColor(value) == Color::White ? static_cast<char>(std::toupper(letter))
+                                                                : letter;
 }
 
 bool ReadPlacement(std::string_view field, Chessboard& board, std::string& error) {
@@ -111,8 +113,8 @@ bool ReadPlacement(std::string_view field, Chessboard& board, std::string& error
             kings += board.GetPiece(Chessboard::IndexToIndex0X88(i)) == std::pair{Piece::King, color};
         }
         if (kings != 1) {
-            error = std::string("the placement needs exactly one ") + (color == Color::White ? "white" : "black") +
-                    " king";
+            error = std::string("the placement needs exactly one ") +
+                    (color == Color::White ? "white" : "black") + " king";
             return false;
         }
     }

@@ -13,7 +13,8 @@ namespace MultiPlayerChess {
 // text (the square passed) becomes the square of the pawn that made the double step.
 class Fen {
 public:
-    static constexpr std::string_view k_StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    static constexpr std::string_view k_StartPosition =
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
     // A fresh engine in the described position, or nothing with the fault described in error. The half-move
     // clock and the full-move number may be left out (0 and 1).

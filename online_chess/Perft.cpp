@@ -1,8 +1,28 @@
 #include "online_chess/Perft.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 namespace MultiPlayerChess {
 
 namespace {
+
+constexpr uint64_t k_LowBits = 0x0101010101010101ull;
+
+// One bit per file whose square holds a piece of the mover: a piece is white when its 0x10 bit is set, black
+// when it is not and the square is not empty.
+uint32_t OwnFiles(uint64_t bytes, Color mover) {
+    const uint64_t whiteBits = (bytes >> 4) & k_LowBits;
+    uint64_t ownBits = whiteBits;
+    if (mover == Color::Black) {
+        const uint64_t occupied =
+            (((bytes & (0x7F * k_LowBits)) + 0x7F * k_LowBits) | bytes) >> 7 & k_LowBits;
+        ownBits = occupied & ~whiteBits;
+    }
+    // Gather the low bit of each byte into one byte, file 0 in bit 0.
+    return static_cast<uint32_t>((ownBits * 0x0102040810204080ull) >> 56);
+}
 
 // Plays one move the way a game would (board, en passant square, side to move) without the bookkeeping of
 // draw claims, counts below it and takes it back.
@@ -13,21 +33,38 @@ uint64_t CountFrom(Chessboard& board, int depth) {
         return 1;
     }
     const Color mover = board.CurrentPlayer;
+    if (mover != Color::White && mover != Color::Black) {
+        return 0;
+    }
+    // The mover's squares in index order, a rank (eight bytes) at a time.
     const Chessboard::Squares& squares = board.Board();
+    std::array<uint8_t, 64> own;
+    int ownCount = 0;
+    for (int rank = 0; rank < 8; ++rank) {
+        uint64_t bytes;
+        std::memcpy(&bytes, squares.data() + 16 * rank, sizeof bytes);
+        uint32_t files = OwnFiles(bytes, mover);
+        while (files != 0) {
+            own[ownCount++] = static_cast<uint8_t>(16 * rank + std::countr_zero(files));
+            files &= files - 1;
+        }
+    }
     uint64_t nodes = 0;
-    for (int i = 0; i < 64; ++i) {
-        const int idx = Chessboard::IndexToIndex0X88(i);
-        const uint8_t value = squares[idx];
-        if (value == Chessboard::k_EmptySquare || Chessboard::BoardValueToColor(value) != mover) {
+    for (int n = 0; n < ownCount; ++n) {
+        const int idx = own[n];
+        Chessboard::MoveSequence moves = board.GetMoves(idx);
+        if (depth == 1) {
+            // Every move of a pawn one step from the last rank is a promotion.
+            const uint8_t value = squares[idx];
+            const bool promotes =
+                Chessboard::IsPawn(Chessboard::BoardValueToPiece(value)) &&
+                (value & static_cast<uint8_t>(Color::White) ? (idx >> 4) == 1 : (idx >> 4) == 6);
+            nodes += static_cast<uint64_t>(moves.CountRemaining()) * (promotes ? 4 : 1);
             continue;
         }
-        Chessboard::MoveSequence moves = board.GetMoves(idx);
         Move move;
         while (moves.Next(move)) {
-            const bool promotion = Perft::IsPromotion(move);
-            if (depth == 1) {
-                nodes += promotion ? 4 : 1;
-            } else if (promotion) {
+            if (Perft::IsPromotion(move)) {
                 for (const Piece piece : Perft::k_PromotionChoices) {
                     nodes += CountBelow(board, move, piece, depth - 1);
                 }
@@ -59,7 +96,9 @@ bool Perft::IsPromotion(const Move& move) {
     return lastRank && Chessboard::IsPawn(Chessboard::BoardValueToPiece(move.StartValue));
 }
 
-uint64_t Perft::Count(Chessboard& board, int depth) { return CountFrom(board, depth); }
+uint64_t Perft::Count(Chessboard& board, int depth) {
+    return CountFrom(board, depth);
+}
 
 std::vector<Perft::Entry> Perft::Divide(Chessboard& board, int depth) {
     std::vector<Entry> entries;

@@ -20,8 +20,8 @@ public:
     static const KeyTable s_Hashes;
     static const uint64_t s_WhitePlayersHash;
 
-    // Hash of the 0x88 board array with currentPlayer to move: piece, colour, square, castling rights (carried
-    // by the virgin bits) and side to move. En passant is not covered.
+    // Hash of the 0x88 board array with currentPlayer to move: piece, colour, square, castling rights
+    // (carried by the virgin bits) and side to move. En passant is not covered.
     static uint64_t HashPosition(const Chessboard::Squares& squares0X88, Color currentPlayer);
 };
 

@@ -22,7 +22,9 @@ int main(int argc, char** argv) {
     bool divide = false;
     CLI::Option* fenOption = app.add_option("--fen", fen, "position in Forsyth-Edwards notation (quote it)");
     app.add_flag("--startpos", startPosition, "use the initial position")->excludes(fenOption);
-    app.add_option("--depth", depth, "number of half moves to look ahead")->required()->check(CLI::Range(0, 20));
+    app.add_option("--depth", depth, "number of half moves to look ahead")
+        ->required()
+        ->check(CLI::Range(0, 20));
     app.add_flag("--divide", divide, "also print the count under each first move");
     try {
         app.parse(argc, argv);
