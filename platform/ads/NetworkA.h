@@ -1,0 +1,111 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ads/AdService.h"
+#include "platform/ads/AdSettings.h"
+
+namespace engine {
+class Object;
+}
+
+// Ad network A: banners, interstitials and rewarded videos by placement id, served from the house inventory.
+// An ad object is created by the caller, registered with a host object, loaded, shown and disposed; its
+// notices arrive on the main thread. Destroying an ad disposes it; its notices stop.
+namespace adnet {
+
+class NetworkA {
+public:
+    static NetworkA& Get();
+    void Configure(const NetworkASettings& settings);
+    const NetworkASettings& settings() const { return settings_; }
+    AdService& service() { return service_; }
+    // Whether a placement id is one this network can serve (15 digits, '_', 15 digits).
+    static bool ValidPlacementId(const std::string& id);
+
+private:
+    NetworkA();
+    NetworkASettings settings_;
+    AdService service_;
+};
+
+// The notices every kind of ad of network A gives.
+struct AdNotices {
+    std::function<void()> onLoaded;
+    std::function<void(const std::string& error)> onError;
+    std::function<void()> onImpression;
+    std::function<void()> onClick;
+    std::function<void()> onClosed;  // interstitials and videos
+};
+
+// A banner of the given height (canvas units) drawn at the bottom of the screen once shown.
+class BannerAd {
+public:
+    BannerAd(std::string placementId, float height = 50);
+    ~BannerAd();
+    BannerAd(const BannerAd&) = delete;
+    BannerAd& operator=(const BannerAd&) = delete;
+
+    AdNotices notices;
+    void Register(engine::Object* host);
+    void LoadAd();
+    bool IsLoaded() const;
+    // Draws it at the bottom of the screen (after it loaded; before, nothing happens).
+    void ShowAtBottom();
+    void Dispose();
+
+    const std::string& placementId() const;
+    engine::Object* view() const;  // the drawn banner, or null
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// A full-screen interstitial whose close button appears after a few seconds.
+class InterstitialAd {
+public:
+    explicit InterstitialAd(std::string placementId);
+    ~InterstitialAd();
+    InterstitialAd(const InterstitialAd&) = delete;
+    InterstitialAd& operator=(const InterstitialAd&) = delete;
+
+    AdNotices notices;
+    void Register(engine::Object* host);
+    void LoadAd();
+    bool IsLoaded() const;
+    // Shows the loaded ad; false when none is loaded. Each loaded ad is shown once.
+    bool Show();
+    void Dispose();
+    engine::Object* view() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// A full-screen rewarded video with a countdown; it logs its impression once it has played a moment. The
+// player may close it at any time.
+class RewardedVideoAd {
+public:
+    explicit RewardedVideoAd(std::string placementId);
+    ~RewardedVideoAd();
+    RewardedVideoAd(const RewardedVideoAd&) = delete;
+    RewardedVideoAd& operator=(const RewardedVideoAd&) = delete;
+
+    AdNotices notices;
+    void Register(engine::Object* host);
+    void LoadAd();
+    bool IsLoaded() const;
+    bool Show();
+    void Dispose();
+    engine::Object* view() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace adnet

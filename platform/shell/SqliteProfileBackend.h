@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/shell/ProfileBackend.h"
+
+struct sqlite3;
+
+namespace shell {
+
+// The embedded backend: one SQLite database (WAL, full sync) in the client's data directory. Every request is
+// one transaction, committed before `done` runs, so an acknowledged change survives a crash.
+class SqliteProfileBackend : public ProfileBackend {
+public:
+    // Opens or creates the database; on failure returns null and fills `error`.
+    static std::unique_ptr<SqliteProfileBackend> Open(const std::string& path, std::string& error);
+    ~SqliteProfileBackend() override;
+
+    void Load(const ProfileDefaults& defaults, Done done) override;
+    void AddCoins(int64_t n, Done done) override;
+    void SubtractCoins(int64_t n, Done done) override;
+    void UpdateUserData(const std::map<std::string, std::string>& data, Done done) override;
+    void UpdateStatistics(const std::map<std::string, int64_t>& increments, Done done) override;
+
+private:
+    explicit SqliteProfileBackend(sqlite3* db) : db_(db) {}
+    struct Statements;
+    bool Prepare(std::string& error);
+    bool Exec(const char* sql, std::string& error);
+    bool ReadProfile(Profile& out, std::string& error);
+    Result Finish(bool ok, std::string error);
+
+    sqlite3* db_;
+    std::unique_ptr<Statements> st_;
+    std::string profileId_;
+};
+
+}  // namespace shell
