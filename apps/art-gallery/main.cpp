@@ -33,7 +33,8 @@ struct Drawn {
 };
 
 // Contact sheet: every sprite fitted into a labelled cell on a checker that shows transparency.
-bool WriteContactSheet(const std::vector<Drawn>& sprites, const std::string& path, int cell, int columns) {
+bool WriteContactSheet(const std::vector<Drawn>& sprites, const std::string& path, int cell, int columns,
+                       float zoom) {
     const int label = 22;
     int rows = (static_cast<int>(sprites.size()) + columns - 1) / columns;
     SDL_Surface* sheet =
@@ -51,7 +52,7 @@ bool WriteContactSheet(const std::vector<Drawn>& sprites, const std::string& pat
                 SDL_FillRect(sheet, &r, SDL_MapRGBA(sheet->format, dark ? 90 : 120, dark ? 94 : 124, 104, 255));
             }
         SDL_Surface* src = sprites[i].surface;
-        float scale = std::min(1.0f, (cell - 8) / static_cast<float>(std::max(src->w, src->h)));
+        float scale = std::min(zoom, (cell - 8) / static_cast<float>(std::max(src->w, src->h)));
         int w = std::max(1, static_cast<int>(src->w * scale)), h = std::max(1, static_cast<int>(src->h * scale));
         SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_SoftStretchLinear(src, nullptr, scaled, nullptr);
@@ -83,12 +84,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> only;
     bool noSounds = false, noSprites = false;
     int repeat = 1, cell = 168, columns = 10;
+    float zoom = 1.0f;
     app.add_option("--out", out, "Folder to write into (created when missing)")->capture_default_str();
     app.add_option("--only", only, "Draw only these sprite or clip names");
     app.add_option("--repeat", repeat, "Draw each sprite this many times and report the fastest")
         ->check(CLI::Range(1, 1000));
     app.add_option("--cell", cell, "Cell size of the contact sheet in pixels")->check(CLI::Range(32, 2048));
     app.add_option("--columns", columns, "Columns of the contact sheet")->check(CLI::Range(1, 100));
+    app.add_option("--zoom", zoom, "Largest enlargement of a sprite on the contact sheet")->check(CLI::Range(0.1, 16.0));
     app.add_flag("--no-sounds", noSounds, "Skip the sound clips");
     app.add_flag("--no-sprites", noSprites, "Skip the sprites");
     CLI11_PARSE(app, argc, argv);
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
             std::printf("sprite %-24s %5dx%-5d %7.2f ms\n", name.c_str(), s->w, s->h, ms);
             drawn.push_back({name, s});
         }
-        if (!drawn.empty() && !WriteContactSheet(drawn, out + "/gallery.png", cell, columns)) {
+        if (!drawn.empty() && !WriteContactSheet(drawn, out + "/gallery.png", cell, columns, zoom)) {
             std::fprintf(stderr, "art-gallery: cannot write %s/gallery.png\n", out.c_str());
             ++failures;
         }

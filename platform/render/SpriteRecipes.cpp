@@ -6,11 +6,15 @@
 #include <map>
 
 #include "platform/render/art/AvatarArt.h"
+#include "platform/render/art/BackgroundArt.h"
 #include "platform/render/art/BasicArt.h"
 #include "platform/render/art/BoardArt.h"
 #include "platform/render/art/ChessArt.h"
 #include "platform/render/art/DiceArt.h"
+#include "platform/render/art/LadderArt.h"
+#include "platform/render/art/LogoArt.h"
 #include "platform/render/art/RewardArt.h"
+#include "platform/render/art/SnakeArt.h"
 #include "platform/render/art/TokenArt.h"
 #include "platform/render/art/UiArt.h"
 
@@ -68,6 +72,10 @@ const std::map<std::string, Recipe>& FixedRecipes() {
         r["chess_kill_mask"] = art::DrawChessKillMask;
         r["chess_frame_mask"] = art::DrawChessFrameMask;
         for (int i = 0; i < art::kAvatarCount; ++i) r["avatar_" + std::to_string(i)] = [i] { return art::DrawAvatar(i); };
+        r["menu_background"] = art::DrawMenuBackground;
+        r["game_background"] = art::DrawGameBackground;
+        r["logo_snl"] = art::DrawSnakesAndLaddersLogo;
+        r["logo_chess"] = art::DrawChessLogo;
         r["coin"] = art::DrawCoin;
         r["coins_stack"] = art::DrawCoinsStack;
         r["star"] = art::DrawStar;
@@ -76,6 +84,47 @@ const std::map<std::string, Recipe>& FixedRecipes() {
         return r;
     }();
     return recipes;
+}
+
+constexpr int kMaxPieceLength = 3000;  // 30 blocks: longer than any board diagonal
+
+// Parses a decimal integer that is the whole text (no sign, no spaces, no leading zeros but "0").
+bool ParseNumber(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 6 || (text.size() > 1 && text[0] == '0')) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::vector<std::string> Split(const std::string& name) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t slash = name.find('/', start);
+        parts.push_back(name.substr(start, slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
+// "ladder/L", "snake/L/S" and "snake_eating/L/S"; false when the name is none of them.
+bool ParametricRecipe(const std::string& name, Recipe& recipe) {
+    if (name.find('/') == std::string::npos) return false;
+    std::vector<std::string> parts = Split(name);
+    int length = 0, variant = 0;
+    if (parts.size() < 2 || !ParseNumber(parts[1], length) || length < 1 || length > kMaxPieceLength) return false;
+    int pixels = length * kSpritePixelsPerBlock / 100;
+    if (parts[0] == "ladder" && parts.size() == 2) {
+        recipe = [pixels] { return art::DrawLadder(pixels); };
+        return true;
+    }
+    bool eating = parts[0] == "snake_eating";
+    if ((parts[0] == "snake" || eating) && parts.size() == 3 && ParseNumber(parts[2], variant) && variant >= 0 &&
+        variant < art::kSnakeVariants) {
+        recipe = [pixels, variant, eating] { return art::DrawSnake(pixels, variant, eating); };
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -93,10 +142,15 @@ SDL_Surface* CreateSpriteSurface(const std::string& name) {
     const auto& fixed = FixedRecipes();
     auto it = fixed.find(name);
     if (it != fixed.end()) return it->second().ToSurface();
+    Recipe recipe;
+    if (ParametricRecipe(name, recipe)) return recipe().ToSurface();
     return nullptr;
 }
 
-bool IsSpriteName(const std::string& name) { return FixedRecipes().count(name) > 0; }
+bool IsSpriteName(const std::string& name) {
+    Recipe recipe;
+    return FixedRecipes().count(name) > 0 || ParametricRecipe(name, recipe);
+}
 
 std::vector<std::string> FixedSpriteNames() {
     std::vector<std::string> names;

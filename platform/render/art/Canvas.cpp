@@ -164,6 +164,64 @@ void Canvas::Draw(const Canvas& layer, int ox, int oy, float opacity) {
     }
 }
 
+void Canvas::DrawTransformed(const Canvas& layer, Vec2 pivot, Vec2 at, float angle, float scale, float opacity) {
+    float c = std::cos(angle), sn = std::sin(angle);
+    Rect out{1e9f, 1e9f, -1e9f, -1e9f};
+    for (Vec2 p : {Vec2{0, 0}, Vec2{float(layer.width_), 0}, Vec2{0, float(layer.height_)},
+                   Vec2{float(layer.width_), float(layer.height_)}}) {
+        float dx = (p.x - pivot.x) * scale, dy = (p.y - pivot.y) * scale;
+        float x = at.x + dx * c - dy * sn, y = at.y + dx * sn + dy * c;
+        out = Union(out, {x, y, x, y});
+    }
+    auto sample = [&](int x, int y, int ch) -> float {
+        if (x < 0 || y < 0 || x >= layer.width_ || y >= layer.height_) return 0.0f;
+        return layer.px_[(y * layer.width_ + x) * 4 + ch];
+    };
+    ForEach(out, [&](int x, int y, float fx, float fy) {
+        float dx = fx - at.x, dy = fy - at.y;
+        float sx = (dx * c + dy * sn) / scale + pivot.x - 0.5f;
+        float sy = (-dx * sn + dy * c) / scale + pivot.y - 0.5f;
+        int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
+        float tx = sx - ix, ty = sy - iy;
+        float v[4];
+        for (int ch = 0; ch < 4; ++ch) {
+            float top = sample(ix, iy, ch) * (1 - tx) + sample(ix + 1, iy, ch) * tx;
+            float bottom = sample(ix, iy + 1, ch) * (1 - tx) + sample(ix + 1, iy + 1, ch) * tx;
+            v[ch] = (top * (1 - ty) + bottom * ty) * opacity;
+        }
+        if (v[3] <= 0) return;
+        float* p = &px_[(y * width_ + x) * 4];
+        float keep = 1.0f - v[3];
+        for (int ch = 0; ch < 4; ++ch) p[ch] = v[ch] + p[ch] * keep;
+    });
+}
+
+Canvas Canvas::Resized(int width, int height) const {
+    Canvas out(width, height);
+    float fx = static_cast<float>(width_) / out.width_, fy = static_cast<float>(height_) / out.height_;
+    for (int y = 0; y < out.height_; ++y) {
+        float sy = std::clamp((y + 0.5f) * fy - 0.5f, 0.0f, static_cast<float>(height_ - 1));
+        int y0 = static_cast<int>(sy), y1 = std::min(y0 + 1, height_ - 1);
+        float ty = sy - y0;
+        for (int x = 0; x < out.width_; ++x) {
+            float sx = std::clamp((x + 0.5f) * fx - 0.5f, 0.0f, static_cast<float>(width_ - 1));
+            int x0 = static_cast<int>(sx), x1 = std::min(x0 + 1, width_ - 1);
+            float tx = sx - x0;
+            const float* a = &px_[(y0 * width_ + x0) * 4];
+            const float* b = &px_[(y0 * width_ + x1) * 4];
+            const float* c = &px_[(y1 * width_ + x0) * 4];
+            const float* d = &px_[(y1 * width_ + x1) * 4];
+            float* o = &out.px_[(y * out.width_ + x) * 4];
+            for (int ch = 0; ch < 4; ++ch) {
+                float top = a[ch] + (b[ch] - a[ch]) * tx;
+                float bottom = c[ch] + (d[ch] - c[ch]) * tx;
+                o[ch] = top + (bottom - top) * ty;
+            }
+        }
+    }
+    return out;
+}
+
 Mask Canvas::Alpha() const {
     Mask m(width_, height_);
     for (int y = 0; y < height_; ++y)

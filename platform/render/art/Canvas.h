@@ -46,6 +46,11 @@ public:
     void FillMask(const Mask& m, int ox, int oy, Color c, float opacity = 1.0f);
     // Composites another canvas at (ox, oy) with an overall opacity.
     void Draw(const Canvas& layer, int ox, int oy, float opacity = 1.0f);
+    // Composites another canvas rotated (radians, clockwise) and scaled about its pivot, which
+    // lands on `at`; sampled bilinearly.
+    void DrawTransformed(const Canvas& layer, Vec2 pivot, Vec2 at, float angle, float scale, float opacity = 1.0f);
+    // A bilinear resample to another size (for smooth layers drawn at low resolution).
+    Canvas Resized(int width, int height) const;
     // Coverage of this canvas (its alpha), e.g. to cast a shadow of a whole layer.
     Mask Alpha() const;
     // Multiplies alpha by a mask (same size), e.g. to clip a pattern to a shape.
