@@ -55,26 +55,39 @@ const char* TypeName(msgpack::type::object_type t) {
 
 }  // namespace
 
-void WriteString(Packer& pk, std::string_view s) {
+void WriteFloat(Packer& p, double value) {
+    const std::uint64_t u = std::bit_cast<std::uint64_t>(value);
+    char out[9];
+    out[0] = static_cast<char>(0xcb);
+    for (int i = 0; i < 8; ++i)
+        out[1 + i] = static_cast<char>((u >> (8 * (7 - i))) & 0xff);
+    p.buffer.write(out, sizeof out);
+}
+
+void WriteString(Packer& p, std::string_view s) {
+    auto& pk = p.pk;
     pk.pack_str(static_cast<std::uint32_t>(s.size()));
     pk.pack_str_body(s.data(), static_cast<std::uint32_t>(s.size()));
 }
 
-void WriteArray(Packer& pk, const Value::Array& array) {
+void WriteArray(Packer& p, const Value::Array& array) {
+    auto& pk = p.pk;
     pk.pack_array(static_cast<std::uint32_t>(array.size()));
     for (const Value& v : array)
-        WriteValue(pk, v);
+        WriteValue(p, v);
 }
 
-void WriteMap(Packer& pk, const Value::Map& map) {
+void WriteMap(Packer& p, const Value::Map& map) {
+    auto& pk = p.pk;
     pk.pack_map(static_cast<std::uint32_t>(map.size()));
     for (const auto& [k, v] : map) {
-        WriteString(pk, k);
-        WriteValue(pk, v);
+        WriteString(p, k);
+        WriteValue(p, v);
     }
 }
 
-void WriteValue(Packer& pk, const Value& value) {
+void WriteValue(Packer& p, const Value& value) {
+    auto& pk = p.pk;
     switch (value.type()) {
         case Value::Type::Nil:
             pk.pack_nil();
@@ -83,13 +96,13 @@ void WriteValue(Packer& pk, const Value& value) {
             pk.pack_int64(value.AsInt());
             break;
         case Value::Type::Float:
-            pk.pack_double(value.AsFloat());
+            WriteFloat(p, value.AsFloat());
             break;
         case Value::Type::Bool:
             value.AsBool() ? pk.pack_true() : pk.pack_false();
             break;
         case Value::Type::String:
-            WriteString(pk, value.AsString());
+            WriteString(p, value.AsString());
             break;
         case Value::Type::Bytes: {
             const Bytes& b = value.AsBytes();
@@ -108,10 +121,10 @@ void WriteValue(Packer& pk, const Value& value) {
             break;
         }
         case Value::Type::Array:
-            WriteArray(pk, value.AsArray());
+            WriteArray(p, value.AsArray());
             break;
         case Value::Type::Map:
-            WriteMap(pk, value.AsMap());
+            WriteMap(p, value.AsMap());
             break;
     }
 }
@@ -297,8 +310,8 @@ msgpack::object_handle Unpack(const std::uint8_t* data, std::size_t size) {
 
 Bytes EncodeValue(const Value& value) {
     msgpack::sbuffer buffer;
-    Packer pk(&buffer);
-    WriteValue(pk, value);
+    Packer packer(buffer);
+    WriteValue(packer, value);
     const auto* p = reinterpret_cast<const std::uint8_t*>(buffer.data());
     return Bytes(p, p + buffer.size());
 }
@@ -310,45 +323,45 @@ Value DecodeValue(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace codec
 
-MessageWriter::MessageWriter(std::uint8_t kind, std::uint32_t fieldCount) : pk_(&buffer_) {
-    pk_.pack_array(fieldCount + 1);
-    pk_.pack_uint8(kind);
+MessageWriter::MessageWriter(std::uint8_t kind, std::uint32_t fieldCount) {
+    packer_.pk.pack_array(fieldCount + 1);
+    packer_.pk.pack_uint8(kind);
 }
 
 MessageWriter& MessageWriter::Int(std::int64_t v) {
-    pk_.pack_int64(v);
+    packer_.pk.pack_int64(v);
     return *this;
 }
 
 MessageWriter& MessageWriter::Bool(bool v) {
-    v ? pk_.pack_true() : pk_.pack_false();
+    v ? packer_.pk.pack_true() : packer_.pk.pack_false();
     return *this;
 }
 
 MessageWriter& MessageWriter::Str(std::string_view v) {
-    codec::WriteString(pk_, v);
+    codec::WriteString(packer_, v);
     return *this;
 }
 
 MessageWriter& MessageWriter::Val(const Value& v) {
-    codec::WriteValue(pk_, v);
+    codec::WriteValue(packer_, v);
     return *this;
 }
 
 MessageWriter& MessageWriter::Arr(const Value::Array& v) {
-    codec::WriteArray(pk_, v);
+    codec::WriteArray(packer_, v);
     return *this;
 }
 
 MessageWriter& MessageWriter::Map(const Value::Map& v) {
-    codec::WriteMap(pk_, v);
+    codec::WriteMap(packer_, v);
     return *this;
 }
 
 MessageWriter& MessageWriter::StrList(const std::vector<std::string>& v) {
-    pk_.pack_array(static_cast<std::uint32_t>(v.size()));
+    packer_.pk.pack_array(static_cast<std::uint32_t>(v.size()));
     for (const std::string& s : v)
-        codec::WriteString(pk_, s);
+        codec::WriteString(packer_, s);
     return *this;
 }
 

@@ -26,7 +26,15 @@ namespace codec {
 constexpr std::int8_t kVector3Ext = 1;
 constexpr int kMaxDepth = 16;  // nesting of arrays and maps, so hostile input cannot exhaust the stack
 
-using Packer = msgpack::packer<msgpack::sbuffer>;
+// msgpack's own packer writes a float with an integral value as an integer; a float must stay
+// a float, so floats are written by hand into the buffer.
+struct Packer {
+    explicit Packer(msgpack::sbuffer& b) : buffer(b), pk(&b) {}
+    msgpack::sbuffer& buffer;
+    msgpack::packer<msgpack::sbuffer> pk;
+};
+
+void WriteFloat(Packer& p, double value);
 
 void WriteValue(Packer& pk, const Value& value);
 void WriteString(Packer& pk, std::string_view s);
@@ -55,7 +63,7 @@ Value DecodeValue(const std::uint8_t* data, std::size_t size);
 class MessageWriter {
 public:
     MessageWriter(std::uint8_t kind, std::uint32_t fieldCount);
-    codec::Packer& pk() { return pk_; }
+    msgpack::packer<msgpack::sbuffer>& pk() { return packer_.pk; }
     MessageWriter& Int(std::int64_t v);
     MessageWriter& Bool(bool v);
     MessageWriter& Str(std::string_view v);
@@ -69,7 +77,7 @@ public:
 
 private:
     msgpack::sbuffer buffer_;
-    codec::Packer pk_;
+    codec::Packer packer_{buffer_};
 };
 
 // One received message, parsed with limits. Throws MalformedMessage.

@@ -14,18 +14,20 @@ public:
     ClientState State() const override { return ClientState::Disconnected; }
     const ConnectSettings& Settings() const override { return settings_; }
     bool JoinLobby() override { return false; }
-    bool JoinRandomRoom(const Value::Map&, int) override { return false; }
-    bool CreateRoom(const std::string&, const RoomOptions&) override { return false; }
+    bool JoinRandomRoom(const Value::Map& = {}, int = 0) override { return false; }
+    bool CreateRoom(const std::string&, const RoomOptions& = {}) override { return false; }
     bool JoinRoom(const std::string&) override { return false; }
-    bool JoinOrCreateRoom(const std::string&, const RoomOptions&) override { return false; }
+    bool JoinOrCreateRoom(const std::string&, const RoomOptions& = {}) override { return false; }
     bool RejoinRoom(const std::string&) override { return false; }
-    bool LeaveRoom(bool) override { return false; }
+    bool LeaveRoom(bool = true) override { return false; }
     const RoomInfo* CurrentRoom() const override { return nullptr; }
     Player LocalPlayer() const override { return Player{0, settings_.userId, settings_.nickName, false}; }
     bool SetRoomOpen(bool) override { return false; }
     bool SetRoomVisible(bool) override { return false; }
     bool SetCustomProperties(const Value::Map&) override { return false; }
-    bool RaiseEvent(std::uint8_t, const Value::Array&, ReceiverGroup) override { return false; }
+    bool RaiseEvent(std::uint8_t, const Value::Array&, ReceiverGroup = ReceiverGroup::Others) override {
+        return false;
+    }
     bool Rpc(int, const std::string&, RpcTarget, const Value::Array&) override { return false; }
     int ViewOwner(int) const override { return 0; }
     bool TransferOwnership(int, int) override { return false; }

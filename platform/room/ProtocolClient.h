@@ -17,6 +17,7 @@ namespace room {
 // HubClient only provide the link.
 class ProtocolClient : public RoomClient {
 public:
+    // Default arguments repeat RoomClient's, so that they hold when called on a concrete client.
     ProtocolClient();
     ~ProtocolClient() override;
 
@@ -28,12 +29,12 @@ public:
     const ConnectSettings& Settings() const override { return settings_; }
 
     bool JoinLobby() override;
-    bool JoinRandomRoom(const Value::Map& expectedProperties, int expectedMaxPlayers) override;
-    bool CreateRoom(const std::string& name, const RoomOptions& options) override;
+    bool JoinRandomRoom(const Value::Map& expectedProperties = {}, int expectedMaxPlayers = 0) override;
+    bool CreateRoom(const std::string& name, const RoomOptions& options = {}) override;
     bool JoinRoom(const std::string& name) override;
-    bool JoinOrCreateRoom(const std::string& name, const RoomOptions& options) override;
+    bool JoinOrCreateRoom(const std::string& name, const RoomOptions& options = {}) override;
     bool RejoinRoom(const std::string& name) override;
-    bool LeaveRoom(bool becomeInactive) override;
+    bool LeaveRoom(bool becomeInactive = true) override;
 
     const RoomInfo* CurrentRoom() const override;
     Player LocalPlayer() const override;
@@ -41,7 +42,8 @@ public:
     bool SetRoomVisible(bool visible) override;
     bool SetCustomProperties(const Value::Map& properties) override;
 
-    bool RaiseEvent(std::uint8_t code, const Value::Array& content, ReceiverGroup receivers) override;
+    bool RaiseEvent(std::uint8_t code, const Value::Array& content,
+                    ReceiverGroup receivers = ReceiverGroup::Others) override;
     bool Rpc(int viewId, const std::string& method, RpcTarget target, const Value::Array& args) override;
 
     int ViewOwner(int viewId) const override;

@@ -1,0 +1,286 @@
+// Hostile or broken clients, spoken to the real server byte by byte.
+#include <gtest/gtest.h>
+
+#include <enet/enet.h>
+
+#include "platform/room/Codec.h"
+#include "platform/room/EnetSupport.h"
+#include "platform/room/Protocol.h"
+#include "tests/room/ServerFixture.h"
+
+namespace roomtest {
+namespace {
+
+using room::Value;
+using room::protocol::Kind;
+
+room::Bytes Message(Kind kind, const std::function<void(room::MessageWriter&)>& fields, std::uint32_t count) {
+    room::MessageWriter w(static_cast<std::uint8_t>(kind), count);
+    fields(w);
+    return w.Take();
+}
+
+room::Bytes Hello(const std::string& version = "1.0") {
+    return Message(
+        Kind::Hello,
+        [&](room::MessageWriter& w) {
+            w.Int(room::protocol::kVersion).Str("boardgames").Str(version).Str("").Str("raw");
+        },
+        5);
+}
+
+// A bare ENet connection that sends whatever bytes it is given.
+class RawPeer {
+public:
+    explicit RawPeer(std::uint16_t port) {
+        room::EnsureEnetInitialized();
+        host_ = enet_host_create(nullptr, 1, room::protocol::kChannelCount, 0, 0);
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = port;
+        peer_ = enet_host_connect(host_, &address, room::protocol::kChannelCount, 0);
+    }
+    ~RawPeer() {
+        if (peer_ && connected_ && !closed_)
+            enet_peer_disconnect_now(peer_, 0);
+        enet_host_destroy(host_);
+    }
+
+    bool WaitConnected(int timeoutMs = 2000) {
+        return Pump([&] { return connected_; }, timeoutMs);
+    }
+    void Send(const room::Bytes& bytes) {
+        enet_peer_send(peer_, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(host_);
+    }
+    // Waits for the server to close the connection; its reason is then in cause().
+    bool WaitClosed(int timeoutMs = 2000) {
+        return Pump([&] { return closed_; }, timeoutMs);
+    }
+    bool Pump(const std::function<bool()>& done, int timeoutMs) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            ENetEvent event;
+            while (!closed_ && enet_host_service(host_, &event, 1) > 0) {
+                if (event.type == ENET_EVENT_TYPE_CONNECT)
+                    connected_ = true;
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                    received.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
+                    enet_packet_destroy(event.packet);
+                }
+                if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                    closed_ = true;
+                    cause = static_cast<room::DisconnectCause>(event.data);
+                }
+            }
+        }
+        return done();
+    }
+    bool HasReceived(Kind kind) const {
+        for (const room::Bytes& b : received) {
+            if (!b.empty() &&
+                room::MessageReader(b.data(), b.size()).Kind() == static_cast<std::uint8_t>(kind))
+                return true;
+        }
+        return false;
+    }
+
+    room::DisconnectCause cause = room::DisconnectCause::None;
+    std::vector<room::Bytes> received;
+
+private:
+    ENetHost* host_ = nullptr;
+    ENetPeer* peer_ = nullptr;
+    bool connected_ = false;
+    bool closed_ = false;
+};
+
+room::Bytes Garbage() {
+    return {0xc1, 0xff, 0x00, 0x13, 0x37, 0xde, 0xad};
+}
+
+room::Bytes HugeClaims() {
+    // Array headers that each claim 65535 elements, with no elements behind them.
+    room::Bytes b;
+    for (int i = 0; i < 1000; ++i) {
+        b.push_back(0xdc);
+        b.push_back(0xff);
+        b.push_back(0xff);
+    }
+    return b;
+}
+
+room::Bytes DeepNesting() {
+    room::Bytes b(200, 0x91);  // 200 nested one-element arrays
+    b.push_back(0x01);
+    return b;
+}
+
+room::Bytes Oversized() {
+    room::Value::Array content{Value(std::string(5000, 'x'))};
+    return Message(
+        Kind::RaiseEvent, [&](room::MessageWriter& w) { w.Int(1).Arr(content).Int(0); }, 3);
+}
+
+struct BadCase {
+    const char* name;
+    bool helloFirst;
+    bool joinFirst;
+    room::Bytes bytes;
+};
+
+class BadInputTest : public ServerFixture {};
+
+TEST_F(BadInputTest, BadMessagesCloseTheirConnectionAndChangeNothingForOtherRooms) {
+    // A game in progress in another room.
+    TestClient& a = NewClient("a");
+    TestClient& b = NewClient("b");
+    ASSERT_TRUE(CreateAndWait(a, "game"));
+    ASSERT_TRUE(JoinAndWait(b, "game"));
+
+    const BadCase cases[] = {
+        {"garbage bytes", false, false, Garbage()},
+        {"garbage after hello", true, false, Garbage()},
+        {"garbage from a player in a room", true, true, Garbage()},
+        {"oversized message", true, true, Oversized()},
+        {"empty message", true, false, {}},
+        {"truncated message", true, false, {0x93, 0x0a}},
+        {"trailing bytes", true, false,
+         [] {
+             room::Bytes m = Message(
+                 Kind::JoinLobby, [](room::MessageWriter&) {}, 0);
+             m.push_back(0x00);
+             return m;
+         }()},
+        {"claims of huge arrays", true, false, HugeClaims()},
+        {"nesting too deep", true, false, DeepNesting()},
+        {"not an array", true, false, {0x05}},
+        {"unknown kind", true, false,
+         Message(
+             static_cast<Kind>(200), [](room::MessageWriter&) {}, 0)},
+        {"room request before hello", false, false,
+         Message(
+             Kind::JoinRoom, [](room::MessageWriter& w) { w.Str("game"); }, 1)},
+        {"second hello", true, false, Hello()},
+        {"wrong field type", true, true,
+         Message(
+             Kind::RaiseEvent, [](room::MessageWriter& w) { w.Str("one").Arr({}).Int(0); }, 3)},
+        {"event code out of range", true, true,
+         Message(
+             Kind::RaiseEvent, [](room::MessageWriter& w) { w.Int(300).Arr({}).Int(0); }, 3)},
+        {"missing fields", true, true,
+         Message(
+             Kind::RaiseEvent, [](room::MessageWriter& w) { w.Int(1); }, 1)},
+        {"map with a non-string key", true, true,
+         room::Bytes{0x94, 0x0a, 0x01, 0x91, 0x81, 0x01, 0x02, 0x00}},
+        {"unknown extension", true, true, room::Bytes{0x94, 0x0a, 0x01, 0x91, 0xd4, 0x07, 0x00, 0x00}},
+    };
+    int roomNumber = 0;
+    for (const BadCase& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        TestClient* witness = nullptr;
+        RawPeer raw(server_->Port());
+        ASSERT_TRUE(raw.WaitConnected());
+        if (tc.helloFirst) {
+            raw.Send(Hello());
+            ASSERT_TRUE(raw.Pump([&] { return raw.HasReceived(Kind::Welcome); }, 2000));
+        }
+        if (tc.joinFirst) {
+            // The bad player shares a room with a witness, who sees it leave and nothing else.
+            const std::string name = "bad" + std::to_string(roomNumber++);
+            witness = &NewClient("witness");
+            ASSERT_TRUE(CreateAndWait(*witness, name));
+            raw.Send(Message(
+                Kind::JoinRoom, [&](room::MessageWriter& w) { w.Str(name); }, 1));
+            ASSERT_TRUE(raw.Pump([&] { return raw.HasReceived(Kind::Joined); }, 2000));
+            ASSERT_TRUE(PumpUntil([&] { return witness->rec.Has("entered:2:raw"); }));
+        }
+        raw.Send(tc.bytes);
+        ASSERT_TRUE(raw.WaitClosed()) << "the server kept the connection";
+        EXPECT_EQ(raw.cause, room::DisconnectCause::ProtocolError);
+        if (witness) {
+            ASSERT_TRUE(PumpUntil([&] { return witness->rec.HasPrefix("player-left:2"); }))
+                << witness->rec.Joined();
+            EXPECT_TRUE(witness->rec.events.empty()) << "the bad message reached the room";
+        }
+    }
+
+    // The game in the other room goes on untouched.
+    ASSERT_TRUE(a.client.RaiseEvent(7, {Value(4)}));
+    ASSERT_TRUE(b.client.RaiseEvent(7, {Value(5)}));
+    ASSERT_TRUE(PumpUntil([&] { return a.rec.events.size() == 1 && b.rec.events.size() == 1; }));
+    EXPECT_EQ(a.client.CurrentRoom()->PlayerCount(), 2);
+    EXPECT_EQ(b.client.CurrentRoom()->PlayerCount(), 2);
+    EXPECT_TRUE(a.rec.events[0].sender == 2 && b.rec.events[0].sender == 1);
+    EXPECT_FALSE(a.rec.HasPrefix("player-left"));
+    EXPECT_FALSE(a.rec.HasPrefix("disconnected"));
+}
+
+TEST_F(BadInputTest, AClientOutsideARoomReachesNoRoom) {
+    TestClient& a = NewClient("a");
+    ASSERT_TRUE(CreateAndWait(a, "closed-door"));
+    RawPeer raw(server_->Port());
+    ASSERT_TRUE(raw.WaitConnected());
+    raw.Send(Hello());
+    ASSERT_TRUE(raw.Pump([&] { return raw.HasReceived(Kind::Welcome); }, 2000));
+    // Well-formed room messages from a client that joined nothing: refused, not relayed.
+    raw.Send(Message(
+        Kind::RaiseEvent, [](room::MessageWriter& w) { w.Int(1).Arr({Value(1)}).Int(1); }, 3));
+    raw.Send(Message(
+        Kind::Rpc, [](room::MessageWriter& w) { w.Int(1).Str("RpcMove").Int(0).Arr({}); }, 4));
+    raw.Send(Message(
+        Kind::LoadLevel, [](room::MessageWriter& w) { w.Str("MenuScene"); }, 1));
+    raw.Send(Message(
+        Kind::TransferOwnership, [](room::MessageWriter& w) { w.Int(1).Int(1); }, 2));
+    ASSERT_TRUE(raw.Pump(
+        [&] {
+            int failed = 0;
+            for (const room::Bytes& m : raw.received) {
+                failed += room::MessageReader(m.data(), m.size()).Kind() ==
+                          static_cast<std::uint8_t>(Kind::OperationFailed);
+            }
+            return failed == 4;
+        },
+        2000));
+    PumpFor(100);
+    EXPECT_TRUE(a.rec.events.empty());
+    EXPECT_EQ(a.client.CurrentRoom()->level, "");
+    EXPECT_FALSE(raw.WaitClosed(50)) << "a refused request is not a reason to close";
+}
+
+TEST_F(BadInputTest, TheSenderIsStampedByTheServer) {
+    TestClient& a = NewClient("a");
+    ASSERT_TRUE(CreateAndWait(a, "stamp"));
+    RawPeer raw(server_->Port());
+    ASSERT_TRUE(raw.WaitConnected());
+    raw.Send(Hello());
+    raw.Send(Message(
+        Kind::JoinRoom, [](room::MessageWriter& w) { w.Str("stamp"); }, 1));
+    ASSERT_TRUE(raw.Pump([&] { return raw.HasReceived(Kind::Joined); }, 2000));
+    // Extra fields that pretend to be from actor 1 change nothing: the event is actor 2's.
+    raw.Send(Message(
+        Kind::RaiseEvent, [](room::MessageWriter& w) { w.Int(6).Arr({Value(1)}).Int(0).Int(1); }, 4));
+    ASSERT_TRUE(PumpUntil([&] { return a.rec.events.size() == 1; }));
+    EXPECT_EQ(a.rec.events[0].sender, 2);
+    EXPECT_EQ(a.rec.events[0].content.at(0).AsInt(), 1);
+}
+
+TEST_F(BadInputTest, AServerLimitedToOneApplicationRefusesOthers) {
+    stop_ = true;
+    thread_.join();
+    server_.reset();
+    stop_ = false;
+    server::EnetServerSettings s = TestSettings();
+    s.service.appIds = {"boardgames"};
+    StartServer(s);
+    TestClient& ok = NewClient("ok");
+    EXPECT_TRUE(ok.client.IsConnected());
+    clients_.push_back(std::make_unique<TestClient>());
+    TestClient& other = *clients_.back();
+    ASSERT_TRUE(other.client.Connect(Settings("x", "1.0", "someone-else")));
+    ASSERT_TRUE(PumpUntil([&] { return other.rec.HasPrefix("disconnected"); })) << other.rec.Joined();
+    EXPECT_TRUE(other.rec.Has("disconnected:InvalidApplication")) << other.rec.Joined();
+}
+
+}  // namespace
+}  // namespace roomtest

@@ -1,0 +1,188 @@
+// The boardgames-server binary as an operator runs it.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/room/EnetClient.h"
+#include "tests/room/Recorder.h"
+
+namespace roomtest {
+namespace {
+
+const std::string kServer = std::string(BG_BIN_DIR) + "/boardgames-server";
+
+std::uint16_t FreeUdpPort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The server as a child process, its output in a file.
+class ServerProcess {
+public:
+    explicit ServerProcess(std::vector<std::string> args) {
+        output_ = ::testing::TempDir() + "/server-" + std::to_string(getpid()) + "-" +
+                  std::to_string(counter_++) + ".log";
+        pid_ = fork();
+        if (pid_ == 0) {
+            std::FILE* out = std::freopen(output_.c_str(), "w", stderr);
+            if (out)
+                dup2(fileno(stderr), STDOUT_FILENO);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(kServer.c_str()));
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(kServer.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+    ~ServerProcess() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::remove(output_.c_str());
+    }
+    // Exit status, or -1 when it did not exit within the time.
+    int WaitExit(int timeoutMs = 5000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return -1;
+    }
+    void Signal(int sig) { kill(pid_, sig); }
+    std::string Output() const { return ReadFile(output_); }
+    bool WaitOutput(const std::string& text, int timeoutMs = 3000) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < until) {
+            if (Output().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+private:
+    static inline int counter_ = 0;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    std::string output_;
+};
+
+bool Pump(room::RoomClient& c, const std::function<bool()>& done, int timeoutMs = 3000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < until) {
+        c.Service();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+room::ConnectSettings Settings(std::uint16_t port) {
+    room::ConnectSettings s;
+    s.serverAddress = "127.0.0.1:" + std::to_string(port);
+    s.appId = "boardgames";
+    s.gameVersion = "1.0";
+    s.nickName = "op";
+    return s;
+}
+
+TEST(ServerBinary, HelpAndBadArguments) {
+    ServerProcess help({"--help"});
+    EXPECT_EQ(help.WaitExit(), 0);
+    EXPECT_NE(help.Output().find("--listen"), std::string::npos);
+    EXPECT_NE(help.Output().find("127.0.0.1:5055"), std::string::npos) << "the default address is shown";
+
+    ServerProcess bad({"--listen", "nowhere"});
+    EXPECT_NE(bad.WaitExit(), 0);
+    EXPECT_NE(bad.Output().find("HOST:PORT"), std::string::npos) << bad.Output();
+
+    ServerProcess unknown({"--no-such-option"});
+    EXPECT_NE(unknown.WaitExit(), 0);
+}
+
+TEST(ServerBinary, ServesCountsOnRequestAndStopsCleanlyOnSigterm) {
+    const std::uint16_t port = FreeUdpPort();
+    const std::string config = ::testing::TempDir() + "/server-settings-" + std::to_string(getpid()) + ".ini";
+    {
+        std::ofstream out(config);
+        out << "# room server settings\nlisten = \"127.0.0.1:" << port << "\"\nmax-room-players = 1\n";
+    }
+    ServerProcess server({"--config", config});
+    ASSERT_TRUE(server.WaitOutput("listening on 127.0.0.1:" + std::to_string(port))) << server.Output();
+
+    room::EnetClient a, b;
+    Recorder ra(a), rb(b);
+    ASSERT_TRUE(a.Connect(Settings(port)));
+    ASSERT_TRUE(b.Connect(Settings(port)));
+    ASSERT_TRUE(Pump(a, [&] { return a.IsConnectedAndReady(); }));
+    ASSERT_TRUE(Pump(b, [&] { return b.IsConnectedAndReady(); }));
+    ASSERT_TRUE(a.CreateRoom("op-room"));
+    ASSERT_TRUE(Pump(a, [&] { return a.InRoom(); }));
+    // The settings file's room size holds.
+    ASSERT_TRUE(b.JoinRoom("op-room"));
+    ASSERT_TRUE(Pump(b, [&] { return rb.Has("join-failed:GameFull"); })) << rb.Joined();
+
+    server.Signal(SIGUSR1);
+    ASSERT_TRUE(server.WaitOutput("counters: rooms=1 rooms_created=1 players=1 connections=2"))
+        << server.Output();
+
+    server.Signal(SIGTERM);
+    ASSERT_TRUE(Pump(a, [&] { return ra.HasPrefix("disconnected"); })) << ra.Joined();
+    EXPECT_TRUE(ra.Has("disconnected:ServerShutdown")) << ra.Joined();
+    EXPECT_EQ(server.WaitExit(), 0);
+    const std::string log = server.Output();
+    EXPECT_NE(log.find("stopping"), std::string::npos);
+    EXPECT_NE(log.rfind("counters: rooms=0 rooms_created=1 players=0 connections=0"), std::string::npos)
+        << log;
+    std::remove(config.c_str());
+}
+
+TEST(ServerBinary, StopsOnSigintAndRefusesATakenPort) {
+    const std::uint16_t port = FreeUdpPort();
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    ServerProcess first({"--listen", listen});
+    ASSERT_TRUE(first.WaitOutput("listening on")) << first.Output();
+    ServerProcess second({"--listen", listen});
+    EXPECT_EQ(second.WaitExit(), 1);
+    EXPECT_NE(second.Output().find("cannot listen"), std::string::npos) << second.Output();
+    first.Signal(SIGINT);
+    EXPECT_EQ(first.WaitExit(), 0);
+    EXPECT_NE(first.Output().find("counters: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace roomtest
