@@ -67,9 +67,10 @@ bool EnetServer::Start(std::string* error) {
 
 void EnetServer::HandleEvents(int waitMs) {
     ENetEvent event;
-    int wait = waitMs;
-    while (enet_host_service(host_, &event, static_cast<enet_uint32>(wait)) > 0) {
-        wait = 0;
+    // One service call takes in what the socket holds; the events it queued are then drained
+    // without another pass over every peer.
+    int got = enet_host_service(host_, &event, static_cast<enet_uint32>(waitMs));
+    for (; got > 0; got = enet_host_check_events(host_, &event)) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 const PeerId id = nextPeer_++;

@@ -97,13 +97,13 @@ int main(int argc, char** argv) {
                       : logLevel == "warning" ? room::LogLevel::Warning
                       : logLevel == "error"   ? room::LogLevel::Error
                                               : room::LogLevel::Info);
-    room::SetLogSink([&logStream](room::LogLevel level, const std::string& text) {
+    auto write = [&logStream](room::LogLevel level, const std::string& text) {
         const std::string line = Timestamp() + " [" + room::ToString(level) + "] " + text + "\n";
         std::cerr << line << std::flush;
         if (logStream.is_open())
             logStream << line << std::flush;
-    });
-
+    };
+    room::SetLogSink(write);
     struct sigaction stop {};
     stop.sa_handler = OnStopSignal;
     sigemptyset(&stop.sa_mask);
@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
     sigaction(SIGUSR1, &counters, nullptr);
 
     server::EnetServer server(settings);
+    // Counters are written whatever the log level: the operator asked for them. The server
+    // logs from this thread only, so writing past the log here does not interleave.
+    auto writeCounters = [&] { write(room::LogLevel::Info, "counters: " + server.Counters().ToString()); };
     std::string error;
     if (!server.Start(&error)) {
         room::LogError(error);
@@ -123,11 +126,11 @@ int main(int argc, char** argv) {
     while (!g_stop.load()) {
         server.RunOnce(20);
         if (g_printCounters.exchange(false))
-            room::LogInfo("counters: " + server.Counters().ToString());
+            writeCounters();
     }
     room::LogInfo("stopping");
     server.Shutdown();
-    room::LogInfo("counters: " + server.Counters().ToString());
+    writeCounters();
     room::SetLogSink(nullptr);
     return 0;
 }

@@ -1,0 +1,275 @@
+// room-bench: load on a running room server. N pairs of clients, each pair in its own room,
+// each client raising R events a second at the other for S seconds; one JSON line of results.
+#include <CLI/CLI.hpp>
+
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/room/EnetClient.h"
+#include "platform/room/Log.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t NowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+constexpr std::uint8_t kBenchEvent = 1;
+
+// One client of a pair and what it has seen of its partner's events.
+struct BenchClient : room::RoomListener {
+    room::EnetClient client;
+    std::int64_t nextSeq = 0;      // next sequence number to send
+    std::int64_t expectedSeq = 0;  // next sequence number expected from the partner
+    std::int64_t received = 0;
+    std::int64_t outOfOrder = 0;
+    std::int64_t nextSendUs = 0;
+    std::vector<std::int64_t>* latencies = nullptr;
+
+    BenchClient() { client.AddListener(this); }
+    ~BenchClient() override { client.RemoveListener(this); }
+
+    void OnEvent(const room::EventData& e) override {
+        if (e.code != kBenchEvent || e.content.size() != 2)
+            return;
+        const std::int64_t seq = e.content[0].AsInt();
+        const std::int64_t sentUs = e.content[1].AsInt();
+        latencies->push_back(NowUs() - sentUs);
+        ++received;
+        if (seq != expectedSeq)
+            ++outOfOrder;
+        expectedSeq = seq + 1;
+    }
+};
+
+struct Pair {
+    std::unique_ptr<BenchClient> a;
+    std::unique_ptr<BenchClient> b;
+    std::string room;
+};
+
+struct ThreadResult {
+    std::int64_t sent = 0;
+    std::int64_t received = 0;
+    std::int64_t outOfOrder = 0;
+    std::vector<std::int64_t> latencies;
+    std::string error;
+};
+
+// Runs one share of the pairs: set-up, the timed sending, and the drain.
+void RunShare(std::vector<Pair>& pairs, const room::ConnectSettings& base, int rate, int seconds,
+              std::atomic<int>& readyCount, const std::atomic<std::int64_t>& startUs, ThreadResult& out) {
+    std::vector<BenchClient*> all;
+    for (Pair& p : pairs) {
+        all.push_back(p.a.get());
+        all.push_back(p.b.get());
+    }
+    for (BenchClient* c : all) {
+        c->latencies = &out.latencies;
+        room::ConnectSettings s = base;
+        s.nickName = "bench";
+        c->client.Connect(s);
+    }
+    auto serviceAll = [&] {
+        for (BenchClient* c : all)
+            c->client.Service();
+    };
+    auto waitFor = [&](const std::function<bool()>& done, int timeoutMs) {
+        const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (Clock::now() > until)
+                return false;
+            serviceAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    auto allOf = [&](const std::function<bool(BenchClient&)>& f) {
+        return std::all_of(all.begin(), all.end(), [&](BenchClient* c) { return f(*c); });
+    };
+
+    // Set-up: connect, the first of each pair creates the room, the second joins it.
+    if (!waitFor([&] { return allOf([](BenchClient& c) { return c.client.IsConnectedAndReady(); }); },
+                 30000)) {
+        out.error = "not every client connected within 30 s";
+    }
+    room::RoomOptions options;
+    options.maxPlayers = 2;
+    for (Pair& p : pairs)
+        p.a->client.CreateRoom(p.room, options);
+    if (out.error.empty() && !waitFor(
+                                 [&] {
+                                     return std::all_of(pairs.begin(), pairs.end(),
+                                                        [](Pair& p) { return p.a->client.InRoom(); });
+                                 },
+                                 30000)) {
+        out.error = "not every room was created within 30 s";
+    }
+    for (Pair& p : pairs)
+        p.b->client.JoinRoom(p.room);
+    if (out.error.empty() && !waitFor(
+                                 [&] {
+                                     return std::all_of(pairs.begin(), pairs.end(), [](Pair& p) {
+                                         return p.b->client.InRoom() && p.a->client.CurrentRoom() &&
+                                                p.a->client.CurrentRoom()->PlayerCount() == 2;
+                                     });
+                                 },
+                                 30000)) {
+        out.error = "not every pair met within 30 s";
+    }
+
+    // Everyone starts together once every share is ready.
+    ++readyCount;
+    while (startUs.load() == 0) {
+        serviceAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::int64_t begin = startUs.load();
+    const std::int64_t intervalUs = 1000000 / std::max(rate, 1);
+    // Spread the clients' sending over the interval, so that the load is even.
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i]->nextSendUs =
+            begin + static_cast<std::int64_t>((i * 7919) % static_cast<std::size_t>(intervalUs));
+    }
+    const bool canSend = out.error.empty();
+    const std::int64_t perClient = static_cast<std::int64_t>(rate) * seconds;
+    std::size_t done = canSend ? 0 : all.size();
+    while (done < all.size()) {
+        const std::int64_t now = NowUs();
+        for (BenchClient* c : all) {
+            if (c->nextSeq < perClient && now >= c->nextSendUs) {
+                if (c->client.RaiseEvent(kBenchEvent, {room::Value(c->nextSeq), room::Value(NowUs())})) {
+                    ++out.sent;
+                }
+                // A refused send still uses its slot: the count is what left, the schedule stays.
+                if (++c->nextSeq == perClient)
+                    ++done;
+                c->nextSendUs += intervalUs;
+            }
+            c->client.Service();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    // Drain: what is on its way still counts, for up to 5 seconds.
+    const std::int64_t sentHere = out.sent;
+    waitFor(
+        [&] {
+            std::int64_t got = 0;
+            for (BenchClient* c : all)
+                got += c->received;
+            return got >= sentHere;
+        },
+        5000);
+    for (BenchClient* c : all) {
+        out.received += c->received;
+        out.outOfOrder += c->outOfOrder;
+        c->client.Disconnect();
+    }
+}
+
+double Percentile(std::vector<std::int64_t>& sorted, double q) {
+    if (sorted.empty())
+        return 0.0;
+    const std::size_t index =
+        std::min(sorted.size() - 1, static_cast<std::size_t>(q * (sorted.size() - 1) + 0.5));
+    return static_cast<double>(sorted[index]) / 1000.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string server = "127.0.0.1:5055";
+    int pairs = 10;
+    int rate = 10;
+    int seconds = 10;
+    int threads = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    std::string appId = "room-bench";
+    std::string version = "bench";
+
+    CLI::App app{
+        "room-bench: connects N pairs of clients to a running boardgames-server, each pair in its own\n"
+        "room, each client raising R events a second at the other for S seconds, then prints one JSON line:\n"
+        "{\"pairs\":N,\"sent\":n,\"received\":n,\"lost\":n,\"out_of_order\":n,\"latency_ms\":{\"p50\":x,"
+        "\"p99\":x,\"max\":x}}"};
+    app.add_option("--server", server, "Room server address, HOST:PORT")->capture_default_str();
+    app.add_option("--pairs", pairs, "Pairs of clients (one room each)")
+        ->check(CLI::Range(1, 2000))
+        ->capture_default_str();
+    app.add_option("--rate", rate, "Events a second from each client")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    app.add_option("--seconds", seconds, "How long the clients send")
+        ->check(CLI::Range(1, 3600))
+        ->capture_default_str();
+    app.add_option("--threads", threads, "Threads that run the clients")
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
+    app.add_option("--app-id", appId, "Application id the clients use")->capture_default_str();
+    app.add_option("--game-version", version, "Game version the clients use")->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    room::SetLogLevel(room::LogLevel::Warning);
+    room::ConnectSettings base;
+    base.serverAddress = server;
+    base.appId = appId;
+    base.gameVersion = version;
+    base.connectTimeoutMs = 20000;
+    base.disconnectTimeoutMs = 20000;
+
+    threads = std::min(threads, pairs);
+    std::vector<std::vector<Pair>> shares(threads);
+    const std::string prefix = "bench-" + std::to_string(getpid()) + "-";
+    for (int i = 0; i < pairs; ++i) {
+        Pair p;
+        p.a = std::make_unique<BenchClient>();
+        p.b = std::make_unique<BenchClient>();
+        p.room = prefix + std::to_string(i);
+        shares[i % threads].push_back(std::move(p));
+    }
+    std::vector<ThreadResult> results(threads);
+    std::atomic<int> ready{0};
+    std::atomic<std::int64_t> start{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back(RunShare, std::ref(shares[t]), std::cref(base), rate, seconds, std::ref(ready),
+                             std::cref(start), std::ref(results[t]));
+    }
+    while (ready.load() < threads)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    start = NowUs() + 100000;
+    for (std::thread& w : workers)
+        w.join();
+
+    ThreadResult total;
+    for (ThreadResult& r : results) {
+        total.sent += r.sent;
+        total.received += r.received;
+        total.outOfOrder += r.outOfOrder;
+        total.latencies.insert(total.latencies.end(), r.latencies.begin(), r.latencies.end());
+        if (!r.error.empty() && total.error.empty())
+            total.error = r.error;
+    }
+    if (!total.error.empty()) {
+        std::fprintf(stderr, "room-bench: %s (server %s)\n", total.error.c_str(), server.c_str());
+        return 1;
+    }
+    std::sort(total.latencies.begin(), total.latencies.end());
+    std::printf(
+        "{\"pairs\":%d,\"sent\":%lld,\"received\":%lld,\"lost\":%lld,\"out_of_order\":%lld,"
+        "\"latency_ms\":{\"p50\":%.3f,\"p99\":%.3f,\"max\":%.3f}}\n",
+        pairs, static_cast<long long>(total.sent), static_cast<long long>(total.received),
+        static_cast<long long>(std::max<std::int64_t>(total.sent - total.received, 0)),
+        static_cast<long long>(total.outOfOrder), Percentile(total.latencies, 0.50),
+        Percentile(total.latencies, 0.99),
+        total.latencies.empty() ? 0.0 : static_cast<double>(total.latencies.back()) / 1000.0);
+    return 0;
+}
