@@ -35,9 +35,14 @@ public:
     void RequestFill(std::weak_ptr<void> alive, FillDone done);
     // Runs `fn` after `seconds` of engine time unless `alive` has expired.
     void After(double seconds, std::weak_ptr<void> alive, std::function<void()> fn);
+    // Runs `fn` every frame while `alive` lasts (countdowns).
+    void EveryFrame(std::weak_ptr<void> alive, std::function<void()> fn);
 
     // The root object of the overlays in the current engine (created on first use).
     engine::Object* Root();
+    // Counts attachments to an engine: an overlay made under generation g is still there while Attached(g).
+    uint64_t generation() const { return generation_; }
+    bool Attached(uint64_t generation) const;
     // The engine time now.
     double Now() const;
 
@@ -61,8 +66,14 @@ private:
     size_t nextCreative_ = 0;
     engine::Engine* engine_ = nullptr;
     engine::Object* root_ = nullptr;
+    struct Ticker {
+        std::weak_ptr<void> alive;
+        std::function<void()> fn;
+    };
     std::vector<Task> tasks_;
+    std::vector<Ticker> tickers_;
     uint64_t order_ = 0;
+    uint64_t generation_ = 0;
 };
 
 }  // namespace adnet

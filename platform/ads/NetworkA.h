@@ -19,8 +19,10 @@ namespace adnet {
 class NetworkA {
 public:
     static NetworkA& Get();
-    void Configure(const NetworkASettings& settings);
+    // `enabled` off is a build without ads: the ad manager then loads nothing.
+    void Configure(const NetworkASettings& settings, bool enabled = true);
     const NetworkASettings& settings() const { return settings_; }
+    bool enabled() const { return enabled_; }
     AdService& service() { return service_; }
     // Whether a placement id is one this network can serve (15 digits, '_', 15 digits).
     static bool ValidPlacementId(const std::string& id);
@@ -28,6 +30,7 @@ public:
 private:
     NetworkA();
     NetworkASettings settings_;
+    bool enabled_ = true;
     AdService service_;
 };
 

@@ -47,8 +47,12 @@ public:
     void SetBannerPosition(BannerPosition position);
     void ShowBanner(const std::string& placement);
     void HideBanner();
-    engine::Object* bannerView() const { return banner_; }
-    engine::Object* overlayView() const { return overlay_; }
+    engine::Object* bannerView() const {
+        return banner_ && service_.Attached(generation_) ? banner_ : nullptr;
+    }
+    engine::Object* overlayView() const {
+        return overlay_ && service_.Attached(generation_) ? overlay_ : nullptr;
+    }
 
     // Back to not initialised (a new engine, tests).
     void Reset();
@@ -79,6 +83,7 @@ private:
     engine::Object* overlay_ = nullptr;
     std::string overlayPlacement_;
     double overlayShownAt_ = 0;
+    uint64_t generation_ = 0;
     std::shared_ptr<int> alive_;
 };
 

@@ -55,7 +55,7 @@ public:
 
 private:
     int UserDataInt(const std::string& key) const;
-    shell::ProfileBackend::Done Answer(std::string what);
+    shell::ProfileBackend::Done Answer(std::string what, int64_t coinDelta);
 
     std::unique_ptr<shell::ProfileBackend> backend_;
     shell::Profile profile_;

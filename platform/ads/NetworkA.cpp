@@ -1,0 +1,359 @@
+#include "platform/ads/NetworkA.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "platform/ads/AdWidgets.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Text.h"
+
+namespace adnet {
+
+namespace {
+
+// Banner heights are given in density-independent units; the reference canvas has three units to each.
+constexpr float kCanvasUnitsPerDp = 3.0f;
+
+// Runs a copy of a notice: the notice may well destroy the ad that holds it.
+template <typename F, typename... Args>
+void Fire(const F& notice, Args&&... args) {
+    F copy = notice;
+    if (copy) {
+        copy(std::forward<Args>(args)...);
+    }
+}
+
+}  // namespace
+
+NetworkA& NetworkA::Get() {
+    static NetworkA network;
+    return network;
+}
+
+NetworkA::NetworkA() : service_("AdNetworkA", 900) {}
+
+void NetworkA::Configure(const NetworkASettings& settings, bool enabled) {
+    settings_ = settings;
+    enabled_ = enabled;
+    service_.Configure(settings.service);
+}
+
+bool NetworkA::ValidPlacementId(const std::string& id) {
+    if (id.size() != 31 || id[15] != '_') {
+        return false;
+    }
+    for (size_t i = 0; i < id.size(); ++i) {
+        if (i != 15 && !std::isdigit(static_cast<unsigned char>(id[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What every kind of ad keeps: its placement, host, load state, creative and drawn view. Pending loads and
+// timers hold it weakly, so they lapse when the ad is disposed or destroyed.
+struct AdCore {
+    std::string placementId;
+    engine::Object* host = nullptr;
+    AdNotices* notices = nullptr;
+    bool loading = false;
+    bool loaded = false;
+    bool shown = false;
+    HouseAd ad;
+    engine::Object* view = nullptr;
+    uint64_t viewGeneration = 0;
+    double shownAt = 0;
+
+    engine::Object* LiveView() const {
+        return view && NetworkA::Get().service().Attached(viewGeneration) ? view : nullptr;
+    }
+    void DestroyView() {
+        if (engine::Object* v = LiveView()) {
+            v->engine().Destroy(v);
+        }
+        view = nullptr;
+    }
+};
+
+template <typename Core>
+void StartLoad(const std::shared_ptr<Core>& core) {
+    AdService& service = NetworkA::Get().service();
+    if (core->loading || core->loaded) {
+        return;
+    }
+    if (!NetworkA::ValidPlacementId(core->placementId)) {
+        std::weak_ptr<Core> weak = core;
+        service.After(0, core, [weak] {
+            if (auto c = weak.lock()) {
+                Fire(c->notices->onError, "Invalid placement id: " + c->placementId);
+            }
+        });
+        return;
+    }
+    core->loading = true;
+    std::weak_ptr<Core> weak = core;
+    service.RequestFill(core, [weak](bool ok, const HouseAd& ad, const std::string& error) {
+        auto c = weak.lock();
+        if (!c) {
+            return;
+        }
+        c->loading = false;
+        if (!ok) {
+            Fire(c->notices->onError, error);
+            return;
+        }
+        c->ad = ad;
+        c->loaded = true;
+        Fire(c->notices->onLoaded);
+    });
+}
+
+// ---- banner ----
+
+struct BannerAd::State : AdCore {
+    float height = 50;
+};
+
+BannerAd::BannerAd(std::string placementId, float height) : state_(std::make_shared<State>()) {
+    state_->placementId = std::move(placementId);
+    state_->height = height;
+    state_->notices = &notices;
+}
+
+BannerAd::~BannerAd() {
+    Dispose();
+}
+
+void BannerAd::Register(engine::Object* host) {
+    state_->host = host;
+}
+void BannerAd::LoadAd() {
+    StartLoad(state_);
+}
+bool BannerAd::IsLoaded() const {
+    return state_->loaded;
+}
+const std::string& BannerAd::placementId() const {
+    return state_->placementId;
+}
+engine::Object* BannerAd::view() const {
+    return state_->LiveView();
+}
+
+void BannerAd::ShowAtBottom() {
+    if (!state_->loaded || state_->LiveView()) {
+        return;
+    }
+    AdService& service = NetworkA::Get().service();
+    std::weak_ptr<State> weak = state_;
+    state_->view = widgets::BannerStrip(service.Root(), "AdBanner", state_->ad,
+                                        state_->height * kCanvasUnitsPerDp, false, [weak] {
+                                            if (auto c = weak.lock()) {
+                                                Fire(c->notices->onClick);
+                                            }
+                                        });
+    state_->viewGeneration = service.generation();
+    state_->shown = true;
+    service.After(0, state_, [weak] {
+        if (auto c = weak.lock(); c && c->LiveView()) {
+            Fire(c->notices->onImpression);
+        }
+    });
+}
+
+void BannerAd::Dispose() {
+    state_->DestroyView();
+    auto fresh = std::make_shared<State>();
+    fresh->placementId = state_->placementId;
+    fresh->height = state_->height;
+    fresh->host = state_->host;
+    fresh->notices = &notices;
+    state_ = fresh;
+}
+
+// ---- interstitial ----
+
+struct InterstitialAd::State : AdCore {};
+
+InterstitialAd::InterstitialAd(std::string placementId) : state_(std::make_shared<State>()) {
+    state_->placementId = std::move(placementId);
+    state_->notices = &notices;
+}
+
+InterstitialAd::~InterstitialAd() {
+    Dispose();
+}
+
+void InterstitialAd::Register(engine::Object* host) {
+    state_->host = host;
+}
+void InterstitialAd::LoadAd() {
+    StartLoad(state_);
+}
+bool InterstitialAd::IsLoaded() const {
+    return state_->loaded && !state_->shown;
+}
+engine::Object* InterstitialAd::view() const {
+    return state_->LiveView();
+}
+
+bool InterstitialAd::Show() {
+    if (!IsLoaded()) {
+        return false;
+    }
+    AdService& service = NetworkA::Get().service();
+    const double closeAfter = service.settings().closeAfterSeconds;
+    std::weak_ptr<State> weak = state_;
+    auto click = [weak] {
+        if (auto c = weak.lock()) {
+            Fire(c->notices->onClick);
+        }
+    };
+    engine::Object* view = widgets::FullScreenAd(service.Root(), "AdInterstitial", state_->ad, click);
+    auto close = [weak] {
+        auto c = weak.lock();
+        if (!c || !c->LiveView()) {
+            return;
+        }
+        c->DestroyView();
+        Fire(c->notices->onClosed);
+    };
+    engine::Object* closeButton =
+        widgets::Button(view, "Close", "", {1, 1}, {-260, -170}, {130, 130}, "close_x", close, "CloseAd");
+    closeButton->SetActive(closeAfter <= 0);
+    engine::Text* timer =
+        widgets::Label(view, "CloseTimer", "", {1, 1}, {-260, -170}, {130, 130}, 56, {1, 1, 1, 0.9f}, true);
+    state_->view = view;
+    state_->viewGeneration = service.generation();
+    state_->shown = true;
+    state_->shownAt = service.Now();
+    engine::Object* timerObject = &timer->object();
+    service.EveryFrame(state_, [weak, closeAfter, closeButton, timerObject, timer] {
+        auto c = weak.lock();
+        if (!c || !c->LiveView()) {
+            return;
+        }
+        double left = closeAfter - (NetworkA::Get().service().Now() - c->shownAt);
+        if (left <= 0) {
+            closeButton->SetActive(true);
+            timerObject->SetActive(false);
+        } else {
+            timer->text = std::to_string(static_cast<int>(std::ceil(left)));
+        }
+    });
+    service.After(0, state_, [weak] {
+        if (auto c = weak.lock(); c && c->LiveView()) {
+            Fire(c->notices->onImpression);
+        }
+    });
+    return true;
+}
+
+void InterstitialAd::Dispose() {
+    state_->DestroyView();
+    auto fresh = std::make_shared<State>();
+    fresh->placementId = state_->placementId;
+    fresh->host = state_->host;
+    fresh->notices = &notices;
+    state_ = fresh;
+}
+
+// ---- rewarded video ----
+
+struct RewardedVideoAd::State : AdCore {};
+
+RewardedVideoAd::RewardedVideoAd(std::string placementId) : state_(std::make_shared<State>()) {
+    state_->placementId = std::move(placementId);
+    state_->notices = &notices;
+}
+
+RewardedVideoAd::~RewardedVideoAd() {
+    Dispose();
+}
+
+void RewardedVideoAd::Register(engine::Object* host) {
+    state_->host = host;
+}
+void RewardedVideoAd::LoadAd() {
+    StartLoad(state_);
+}
+bool RewardedVideoAd::IsLoaded() const {
+    return state_->loaded && !state_->shown;
+}
+engine::Object* RewardedVideoAd::view() const {
+    return state_->LiveView();
+}
+
+bool RewardedVideoAd::Show() {
+    if (!IsLoaded()) {
+        return false;
+    }
+    AdService& service = NetworkA::Get().service();
+    const double length = service.settings().videoSeconds;
+    std::weak_ptr<State> weak = state_;
+    auto click = [weak] {
+        if (auto c = weak.lock()) {
+            Fire(c->notices->onClick);
+        }
+    };
+    engine::Object* view = widgets::FullScreenAd(service.Root(), "AdRewardedVideo", state_->ad, click);
+    // The player may leave at any moment; leaving early forfeits the reward if the impression has not come
+    // yet.
+    widgets::Button(
+        view, "Close", "", {1, 1}, {-110, -110}, {130, 130}, "close_x",
+        [weak] {
+            auto c = weak.lock();
+            if (!c || !c->LiveView()) {
+                return;
+            }
+            c->DestroyView();
+            Fire(c->notices->onClosed);
+        },
+        "CloseAd");
+    engine::Text* countdown = widgets::Label(view, "Countdown", "", {0.5f, 0.5f}, {0, 700}, {900, 90}, 54,
+                                             {1, 0.85f, 0.3f, 1}, true);
+    engine::Object* track = widgets::Panel(view, "ProgressTrack", {0.5f, 0.5f}, {0, 620}, {900, 24}, "white",
+                                           {1, 1, 1, 0.2f}, false);
+    engine::Image* bar = widgets::Panel(track, "Progress", {0.5f, 0.5f}, {0, 0}, {900, 24}, "white",
+                                        {1, 0.85f, 0.3f, 1}, false)
+                             ->Get<engine::Image>();
+    bar->fillMethod = engine::Image::Fill::Horizontal;
+    bar->fillAmount = 0;
+    state_->view = view;
+    state_->viewGeneration = service.generation();
+    state_->shown = true;
+    state_->shownAt = service.Now();
+    auto update = [weak, length, countdown, bar] {
+        auto c = weak.lock();
+        if (!c || !c->LiveView()) {
+            return;
+        }
+        double played = NetworkA::Get().service().Now() - c->shownAt;
+        double left = length - played;
+        bar->fillAmount = static_cast<float>(std::min(1.0, played / length));
+        countdown->text = left > 0
+                              ? "Video ends in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
+                              : "Reward earned. Close the video.";
+    };
+    update();
+    service.EveryFrame(state_, update);
+    service.After(service.settings().impressionAfterSeconds, state_, [weak] {
+        if (auto c = weak.lock(); c && c->LiveView()) {
+            Fire(c->notices->onImpression);
+        }
+    });
+    return true;
+}
+
+void RewardedVideoAd::Dispose() {
+    state_->DestroyView();
+    auto fresh = std::make_shared<State>();
+    fresh->placementId = state_->placementId;
+    fresh->host = state_->host;
+    fresh->notices = &notices;
+    state_ = fresh;
+}
+
+}  // namespace adnet

@@ -1,0 +1,139 @@
+#include "platform/shell/ProfileStore.h"
+
+#include <charconv>
+
+#include "platform/engine/Log.h"
+#include "platform/shell/MemoryProfileBackend.h"
+
+ProfileStore::ProfileStore() {
+    Reset();
+}
+
+ProfileStore::~ProfileStore() = default;
+
+void ProfileStore::Reset(const shell::ProfileDefaults& defaults) {
+    Open(std::make_unique<shell::MemoryProfileBackend>(), defaults);
+}
+
+void ProfileStore::Open(std::unique_ptr<shell::ProfileBackend> backend,
+                        const shell::ProfileDefaults& defaults,
+                        std::function<void(bool, const std::string&)> onLoaded) {
+    ++generation_;
+    pending_ = 0;
+    loaded_ = false;
+    backend_ = std::move(backend);
+    const uint64_t generation = generation_;
+    backend_->Load(defaults, [this, generation, onLoaded](const shell::ProfileBackend::Result& r) {
+        if (generation != generation_) {
+            return;
+        }
+        if (r.ok) {
+            profile_ = r.profile;
+            loaded_ = true;
+        } else {
+            engine::Log::Error("Profile could not be loaded: " + r.error);
+        }
+        if (onLoaded) {
+            onLoaded(r.ok, r.error);
+        }
+    });
+}
+
+// The answer to one request: the backend's profile replaces the one held here once no other request is on its
+// way; a failed request undoes its own change to the balance.
+shell::ProfileBackend::Done ProfileStore::Answer(std::string what, int64_t coinDelta) {
+    ++pending_;
+    const uint64_t generation = generation_;
+    return [this, generation, what = std::move(what), coinDelta](const shell::ProfileBackend::Result& r) {
+        if (generation != generation_) {
+            return;
+        }
+        --pending_;
+        if (!r.ok) {
+            engine::Log::Error("Profile request failed (" + what + "): " + r.error);
+            profile_.coins -= coinDelta;
+        }
+        if (pending_ == 0 && (r.ok || !r.profile.id.empty())) {
+            profile_ = r.profile;
+        }
+    };
+}
+
+void ProfileStore::AddCoins(int64_t n) {
+    if (n <= 0) {
+        engine::Log::Error("AddCoins refused: the amount must be positive, got " + std::to_string(n));
+        return;
+    }
+    profile_.coins += n;
+    backend_->AddCoins(n, Answer("AddCoins " + std::to_string(n), n));
+}
+
+void ProfileStore::SubtractCoins(int64_t n) {
+    if (n <= 0) {
+        engine::Log::Error("SubtractCoins refused: the amount must be positive, got " + std::to_string(n));
+        return;
+    }
+    if (profile_.coins < n) {
+        // A negative balance would be corrupt data: refuse rather than clamp.
+        engine::Log::Error("SubtractCoins refused: " + std::to_string(n) + " is more than the balance of " +
+                           std::to_string(profile_.coins));
+        return;
+    }
+    profile_.coins -= n;
+    backend_->SubtractCoins(n, Answer("SubtractCoins " + std::to_string(n), -n));
+}
+
+int ProfileStore::UserDataInt(const std::string& key) const {
+    auto it = profile_.userData.find(key);
+    if (it == profile_.userData.end()) {
+        return 0;
+    }
+    int value = 0;
+    const std::string& text = it->second;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+int ProfileStore::GetTwoPlayerWins() const {
+    return UserDataInt("TwoPlayerWins");
+}
+int ProfileStore::GetFourPlayerWins() const {
+    return UserDataInt("FourPlayerWins");
+}
+int ProfileStore::GetPlayedGamesCount() const {
+    return UserDataInt("GamesPlayed");
+}
+
+std::string ProfileStore::GetUserData(const std::string& key, const std::string& fallback) const {
+    auto it = profile_.userData.find(key);
+    return it == profile_.userData.end() ? fallback : it->second;
+}
+
+void ProfileStore::UpdateUserData(const std::map<std::string, std::string>& data) {
+    if (data.empty()) {
+        return;
+    }
+    for (const auto& [key, value] : data) {
+        profile_.userData[key] = value;
+    }
+    auto it = data.find("PlayerName");
+    if (it != data.end()) {
+        profile_.displayName = it->second;
+    }
+    backend_->UpdateUserData(data, Answer("UpdateUserData", 0));
+}
+
+void ProfileStore::UpdateStatistics(const std::map<std::string, int64_t>& increments) {
+    if (increments.empty()) {
+        return;
+    }
+    for (const auto& [name, value] : increments) {
+        profile_.statistics[name] += value;
+    }
+    backend_->UpdateStatistics(increments, Answer("UpdateStatistics", 0));
+}
+
+int64_t ProfileStore::GetStatistic(const std::string& name) const {
+    auto it = profile_.statistics.find(name);
+    return it == profile_.statistics.end() ? 0 : it->second;
+}

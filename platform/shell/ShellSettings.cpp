@@ -1,0 +1,74 @@
+#include "platform/shell/ShellSettings.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/AtomicFile.h"
+#include "platform/engine/Log.h"
+
+namespace shell {
+
+using nlohmann::json;
+
+ShellSettings ShellSettings::FromJson(const json& j, std::vector<std::string>& w) {
+    ShellSettings s;
+    if (!j.is_object()) {
+        w.push_back("the settings must be a JSON object");
+        return s;
+    }
+    if (j.contains("profile")) {
+        const json& p = j["profile"];
+        if (!p.is_object()) {
+            w.push_back("profile must be an object");
+        } else {
+            if (p.contains("displayName")) {
+                if (p["displayName"].is_string() && !p["displayName"].get<std::string>().empty()) {
+                    s.profile.displayName = p["displayName"].get<std::string>();
+                } else {
+                    w.push_back("profile.displayName must be a non-empty string");
+                }
+            }
+            if (p.contains("startCoins")) {
+                if (p["startCoins"].is_number_integer() && p["startCoins"].get<int64_t>() >= 0) {
+                    s.profile.startCoins = p["startCoins"].get<int64_t>();
+                } else {
+                    w.push_back("profile.startCoins must be a whole number of at least 0");
+                }
+            }
+        }
+    }
+    if (j.contains("ads")) {
+        s.ads = adnet::AdSettings::FromJson(j["ads"], w);
+    }
+    return s;
+}
+
+json ShellSettings::ToJson() const {
+    return json{{"profile", {{"displayName", profile.displayName}, {"startCoins", profile.startCoins}}},
+                {"ads", ads.ToJson()}};
+}
+
+ShellSettings ShellSettings::LoadOrCreate(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        ShellSettings defaults;
+        if (!engine::WriteFileAtomically(path, defaults.ToJson().dump(2) + "\n")) {
+            engine::Log::Warning("Settings: cannot write the defaults to " + path);
+        }
+        return defaults;
+    }
+    std::optional<std::string> text = engine::ReadWholeFile(path);
+    json j = text ? json::parse(*text, nullptr, false) : json();
+    if (!text || j.is_discarded()) {
+        engine::Log::Error("Settings: " + path + " is not valid JSON; using the default settings");
+        return ShellSettings{};
+    }
+    std::vector<std::string> warnings;
+    ShellSettings s = FromJson(j, warnings);
+    for (const std::string& w : warnings) {
+        engine::Log::Warning("Settings: " + path + ": " + w + "; using the default");
+    }
+    return s;
+}
+
+}  // namespace shell

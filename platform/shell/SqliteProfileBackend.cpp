@@ -1,0 +1,368 @@
+#include "platform/shell/SqliteProfileBackend.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <random>
+
+namespace shell {
+
+namespace {
+
+// A prepared statement, reset after each use.
+class Stmt {
+public:
+    Stmt() = default;
+    ~Stmt() { sqlite3_finalize(s_); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    bool Prepare(sqlite3* db, const char* sql) {
+        return sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) == SQLITE_OK;
+    }
+    sqlite3_stmt* get() const { return s_; }
+    void Bind(int i, const std::string& v) {
+        sqlite3_bind_text(s_, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+    }
+    void Bind(int i, int64_t v) { sqlite3_bind_int64(s_, i, v); }
+    int Step() { return sqlite3_step(s_); }
+    void Reset() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    std::string Text(int col) const {
+        const unsigned char* t = sqlite3_column_text(s_, col);
+        return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(s_, col))) : "";
+    }
+    int64_t Int(int col) const { return sqlite3_column_int64(s_, col); }
+
+private:
+    sqlite3_stmt* s_ = nullptr;
+};
+
+// Resets a statement whatever way the scope is left.
+struct ResetOnExit {
+    Stmt& s;
+    ~ResetOnExit() { s.Reset(); }
+};
+
+std::string NewProfileId() {
+    std::random_device rd;
+    std::uniform_int_distribution<int> hex(0, 15);
+    std::string id;
+    for (int i = 0; i < 16; ++i) {
+        id += "0123456789abcdef"[hex(rd)];
+    }
+    return id;
+}
+
+}  // namespace
+
+struct SqliteProfileBackend::Statements {
+    Stmt begin, commit, rollback;
+    Stmt selectFirst, insertProfile, selectProfile, selectUserData, selectStats;
+    Stmt addCoins, subtractCoins, upsertUserData, addStat;
+};
+
+std::unique_ptr<SqliteProfileBackend> SqliteProfileBackend::Open(const std::string& path,
+                                                                 std::string& error) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        error = "cannot open the profile database " + path + ": " +
+                (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    std::unique_ptr<SqliteProfileBackend> backend(new SqliteProfileBackend(db));
+    // WAL with full sync: a commit is on disk before the request is acknowledged.
+    if (!backend->Exec("PRAGMA journal_mode=WAL", error) ||
+        !backend->Exec("PRAGMA synchronous=FULL", error) ||
+        !backend->Exec("CREATE TABLE IF NOT EXISTS profile ("
+                       " id TEXT PRIMARY KEY,"
+                       " display_name TEXT NOT NULL,"
+                       " coins INTEGER NOT NULL CHECK (coins >= 0),"
+                       " created_at INTEGER NOT NULL DEFAULT (strftime('%s','now')))",
+                       error) ||
+        !backend->Exec("CREATE TABLE IF NOT EXISTS user_data ("
+                       " profile_id TEXT NOT NULL REFERENCES profile(id),"
+                       " key TEXT NOT NULL, value TEXT NOT NULL,"
+                       " PRIMARY KEY (profile_id, key))",
+                       error) ||
+        !backend->Exec("CREATE TABLE IF NOT EXISTS statistics ("
+                       " profile_id TEXT NOT NULL REFERENCES profile(id),"
+                       " name TEXT NOT NULL, value INTEGER NOT NULL,"
+                       " PRIMARY KEY (profile_id, name))",
+                       error) ||
+        !backend->Prepare(error)) {
+        error = "cannot use the profile database " + path + ": " + error;
+        return nullptr;
+    }
+    return backend;
+}
+
+SqliteProfileBackend::~SqliteProfileBackend() {
+    st_.reset();
+    sqlite3_close(db_);
+}
+
+bool SqliteProfileBackend::Exec(const char* sql, std::string& error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        error = message ? message : sqlite3_errmsg(db_);
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteProfileBackend::Prepare(std::string& error) {
+    st_ = std::make_unique<Statements>();
+    struct Entry {
+        Stmt& s;
+        const char* sql;
+    } entries[] = {
+        {st_->begin, "BEGIN IMMEDIATE"},
+        {st_->commit, "COMMIT"},
+        {st_->rollback, "ROLLBACK"},
+        {st_->selectFirst, "SELECT id FROM profile ORDER BY created_at, id LIMIT 1"},
+        {st_->insertProfile, "INSERT INTO profile (id, display_name, coins) VALUES (?1, ?2, ?3)"},
+        {st_->selectProfile, "SELECT display_name, coins FROM profile WHERE id = ?1"},
+        {st_->selectUserData, "SELECT key, value FROM user_data WHERE profile_id = ?1"},
+        {st_->selectStats, "SELECT name, value FROM statistics WHERE profile_id = ?1"},
+        {st_->addCoins, "UPDATE profile SET coins = coins + ?1 WHERE id = ?2 AND coins <= ?3 - ?1"},
+        {st_->subtractCoins, "UPDATE profile SET coins = coins - ?1 WHERE id = ?2 AND coins >= ?1"},
+        {st_->upsertUserData,
+         "INSERT INTO user_data (profile_id, key, value) VALUES (?1, ?2, ?3)"
+         " ON CONFLICT (profile_id, key) DO UPDATE SET value = excluded.value"},
+        {st_->addStat,
+         "INSERT INTO statistics (profile_id, name, value) VALUES (?1, ?2, ?3)"
+         " ON CONFLICT (profile_id, name) DO UPDATE SET value = value + excluded.value"},
+    };
+    for (Entry& entry : entries) {
+        if (!entry.s.Prepare(db_, entry.sql)) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SqliteProfileBackend::ReadProfile(Profile& out, std::string& error) {
+    out = Profile{};
+    out.id = profileId_;
+    {
+        Stmt& s = st_->selectProfile;
+        ResetOnExit r{s};
+        s.Bind(1, profileId_);
+        if (s.Step() != SQLITE_ROW) {
+            error = "the profile " + profileId_ + " is missing";
+            return false;
+        }
+        out.displayName = s.Text(0);
+        out.coins = s.Int(1);
+    }
+    {
+        Stmt& s = st_->selectUserData;
+        ResetOnExit r{s};
+        s.Bind(1, profileId_);
+        while (s.Step() == SQLITE_ROW) {
+            out.userData[s.Text(0)] = s.Text(1);
+        }
+    }
+    {
+        Stmt& s = st_->selectStats;
+        ResetOnExit r{s};
+        s.Bind(1, profileId_);
+        while (s.Step() == SQLITE_ROW) {
+            out.statistics[s.Text(0)] = s.Int(1);
+        }
+    }
+    return true;
+}
+
+// Ends the open transaction: commit when ok, roll back otherwise; the result carries the profile as stored.
+SqliteProfileBackend::Result SqliteProfileBackend::Finish(bool ok, std::string error) {
+    Result result;
+    if (ok) {
+        ok = ReadProfile(result.profile, error);
+    }
+    if (ok) {
+        ResetOnExit r{st_->commit};
+        if (st_->commit.Step() != SQLITE_DONE) {
+            ok = false;
+            error = std::string("commit failed: ") + sqlite3_errmsg(db_);
+        }
+    }
+    if (!ok) {
+        ResetOnExit r{st_->rollback};
+        st_->rollback.Step();
+        std::string ignored;
+        ReadProfile(result.profile, ignored);
+    }
+    result.ok = ok;
+    if (!ok) {
+        result.error = error;
+    }
+    return result;
+}
+
+void SqliteProfileBackend::Load(const ProfileDefaults& defaults, Done done) {
+    {
+        ResetOnExit r{st_->begin};
+        if (st_->begin.Step() != SQLITE_DONE) {
+            done(Result{false, {}, std::string("cannot begin: ") + sqlite3_errmsg(db_)});
+            return;
+        }
+    }
+    std::string error;
+    bool ok = true;
+    {
+        Stmt& s = st_->selectFirst;
+        ResetOnExit r{s};
+        if (s.Step() == SQLITE_ROW) {
+            profileId_ = s.Text(0);
+        } else {
+            profileId_.clear();
+        }
+    }
+    if (profileId_.empty()) {
+        profileId_ = NewProfileId();
+        Stmt& s = st_->insertProfile;
+        ResetOnExit r{s};
+        s.Bind(1, profileId_);
+        s.Bind(2, defaults.displayName);
+        s.Bind(3, defaults.startCoins < 0 ? int64_t{0} : defaults.startCoins);
+        if (s.Step() != SQLITE_DONE) {
+            ok = false;
+            error = std::string("cannot create the profile: ") + sqlite3_errmsg(db_);
+        }
+        if (ok) {
+            Stmt& u = st_->upsertUserData;
+            ResetOnExit ru{u};
+            u.Bind(1, profileId_);
+            u.Bind(2, std::string("PlayerName"));
+            u.Bind(3, defaults.displayName);
+            if (u.Step() != SQLITE_DONE) {
+                ok = false;
+                error = sqlite3_errmsg(db_);
+            }
+        }
+    }
+    done(Finish(ok, error));
+}
+
+void SqliteProfileBackend::AddCoins(int64_t n, Done done) {
+    if (n <= 0) {
+        done(Result{false, {}, "the amount must be positive"});
+        return;
+    }
+    {
+        ResetOnExit r{st_->begin};
+        if (st_->begin.Step() != SQLITE_DONE) {
+            done(Result{false, {}, std::string("cannot begin: ") + sqlite3_errmsg(db_)});
+            return;
+        }
+    }
+    bool ok = true;
+    std::string error;
+    {
+        Stmt& s = st_->addCoins;
+        ResetOnExit r{s};
+        s.Bind(1, n);
+        s.Bind(2, profileId_);
+        s.Bind(3, std::numeric_limits<int64_t>::max());
+        if (s.Step() != SQLITE_DONE) {
+            ok = false;
+            error = sqlite3_errmsg(db_);
+        } else if (sqlite3_changes(db_) != 1) {
+            ok = false;
+            error = "the balance would overflow";
+        }
+    }
+    done(Finish(ok, error));
+}
+
+void SqliteProfileBackend::SubtractCoins(int64_t n, Done done) {
+    if (n <= 0) {
+        done(Result{false, {}, "the amount must be positive"});
+        return;
+    }
+    {
+        ResetOnExit r{st_->begin};
+        if (st_->begin.Step() != SQLITE_DONE) {
+            done(Result{false, {}, std::string("cannot begin: ") + sqlite3_errmsg(db_)});
+            return;
+        }
+    }
+    bool ok = true;
+    std::string error;
+    {
+        Stmt& s = st_->subtractCoins;
+        ResetOnExit r{s};
+        s.Bind(1, n);
+        s.Bind(2, profileId_);
+        if (s.Step() != SQLITE_DONE) {
+            ok = false;
+            error = sqlite3_errmsg(db_);
+        } else if (sqlite3_changes(db_) != 1) {
+            ok = false;
+            error = "balance too low";
+        }
+    }
+    done(Finish(ok, error));
+}
+
+void SqliteProfileBackend::UpdateUserData(const std::map<std::string, std::string>& data, Done done) {
+    {
+        ResetOnExit r{st_->begin};
+        if (st_->begin.Step() != SQLITE_DONE) {
+            done(Result{false, {}, std::string("cannot begin: ") + sqlite3_errmsg(db_)});
+            return;
+        }
+    }
+    bool ok = true;
+    std::string error;
+    for (const auto& [key, value] : data) {
+        Stmt& s = st_->upsertUserData;
+        ResetOnExit r{s};
+        s.Bind(1, profileId_);
+        s.Bind(2, key);
+        s.Bind(3, value);
+        if (s.Step() != SQLITE_DONE) {
+            ok = false;
+            error = sqlite3_errmsg(db_);
+            break;
+        }
+    }
+    done(Finish(ok, error));
+}
+
+void SqliteProfileBackend::UpdateStatistics(const std::map<std::string, int64_t>& increments, Done done) {
+    {
+        ResetOnExit r{st_->begin};
+        if (st_->begin.Step() != SQLITE_DONE) {
+            done(Result{false, {}, std::string("cannot begin: ") + sqlite3_errmsg(db_)});
+            return;
+        }
+    }
+    bool ok = true;
+    std::string error;
+    for (const auto& [name, value] : increments) {
+        Stmt& s = st_->addStat;
+        ResetOnExit r{s};
+        s.Bind(1, profileId_);
+        s.Bind(2, name);
+        s.Bind(3, value);
+        if (s.Step() != SQLITE_DONE) {
+            ok = false;
+            error = sqlite3_errmsg(db_);
+            break;
+        }
+    }
+    done(Finish(ok, error));
+}
+
+}  // namespace shell
