@@ -18,9 +18,9 @@
 namespace {
 
 const std::vector<std::string> kParametricSamples = {
-    "ladder/250", "ladder/420", "ladder/700", "snake/300/0", "snake/450/1", "snake/600/2", "snake/800/3",
-    "snake/1000/4", "snake/350/5", "snake/500/6", "snake/650/7", "snake/900/8", "snake/1270/9",
-    "snake_eating/450/1", "snake_eating/600/2"};
+    "ladder/250",  "ladder/420",  "ladder/700",   "snake/300/0",        "snake/450/1",
+    "snake/600/2", "snake/800/3", "snake/1000/4", "snake/350/5",        "snake/500/6",
+    "snake/650/7", "snake/900/8", "snake/1270/9", "snake_eating/450/1", "snake_eating/600/2"};
 
 std::string FileNameFor(std::string name) {
     std::replace(name.begin(), name.end(), '/', '_');
@@ -39,9 +39,11 @@ bool WriteContactSheet(const std::vector<Drawn>& sprites, const std::string& pat
     int rows = (static_cast<int>(sprites.size()) + columns - 1) / columns;
     SDL_Surface* sheet =
         SDL_CreateRGBSurfaceWithFormat(0, columns * cell, rows * (cell + label), 32, SDL_PIXELFORMAT_RGBA32);
-    if (!sheet) return false;
+    if (!sheet)
+        return false;
     SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 40, 44, 52, 255));
-    if (!TTF_WasInit()) TTF_Init();
+    if (!TTF_WasInit())
+        TTF_Init();
     TTF_Font* font = TTF_OpenFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 11);
     for (size_t i = 0; i < sprites.size(); ++i) {
         int cx = static_cast<int>(i % columns) * cell, cy = static_cast<int>(i / columns) * (cell + label);
@@ -49,11 +51,13 @@ bool WriteContactSheet(const std::vector<Drawn>& sprites, const std::string& pat
             for (int x = 0; x < cell; x += 12) {
                 SDL_Rect r{cx + x, cy + y, 12, 12};
                 bool dark = ((x + y) / 12) % 2;
-                SDL_FillRect(sheet, &r, SDL_MapRGBA(sheet->format, dark ? 90 : 120, dark ? 94 : 124, 104, 255));
+                SDL_FillRect(sheet, &r,
+                             SDL_MapRGBA(sheet->format, dark ? 90 : 120, dark ? 94 : 124, 104, 255));
             }
         SDL_Surface* src = sprites[i].surface;
         float scale = std::min(zoom, (cell - 8) / static_cast<float>(std::max(src->w, src->h)));
-        int w = std::max(1, static_cast<int>(src->w * scale)), h = std::max(1, static_cast<int>(src->h * scale));
+        int w = std::max(1, static_cast<int>(src->w * scale)),
+            h = std::max(1, static_cast<int>(src->h * scale));
         SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_SoftStretchLinear(src, nullptr, scaled, nullptr);
         SDL_SetSurfaceBlendMode(scaled, SDL_BLENDMODE_BLEND);
@@ -61,7 +65,8 @@ bool WriteContactSheet(const std::vector<Drawn>& sprites, const std::string& pat
         SDL_BlitSurface(scaled, nullptr, sheet, &dst);
         SDL_FreeSurface(scaled);
         if (font) {
-            SDL_Surface* text = TTF_RenderUTF8_Blended(font, sprites[i].name.c_str(), SDL_Color{230, 230, 230, 255});
+            SDL_Surface* text =
+                TTF_RenderUTF8_Blended(font, sprites[i].name.c_str(), SDL_Color{230, 230, 230, 255});
             if (text) {
                 SDL_Rect t{cx + 4, cy + cell + 4, text->w, text->h};
                 SDL_BlitSurface(text, nullptr, sheet, &t);
@@ -69,7 +74,8 @@ bool WriteContactSheet(const std::vector<Drawn>& sprites, const std::string& pat
             }
         }
     }
-    if (font) TTF_CloseFont(font);
+    if (font)
+        TTF_CloseFont(font);
     bool ok = IMG_SavePNG(sheet, path.c_str()) == 0;
     SDL_FreeSurface(sheet);
     return ok;
@@ -78,8 +84,9 @@ bool WriteContactSheet(const std::vector<Drawn>& sprites, const std::string& pat
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Draws every procedural sprite as PNG (plus a contact sheet gallery.png) and writes every "
-                 "synthesised sound clip as WAV, for review."};
+    CLI::App app{
+        "Draws every procedural sprite as PNG (plus a contact sheet gallery.png) and writes every "
+        "synthesised sound clip as WAV, for review."};
     std::string out = "art-gallery";
     std::vector<std::string> only;
     bool noSounds = false, noSprites = false;
@@ -91,7 +98,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 1000));
     app.add_option("--cell", cell, "Cell size of the contact sheet in pixels")->check(CLI::Range(32, 2048));
     app.add_option("--columns", columns, "Columns of the contact sheet")->check(CLI::Range(1, 100));
-    app.add_option("--zoom", zoom, "Largest enlargement of a sprite on the contact sheet")->check(CLI::Range(0.1, 16.0));
+    app.add_option("--zoom", zoom, "Largest enlargement of a sprite on the contact sheet")
+        ->check(CLI::Range(0.1, 16.0));
     app.add_flag("--no-sounds", noSounds, "Skip the sound clips");
     app.add_flag("--no-sprites", noSprites, "Skip the sprites");
     CLI11_PARSE(app, argc, argv);
@@ -112,11 +120,13 @@ int main(int argc, char** argv) {
         names.insert(names.end(), kParametricSamples.begin(), kParametricSamples.end());
         std::vector<Drawn> drawn;
         for (const std::string& name : names) {
-            if (!wanted(name)) continue;
+            if (!wanted(name))
+                continue;
             SDL_Surface* s = nullptr;
             double ms = 1e30;
             for (int i = 0; i < repeat; ++i) {
-                if (s) SDL_FreeSurface(s);
+                if (s)
+                    SDL_FreeSurface(s);
                 auto start = std::chrono::steady_clock::now();
                 s = render::CreateSpriteSurface(name);
                 auto elapsed = std::chrono::steady_clock::now() - start;
@@ -139,14 +149,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "art-gallery: cannot write %s/gallery.png\n", out.c_str());
             ++failures;
         }
-        for (Drawn& d : drawn) SDL_FreeSurface(d.surface);
+        for (Drawn& d : drawn)
+            SDL_FreeSurface(d.surface);
     }
     if (!noSounds) {
         for (const std::string& name : render::ClipNames()) {
-            if (!wanted(name)) continue;
+            if (!wanted(name))
+                continue;
             auto start = std::chrono::steady_clock::now();
             std::vector<int16_t> pcm = render::SynthesizeClip(name);
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             std::string path = out + "/" + name + ".wav";
             if (!render::WriteWav(path, pcm, 44100)) {
                 std::fprintf(stderr, "art-gallery: cannot write %s\n", path.c_str());
@@ -155,6 +168,7 @@ int main(int argc, char** argv) {
             std::printf("clip   %-24s %6.2f s %7.2f ms\n", name.c_str(), pcm.size() / 44100.0, ms);
         }
     }
-    if (TTF_WasInit()) TTF_Quit();
+    if (TTF_WasInit())
+        TTF_Quit();
     return failures == 0 ? 0 : 1;
 }

@@ -39,7 +39,7 @@
 //     "logo_snl", "logo_chess"      512x512 menu button art
 //     "sound_on", "sound_off", "back_arrow", "close_x"   128x128 round icon buttons
 //
-// Parametric names (L = length in blocks x 100, 1..3000; S = variant 0..9):
+// Parametric names (L = length in blocks x 100, 50..3000, plain decimal; S = variant 0..9):
 //     "ladder/L"                    60 x L px; foot at the bottom, top at the top of the surface
 //     "snake/L/S", "snake_eating/L/S"
 //                                   64 x L px; head at the top, tail at the bottom; the eating
@@ -56,8 +56,8 @@ namespace render {
 
 // Native board geometry, for placing tokens and pieces on the board sprite.
 constexpr int kBoardSpriteSize = 1024;
-constexpr int kBoardSpriteMargin = 32;  // frame around the blocks
-constexpr int kBoardSpriteBlock = 96;   // block pitch
+constexpr int kBoardSpriteMargin = 32;      // frame around the blocks
+constexpr int kBoardSpriteBlock = 96;       // block pitch
 constexpr int kSpritePixelsPerBlock = 100;  // length scale of the ladder and snake sprites
 
 // Centre of block `number` (1..100) in board sprite pixels, y down.

@@ -22,7 +22,8 @@ struct Face {
         FillFur(head);
     }
     void FillFur(const Shape& s, Color col) {
-        c.Fill(s, RadialGradient({hx - 25, hy - 45}, 150, {{0, Shade(col, 0.25f)}, {0.6f, col}, {1, Shade(col, -0.2f)}}));
+        c.Fill(s, RadialGradient({hx - 25, hy - 45}, 150,
+                                 {{0, Shade(col, 0.25f)}, {0.6f, col}, {1, Shade(col, -0.2f)}}));
         c.Stroke(s, 3, Shade(col, -0.45f));
     }
     void FillFur(const Shape& s) { FillFur(s, fur); }
@@ -35,7 +36,8 @@ struct Face {
         }
     }
     void Cheeks(float dx = 48, float y = 162) {
-        for (float side : {-1.0f, 1.0f}) c.Fill(Ellipse(hx + side * dx, y, 12, 7), kBlush);
+        for (float side : {-1.0f, 1.0f})
+            c.Fill(Ellipse(hx + side * dx, y, 12, 7), kBlush);
     }
     void Nose(float y, float w, Color col = kInk) {
         Shape nose = Ellipse(hx, y, w, w * 0.68f);
@@ -62,9 +64,12 @@ struct Face {
     void PointyEars(float spread, float y, float height, Color inner) {
         for (float side : {-1.0f, 1.0f}) {
             float bx = hx + side * spread;
-            Shape ear = Inflate(Polygon({{bx - side * 30, y + 20}, {bx + side * 18, y - height}, {bx + side * 30, y + 24}}), 5);
+            Shape ear = Inflate(
+                Polygon({{bx - side * 30, y + 20}, {bx + side * 18, y - height}, {bx + side * 30, y + 24}}),
+                5);
             FillFur(ear);
-            Shape in = Polygon({{bx - side * 14, y + 14}, {bx + side * 14, y - height + 18}, {bx + side * 20, y + 16}});
+            Shape in = Polygon(
+                {{bx - side * 14, y + 14}, {bx + side * 14, y - height + 18}, {bx + side * 20, y + 16}});
             c.Fill(Inflate(in, 2), inner);
         }
     }
@@ -83,7 +88,8 @@ void Background(Canvas& c, Color bg) {
     // Soft dots pattern for texture.
     for (int i = 0; i < 9; ++i) {
         float a = i * 0.7f + 0.3f, r = 70 + (i % 3) * 18.0f;
-        c.Fill(Circle(kCx + r * std::cos(a), kCy + r * std::sin(a), 6 + (i % 2) * 4.0f), Color{1, 1, 1, 0.14f});
+        c.Fill(Circle(kCx + r * std::cos(a), kCy + r * std::sin(a), 6 + (i % 2) * 4.0f),
+               Color{1, 1, 1, 0.14f});
     }
 }
 
@@ -108,7 +114,8 @@ void DrawAnimal(Canvas& c, int index) {
             f.fur = Hex(0xD9A066);
             f.Head(80, 74);
             for (float side : {-1.0f, 1.0f}) {
-                Shape ear = Rotate(Ellipse(f.hx + side * 78, 138, 22, 48), side * -0.35f, {f.hx + side * 78, 138});
+                Shape ear =
+                    Rotate(Ellipse(f.hx + side * 78, 138, 22, 48), side * -0.35f, {f.hx + side * 78, 138});
                 f.FillFur(ear, Hex(0x8D5A33));
             }
             c.Fill(Ellipse(f.hx + 30, 122, 22, 20), Hex(0xB07443, 0.6f));
@@ -137,7 +144,8 @@ void DrawAnimal(Canvas& c, int index) {
             c.Fill(Circle(f.hx + 62, 82, 26), Hex(0x2B2233));
             f.Head(82, 74);
             for (float side : {-1.0f, 1.0f})
-                c.Fill(Rotate(Ellipse(f.hx + side * 30, 138, 20, 26), side * 0.6f, {f.hx + side * 30, 138}), Hex(0x2B2233));
+                c.Fill(Rotate(Ellipse(f.hx + side * 30, 138, 20, 26), side * 0.6f, {f.hx + side * 30, 138}),
+                       Hex(0x2B2233));
             for (float side : {-1.0f, 1.0f}) {
                 c.Fill(Circle(f.hx + side * 30, 136, 8), Color{1, 1, 1, 1});
                 c.Fill(Circle(f.hx + side * 30 + 1, 137, 5), kInk);
@@ -155,7 +163,8 @@ void DrawAnimal(Canvas& c, int index) {
             c.Shadow(head, 0, 4, 6, Color{0, 0, 0, 0.2f});
             f.FillFur(head);
             for (float side : {-1.0f, 1.0f}) {
-                Shape cheek = Inflate(Polygon({{f.hx + side * 86, 124}, {f.hx + side * 4, 150}, {f.hx + side * 12, 196}}), 6);
+                Shape cheek = Inflate(
+                    Polygon({{f.hx + side * 86, 124}, {f.hx + side * 4, 150}, {f.hx + side * 12, 196}}), 6);
                 c.Fill(cheek, Hex(0xFFF4E6));
             }
             f.Eyes(30, 136, 8);
@@ -165,9 +174,11 @@ void DrawAnimal(Canvas& c, int index) {
         case 5: {  // rabbit
             f.fur = Hex(0xF1F3F5);
             for (float side : {-1.0f, 1.0f}) {
-                Shape ear = Rotate(Ellipse(f.hx + side * 30, 52, 20, 54), side * 0.18f, {f.hx + side * 30, 90});
+                Shape ear =
+                    Rotate(Ellipse(f.hx + side * 30, 52, 20, 54), side * 0.18f, {f.hx + side * 30, 90});
                 f.FillFur(ear);
-                c.Fill(Rotate(Ellipse(f.hx + side * 30, 54, 10, 40), side * 0.18f, {f.hx + side * 30, 90}), Hex(0xFFB3C6));
+                c.Fill(Rotate(Ellipse(f.hx + side * 30, 54, 10, 40), side * 0.18f, {f.hx + side * 30, 90}),
+                       Hex(0xFFB3C6));
             }
             f.Head(78, 70);
             f.Eyes(28, 138);
@@ -181,7 +192,8 @@ void DrawAnimal(Canvas& c, int index) {
         }
         case 6: {  // frog
             f.fur = Hex(0x69DB7C);
-            for (float side : {-1.0f, 1.0f}) f.FillFur(Circle(f.hx + side * 40, 92, 30));
+            for (float side : {-1.0f, 1.0f})
+                f.FillFur(Circle(f.hx + side * 40, 92, 30));
             f.hy = 150;
             f.Head(92, 62);
             for (float side : {-1.0f, 1.0f}) {
@@ -213,14 +225,16 @@ void DrawAnimal(Canvas& c, int index) {
         case 8: {  // pig
             f.fur = Hex(0xFFB3C6);
             for (float side : {-1.0f, 1.0f}) {
-                Shape ear = Inflate(Polygon({{f.hx + side * 40, 86}, {f.hx + side * 84, 70}, {f.hx + side * 72, 112}}), 6);
+                Shape ear = Inflate(
+                    Polygon({{f.hx + side * 40, 86}, {f.hx + side * 84, 70}, {f.hx + side * 72, 112}}), 6);
                 f.FillFur(ear, Hex(0xFF8FAB));
             }
             f.Head(84, 72);
             Shape snout = Ellipse(f.hx, 164, 30, 21);
             c.Fill(snout, Hex(0xFF8FAB));
             c.Stroke(snout, 3, Hex(0xD6336C));
-            for (float side : {-1.0f, 1.0f}) c.Fill(Ellipse(f.hx + side * 10, 164, 5, 8), Hex(0xC2255C));
+            for (float side : {-1.0f, 1.0f})
+                c.Fill(Ellipse(f.hx + side * 10, 164, 5, 8), Hex(0xC2255C));
             f.Eyes(32, 130, 8);
             f.Cheeks(56, 160);
             break;
@@ -325,8 +339,8 @@ void DrawAnimal(Canvas& c, int index) {
 }
 
 const uint32_t kBackgrounds[kAvatarCount] = {0x74C0FC, 0xFFD43B, 0x8CE99A, 0xB2F2BB, 0x99E9F2, 0xFCC2D7,
-                                            0xFFE066, 0xB197FC, 0xA5D8FF, 0x63E6BE, 0xFFC9C9, 0x91A7FF,
-                                            0xFFD8A8, 0xD0BFFF, 0x4DABF7, 0x96F2D7};
+                                             0xFFE066, 0xB197FC, 0xA5D8FF, 0x63E6BE, 0xFFC9C9, 0x91A7FF,
+                                             0xFFD8A8, 0xD0BFFF, 0x4DABF7, 0x96F2D7};
 
 }  // namespace
 
@@ -340,7 +354,8 @@ Canvas DrawAvatar(int index) {
     DrawAnimal(inside, index);
     inside.ClipTo(Circle(kCx, kCy, 118));
     c.Draw(inside, 0, 0);
-    c.Fill(Ring(kCx, kCy, 120, 9), LinearGradient({0, 8}, {0, 248}, {{0, Hex(0xFFFFFF)}, {1, Hex(0xDDE3EE)}}));
+    c.Fill(Ring(kCx, kCy, 120, 9),
+           LinearGradient({0, 8}, {0, 248}, {{0, Hex(0xFFFFFF)}, {1, Hex(0xDDE3EE)}}));
     c.Stroke(Circle(kCx, kCy, 124.5f), 1.5f, Hex(0x5A6275, 0.6f));
     return c;
 }

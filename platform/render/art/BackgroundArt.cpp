@@ -23,16 +23,23 @@ void Scatter(Canvas& c, int cols, int rows, uint32_t seed, float alpha) {
             int kind = static_cast<int>(Hash01(gx, gy, seed + 4) * 4);
             Color col{1, 1, 1, alpha * (0.6f + 0.4f * Hash01(gx, gy, seed + 5))};
             switch (kind) {
-                case 0: c.Fill(Circle(x, y, size * 0.45f), col); break;
-                case 1: c.Fill(Rotate(Star(x, y, size * 0.6f, size * 0.28f, 5, 2), angle, {x, y}), col); break;
+                case 0:
+                    c.Fill(Circle(x, y, size * 0.45f), col);
+                    break;
+                case 1:
+                    c.Fill(Rotate(Star(x, y, size * 0.6f, size * 0.28f, 5, 2), angle, {x, y}), col);
+                    break;
                 case 2: {
                     // A die outline with one pip.
-                    Shape die = Rotate(RoundRect(x - size / 2, y - size / 2, size, size, size * 0.22f), angle, {x, y});
+                    Shape die = Rotate(RoundRect(x - size / 2, y - size / 2, size, size, size * 0.22f), angle,
+                                       {x, y});
                     c.Stroke(die, 4, col);
                     c.Fill(Circle(x, y, size * 0.12f), col);
                     break;
                 }
-                default: c.Stroke(Circle(x, y, size * 0.4f), 4, col); break;
+                default:
+                    c.Stroke(Circle(x, y, size * 0.4f), 4, col);
+                    break;
             }
         }
 }
@@ -43,7 +50,9 @@ void Scatter(Canvas& c, int cols, int rows, uint32_t seed, float alpha) {
 // edges to lose, and it is sixteen times fewer pixels to shade.
 constexpr int kLowRes = 4;
 
-static Canvas Enlarged(const Canvas& low) { return low.Resized(kW, kH); }
+static Canvas Enlarged(const Canvas& low) {
+    return low.Resized(kW, kH);
+}
 
 Canvas DrawMenuBackground() {
     Canvas low(kW / kLowRes, kH / kLowRes);

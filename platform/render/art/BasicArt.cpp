@@ -51,7 +51,8 @@ Canvas DrawBusy() {
     Shape arc = Ring(cx, cy, radius, thick);
     c.Fill(arc, [&](float x, float y) {
         float ang = std::atan2(x - cx, -(y - cy));  // 0 at the top, growing clockwise
-        if (ang < 0) ang += 2 * static_cast<float>(M_PI);
+        if (ang < 0)
+            ang += 2 * static_cast<float>(M_PI);
         float behind = 2 * static_cast<float>(M_PI) - ang;  // distance behind the head
         float a = behind <= sweep ? 1.0f - behind / sweep : 0.0f;
         return Color{1, 1, 1, a * a};

@@ -22,7 +22,13 @@ struct BoardTheme {
 
 const BoardTheme kThemes[kBoardThemes] = {
     // Candy: bright multicolour blocks on a royal blue frame.
-    {0x3B5BDB, 0x243A9E, 0x1C2C78, {0xFF6B6B, 0xFFC93C, 0x51CF66, 0x4DABF7, 0xCC5DE8}, false, 0x1A2355, false},
+    {0x3B5BDB,
+     0x243A9E,
+     0x1C2C78,
+     {0xFF6B6B, 0xFFC93C, 0x51CF66, 0x4DABF7, 0xCC5DE8},
+     false,
+     0x1A2355,
+     false},
     // Ocean: aqua and sand on deep navy.
     {0x1971C2, 0x0B3D6E, 0x082C52, {0x3BC9DB, 0xFFE8A3}, true, 0x0B3D6E, false},
     // Sunset: pinks, peach and lilac on plum.
@@ -32,7 +38,9 @@ const BoardTheme kThemes[kBoardThemes] = {
 };
 
 // Block number at grid column c (0 left) and row r (0 bottom), turning at each row.
-int NumberAt(int col, int row) { return row * 10 + (row % 2 == 0 ? col + 1 : 10 - col); }
+int NumberAt(int col, int row) {
+    return row * 10 + (row % 2 == 0 ? col + 1 : 10 - col);
+}
 
 }  // namespace
 
@@ -47,7 +55,8 @@ Canvas DrawBoard(int theme) {
     Shape well = RoundRect(margin - 10, margin - 10, size - 2 * margin + 20, size - 2 * margin + 20, 30);
     c.FillShaded(Subtract(frame, Inflate(well, -4)), [&](float x, float y, float d) {
         Color col = Mix(top, bottom, y / size);
-        if (t.grain) col = Shade(col, (ValueNoise(x / 5, y / 70, 7) - 0.5f) * 0.12f);
+        if (t.grain)
+            col = Shade(col, (ValueNoise(x / 5, y / 70, 7) - 0.5f) * 0.12f);
         // Rounded rim: lit along the top, shaded along the bottom.
         float rim = Smoothstep(-7, -2, d);
         return Shade(col, rim * (0.22f - 0.4f * y / size));
@@ -89,7 +98,8 @@ Canvas DrawBoard(int theme) {
         return tileCanvas;
     };
     std::vector<Canvas> tiles;
-    for (uint32_t rgb : t.tiles) tiles.push_back(drawTile(Hex(rgb)));
+    for (uint32_t rgb : t.tiles)
+        tiles.push_back(drawTile(Hex(rgb)));
     Canvas finishTile = drawTile(Hex(0xFFC727));
 
     for (int row = 0; row < 10; ++row) {

@@ -9,7 +9,9 @@ namespace render::art {
 
 namespace {
 
-float Coverage(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
+float Coverage(float d) {
+    return std::clamp(0.5f - d, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -43,13 +45,16 @@ void Canvas::ForEach(const Rect& r, Fn&& fn) {
     int x1 = std::min(width_, static_cast<int>(std::ceil(r.x1 + 1)));
     int y1 = std::min(height_, static_cast<int>(std::ceil(r.y1 + 1)));
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) fn(x, y, x + 0.5f, y + 0.5f);
+        for (int x = x0; x < x1; ++x)
+            fn(x, y, x + 0.5f, y + 0.5f);
 }
 
 Color Canvas::At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return {};
     const float* p = &px_[(y * width_ + x) * 4];
-    if (p[3] <= 0) return {};
+    if (p[3] <= 0)
+        return {};
     return {p[0] / p[3], p[1] / p[3], p[2] / p[3], p[3]};
 }
 
@@ -111,9 +116,8 @@ void Canvas::InnerStroke(const Shape& s, float width, Color c) {
 
 void Canvas::Shadow(const Shape& s, float dx, float dy, float blur, Color c) {
     float b = std::max(blur, 0.5f);
-    ForEachWithin(Translate(s, dx, dy), b, [&](int x, int y, float, float, float d) {
-        Blend(x, y, c, 1.0f - Smoothstep(-b, b, d));
-    });
+    ForEachWithin(Translate(s, dx, dy), b,
+                  [&](int x, int y, float, float, float d) { Blend(x, y, c, 1.0f - Smoothstep(-b, b, d)); });
 }
 
 void Canvas::InnerGlow(const Shape& s, float size, Color c, float dx, float dy) {
@@ -132,7 +136,8 @@ void Canvas::FillMask(const Mask& m, int ox, int oy, const Paint& paint, float o
     for (int y = 0; y < m.Height(); ++y)
         for (int x = 0; x < m.Width(); ++x) {
             float cov = m.At(x, y);
-            if (cov > 0) Blend(x + ox, y + oy, paint(x + ox + 0.5f, y + oy + 0.5f), cov * opacity);
+            if (cov > 0)
+                Blend(x + ox, y + oy, paint(x + ox + 0.5f, y + oy + 0.5f), cov * opacity);
         }
 }
 
@@ -140,20 +145,24 @@ void Canvas::FillMask(const Mask& m, int ox, int oy, Color c, float opacity) {
     for (int y = 0; y < m.Height(); ++y)
         for (int x = 0; x < m.Width(); ++x) {
             float cov = m.At(x, y);
-            if (cov > 0) Blend(x + ox, y + oy, c, cov * opacity);
+            if (cov > 0)
+                Blend(x + ox, y + oy, c, cov * opacity);
         }
 }
 
 void Canvas::Draw(const Canvas& layer, int ox, int oy, float opacity) {
     for (int y = 0; y < layer.height_; ++y) {
         int ty = y + oy;
-        if (ty < 0 || ty >= height_) continue;
+        if (ty < 0 || ty >= height_)
+            continue;
         for (int x = 0; x < layer.width_; ++x) {
             int tx = x + ox;
-            if (tx < 0 || tx >= width_) continue;
+            if (tx < 0 || tx >= width_)
+                continue;
             const float* s = &layer.px_[(y * layer.width_ + x) * 4];
             float a = s[3] * opacity;
-            if (a <= 0) continue;
+            if (a <= 0)
+                continue;
             float* p = &px_[(ty * width_ + tx) * 4];
             float keep = 1.0f - a;
             p[0] = s[0] * opacity + p[0] * keep;
@@ -164,7 +173,8 @@ void Canvas::Draw(const Canvas& layer, int ox, int oy, float opacity) {
     }
 }
 
-void Canvas::DrawTransformed(const Canvas& layer, Vec2 pivot, Vec2 at, float angle, float scale, float opacity) {
+void Canvas::DrawTransformed(const Canvas& layer, Vec2 pivot, Vec2 at, float angle, float scale,
+                             float opacity) {
     float c = std::cos(angle), sn = std::sin(angle);
     Rect out{1e9f, 1e9f, -1e9f, -1e9f};
     for (Vec2 p : {Vec2{0, 0}, Vec2{float(layer.width_), 0}, Vec2{0, float(layer.height_)},
@@ -174,7 +184,8 @@ void Canvas::DrawTransformed(const Canvas& layer, Vec2 pivot, Vec2 at, float ang
         out = Union(out, {x, y, x, y});
     }
     auto sample = [&](int x, int y, int ch) -> float {
-        if (x < 0 || y < 0 || x >= layer.width_ || y >= layer.height_) return 0.0f;
+        if (x < 0 || y < 0 || x >= layer.width_ || y >= layer.height_)
+            return 0.0f;
         return layer.px_[(y * layer.width_ + x) * 4 + ch];
     };
     ForEach(out, [&](int x, int y, float fx, float fy) {
@@ -189,10 +200,12 @@ void Canvas::DrawTransformed(const Canvas& layer, Vec2 pivot, Vec2 at, float ang
             float bottom = sample(ix, iy + 1, ch) * (1 - tx) + sample(ix + 1, iy + 1, ch) * tx;
             v[ch] = (top * (1 - ty) + bottom * ty) * opacity;
         }
-        if (v[3] <= 0) return;
+        if (v[3] <= 0)
+            return;
         float* p = &px_[(y * width_ + x) * 4];
         float keep = 1.0f - v[3];
-        for (int ch = 0; ch < 4; ++ch) p[ch] = v[ch] + p[ch] * keep;
+        for (int ch = 0; ch < 4; ++ch)
+            p[ch] = v[ch] + p[ch] * keep;
     });
 }
 
@@ -225,7 +238,8 @@ Canvas Canvas::Resized(int width, int height) const {
 Mask Canvas::Alpha() const {
     Mask m(width_, height_);
     for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) m.Ref(x, y) = px_[(y * width_ + x) * 4 + 3];
+        for (int x = 0; x < width_; ++x)
+            m.Ref(x, y) = px_[(y * width_ + x) * 4 + 3];
     return m;
 }
 
@@ -233,15 +247,18 @@ void Canvas::ClipTo(const Shape& s) {
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
             float cov = Coverage(s(x + 0.5f, y + 0.5f));
-            if (cov >= 1.0f) continue;
+            if (cov >= 1.0f)
+                continue;
             float* p = &px_[(y * width_ + x) * 4];
-            for (int i = 0; i < 4; ++i) p[i] *= cov;
+            for (int i = 0; i < 4; ++i)
+                p[i] *= cov;
         }
 }
 
 SDL_Surface* Canvas::ToSurface() const {
     SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surf) return nullptr;
+    if (!surf)
+        return nullptr;
     // A 4x4 ordered dither hides banding in long gradients; it never moves 0 or 255.
     static const float kBayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
     SDL_LockSurface(surf);

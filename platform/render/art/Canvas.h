@@ -48,7 +48,8 @@ public:
     void Draw(const Canvas& layer, int ox, int oy, float opacity = 1.0f);
     // Composites another canvas rotated (radians, clockwise) and scaled about its pivot, which
     // lands on `at`; sampled bilinearly.
-    void DrawTransformed(const Canvas& layer, Vec2 pivot, Vec2 at, float angle, float scale, float opacity = 1.0f);
+    void DrawTransformed(const Canvas& layer, Vec2 pivot, Vec2 at, float angle, float scale,
+                         float opacity = 1.0f);
     // A bilinear resample to another size (for smooth layers drawn at low resolution).
     Canvas Resized(int width, int height) const;
     // Coverage of this canvas (its alpha), e.g. to cast a shadow of a whole layer.
@@ -58,9 +59,11 @@ public:
 
     // Blends a colour into a pixel with the given coverage; out-of-range pixels are ignored.
     void Blend(int x, int y, Color c, float coverage) {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+            return;
         float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
-        if (a <= 0) return;
+        if (a <= 0)
+            return;
         float* p = &px_[(y * width_ + x) * 4];
         float keep = 1.0f - a;
         p[0] = c.r * a + p[0] * keep;

@@ -15,12 +15,24 @@ namespace {
 char32_t Glyph(ChessKind kind, bool solid) {
     int order = 0;
     switch (kind) {
-        case ChessKind::King: order = 0; break;
-        case ChessKind::Queen: order = 1; break;
-        case ChessKind::Rook: order = 2; break;
-        case ChessKind::Bishop: order = 3; break;
-        case ChessKind::Knight: order = 4; break;
-        case ChessKind::Pawn: order = 5; break;
+        case ChessKind::King:
+            order = 0;
+            break;
+        case ChessKind::Queen:
+            order = 1;
+            break;
+        case ChessKind::Rook:
+            order = 2;
+            break;
+        case ChessKind::Bishop:
+            order = 3;
+            break;
+        case ChessKind::Knight:
+            order = 4;
+            break;
+        case ChessKind::Pawn:
+            order = 5;
+            break;
     }
     return (solid ? 0x265A : 0x2654) + order;
 }
@@ -32,11 +44,15 @@ struct SetLook {
 
 SetLook LookOf(ChessSet set) {
     switch (set) {
-        case ChessSet::White: return {Hex(0xFFFFFF), Hex(0xD9DDE6), Hex(0x26282E), Hex(0x26282E), true};
-        case ChessSet::Black: return {Hex(0x4A4E5A), Hex(0x15161A), Hex(0xF2F3F7), Hex(0xF2F3F7), false};
-        case ChessSet::Player: return {Hex(0xFFFDF3), Hex(0xD8EBC8), Hex(0x1E5B2E), Hex(0x1E5B2E), true};
+        case ChessSet::White:
+            return {Hex(0xFFFFFF), Hex(0xD9DDE6), Hex(0x26282E), Hex(0x26282E), true};
+        case ChessSet::Black:
+            return {Hex(0x4A4E5A), Hex(0x15161A), Hex(0xF2F3F7), Hex(0xF2F3F7), false};
+        case ChessSet::Player:
+            return {Hex(0xFFFDF3), Hex(0xD8EBC8), Hex(0x1E5B2E), Hex(0x1E5B2E), true};
         case ChessSet::Opponent:
-        default: return {Hex(0xD6344A), Hex(0x6E0F1E), Hex(0xFFE4E8), Hex(0xFFE4E8), false};
+        default:
+            return {Hex(0xD6344A), Hex(0x6E0F1E), Hex(0xFFE4E8), Hex(0xFFE4E8), false};
     }
 }
 
@@ -56,7 +72,8 @@ void PaintChessPiece(Canvas& c, ChessSet set, ChessKind kind, float cx, float cy
     Mask solid = font.RenderGlyph(Glyph(kind, true)).Padded(pad);
     Mask outline = font.RenderGlyph(Glyph(kind, false)).Padded(pad);
     int x0, y0, x1, y1;
-    if (!solid.CoverageBounds(x0, y0, x1, y1)) return;
+    if (!solid.CoverageBounds(x0, y0, x1, y1))
+        return;
     int ox = static_cast<int>(std::lround(cx - (x0 + x1 + 1) / 2.0f));
     int oy = static_cast<int>(std::lround(cy - (y0 + y1 + 1) / 2.0f));
     float top = oy + y0, bottom = oy + y1;
@@ -109,12 +126,15 @@ Canvas DrawChessSquare(bool light) {
     return c;
 }
 
-Canvas DrawChessEmpty() { return Canvas(128, 128); }
+Canvas DrawChessEmpty() {
+    return Canvas(128, 128);
+}
 
 Canvas DrawChessCellMask() {
     Canvas c(128, 128);
     c.Shadow(Circle(64, 64, 17), 0, 0, 6, Color{0.1f, 0.5f, 0.15f, 0.35f});
-    c.Fill(Circle(64, 64, 17), RadialGradient({60, 60}, 22, {{0, Hex(0x8CE99A, 0.9f)}, {1, Hex(0x2F9E44, 0.85f)}}));
+    c.Fill(Circle(64, 64, 17),
+           RadialGradient({60, 60}, 22, {{0, Hex(0x8CE99A, 0.9f)}, {1, Hex(0x2F9E44, 0.85f)}}));
     c.Stroke(Circle(64, 64, 17), 2, Color{1, 1, 1, 0.7f});
     return c;
 }

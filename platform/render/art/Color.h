@@ -38,8 +38,10 @@ struct ColorStop {
 
 // Piecewise-linear gradient lookup; stops must be sorted by t.
 inline Color Gradient(const std::vector<ColorStop>& stops, float t) {
-    if (stops.empty()) return {};
-    if (t <= stops.front().t) return stops.front().color;
+    if (stops.empty())
+        return {};
+    if (t <= stops.front().t)
+        return stops.front().color;
     for (size_t i = 1; i < stops.size(); ++i) {
         if (t <= stops[i].t) {
             float span = stops[i].t - stops[i - 1].t;

@@ -23,7 +23,8 @@ void PaintDice(Canvas& c, float x, float y, float size, int value) {
         {{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}},
         {{0, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {2, 2}},
     };
-    if (value < 1 || value > 6) return;
+    if (value < 1 || value > 6)
+        return;
     float fx = x + size * 0.03f, fy = y + size * 0.02f, fw = size * 0.94f, fh = size * 0.9f;
     float pr = size * (value == 1 ? 0.11f : 0.085f);
     Color pip = value == 1 ? Hex(0xE03131) : Hex(0x2B2F42);
@@ -32,7 +33,8 @@ void PaintDice(Canvas& c, float x, float y, float size, int value) {
         Shape hole = Circle(px, py, pr);
         // Recessed pip: dark at the top where the rim shades it, lighter at the bottom.
         c.Fill(Circle(px, py + pr * 0.12f, pr * 1.06f), Color{1, 1, 1, 0.9f});
-        c.Fill(hole, LinearGradient({0, py - pr}, {0, py + pr}, {{0, Shade(pip, -0.45f)}, {1, Shade(pip, 0.25f)}}));
+        c.Fill(hole,
+               LinearGradient({0, py - pr}, {0, py + pr}, {{0, Shade(pip, -0.45f)}, {1, Shade(pip, 0.25f)}}));
     }
 }
 

@@ -12,7 +12,8 @@ Canvas DrawLadder(int length) {
     const float w = 60, h = static_cast<float>(std::max(length, 24));
     Canvas c(static_cast<int>(w), static_cast<int>(h));
     const float railR = 5.5f, left = 13, right = w - 13, y0 = 6, y1 = h - 6;
-    const Color wood = Hex(0xD08C45), woodLight = Hex(0xF2C27E), woodDark = Hex(0x8A5226), edge = Hex(0x5C3310);
+    const Color wood = Hex(0xD08C45), woodLight = Hex(0xF2C27E), woodDark = Hex(0x8A5226),
+                edge = Hex(0x5C3310);
 
     Shape leftRail = Capsule({left, y0}, {left, y1}, railR);
     Shape rightRail = Capsule({right, y0}, {right, y1}, railR);
@@ -33,7 +34,8 @@ Canvas DrawLadder(int length) {
         // Round rungs: lit on top, shaded below.
         float nearest = rungY.front();
         for (float ry : rungY)
-            if (std::fabs(ry - y) < std::fabs(nearest - y)) nearest = ry;
+            if (std::fabs(ry - y) < std::fabs(nearest - y))
+                nearest = ry;
         float v = std::clamp((y - nearest) / 4.0f, -1.0f, 1.0f);
         Color col = Gradient({{-1, woodLight}, {0, wood}, {1, woodDark}}, v);
         return Shade(col, grain * 0.12f);
@@ -50,7 +52,8 @@ Canvas DrawLadder(int length) {
     }
     // Pegs where the rungs meet the rails.
     for (float y : rungY)
-        for (float rx : {left, right}) c.Fill(Circle(rx, y, 2.2f), Shade(woodDark, -0.2f));
+        for (float rx : {left, right})
+            c.Fill(Circle(rx, y, 2.2f), Shade(woodDark, -0.2f));
     return c;
 }
 

@@ -4,8 +4,8 @@
 
 #include "platform/render/art/ChessArt.h"
 #include "platform/render/art/DiceArt.h"
-#include "platform/render/art/LadderArt.h"
 #include "platform/render/art/Label.h"
+#include "platform/render/art/LadderArt.h"
 #include "platform/render/art/SnakeArt.h"
 #include "platform/render/art/TokenArt.h"
 
@@ -28,7 +28,8 @@ Shape Tile(Canvas& c, Color top, Color bottom, Color lip) {
 void Title(Canvas& c, const std::string& text, float cy, int size, Color outline) {
     Font font(FontFace::Bold, size);
     LabelStyle style;
-    style.fill = LinearGradient({0, cy - size * 0.5f}, {0, cy + size * 0.5f}, {{0, Hex(0xFFFFFF)}, {1, Hex(0xFFF0B3)}});
+    style.fill = LinearGradient({0, cy - size * 0.5f}, {0, cy + size * 0.5f},
+                                {{0, Hex(0xFFFFFF)}, {1, Hex(0xFFF0B3)}});
     style.outline = std::max(3.0f, size * 0.09f);
     style.outlineColor = outline;
     style.shadowDy = 4;

@@ -14,7 +14,8 @@ public:
     int Height() const { return height_; }
     bool Empty() const { return width_ == 0 || height_ == 0; }
     float At(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0.0f;
+        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+            return 0.0f;
         return data_[y * width_ + x];
     }
     float& Ref(int x, int y) { return data_[y * width_ + x]; }

@@ -7,7 +7,8 @@ namespace render::art {
 
 // Stable integer hash to 0..1, so textures look the same on every run and device.
 inline float Hash01(int x, int y, uint32_t seed = 0) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return (h & 0xFFFFFF) / static_cast<float>(0xFFFFFF);

@@ -18,7 +18,8 @@ inline Paint GoldAcross(float x0, float x1) {
     using namespace palette;
     return [=](float x, float) {
         float t = (x - x0) / (x1 - x0);
-        return Gradient({{0.0f, kGoldDeep}, {0.3f, kGold}, {0.42f, kGoldLight}, {0.6f, kGold}, {1.0f, kGoldDeep}}, t);
+        return Gradient(
+            {{0.0f, kGoldDeep}, {0.3f, kGold}, {0.42f, kGoldLight}, {0.6f, kGold}, {1.0f, kGoldDeep}}, t);
     };
 }
 

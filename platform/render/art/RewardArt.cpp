@@ -21,16 +21,17 @@ void PaintCoin(Canvas& c, float cx, float cy, float r) {
     c.Fill(Translate(star, 0, r * 0.05f), WithAlpha(kGoldEdge, 0.55f));
     c.Fill(star, GoldDown(cy - r * 0.5f, cy + r * 0.5f));
     // A diagonal glint across the coin.
-    Shape glint = Intersect(Rotate(RoundRect(cx - r * 0.6f, cy - r * 1.2f, r * 0.28f, r * 2.4f, r * 0.1f), 0.6f,
-                                   {cx, cy}),
-                            Inflate(rim, -1));
+    Shape glint = Intersect(
+        Rotate(RoundRect(cx - r * 0.6f, cy - r * 1.2f, r * 0.28f, r * 2.4f, r * 0.1f), 0.6f, {cx, cy}),
+        Inflate(rim, -1));
     c.Fill(glint, Color{1, 1, 1, 0.35f});
 }
 
 void PaintStar(Canvas& c, float cx, float cy, float r) {
     Shape star = Star(cx, cy + r * 0.06f, r, r * 0.5f, 5, r * 0.1f);
     c.Shadow(star, 0, r * 0.07f, r * 0.07f, kShadow);
-    c.Fill(star, LinearGradient({0, cy - r}, {0, cy + r}, {{0, Hex(0xFFE566)}, {0.6f, Hex(0xFFB703)}, {1, Hex(0xF48C06)}}));
+    c.Fill(star, LinearGradient({0, cy - r}, {0, cy + r},
+                                {{0, Hex(0xFFE566)}, {0.6f, Hex(0xFFB703)}, {1, Hex(0xF48C06)}}));
     c.InnerStroke(star, std::max(1.5f, r * 0.05f), Hex(0xC46A00));
     Shape inner = Star(cx, cy + r * 0.02f, r * 0.62f, r * 0.31f, 5, r * 0.08f);
     c.Fill(inner, LinearGradient({0, cy - r * 0.6f}, {0, cy + r * 0.5f},
@@ -41,8 +42,9 @@ void PaintStar(Canvas& c, float cx, float cy, float r) {
 void PaintCrown(Canvas& c, float cx, float cy, float w) {
     float h = w * 0.72f, x0 = cx - w / 2, x1 = cx + w / 2, top = cy - h / 2, bottom = cy + h / 2;
     float bandTop = bottom - h * 0.26f;
-    std::vector<Vec2> pts = {{x0 + w * 0.04f, bandTop}, {x0, top + h * 0.22f}, {x0 + w * 0.27f, top + h * 0.46f},
-                             {cx, top + h * 0.08f}, {x1 - w * 0.27f, top + h * 0.46f}, {x1, top + h * 0.22f},
+    std::vector<Vec2> pts = {{x0 + w * 0.04f, bandTop},         {x0, top + h * 0.22f},
+                             {x0 + w * 0.27f, top + h * 0.46f}, {cx, top + h * 0.08f},
+                             {x1 - w * 0.27f, top + h * 0.46f}, {x1, top + h * 0.22f},
                              {x1 - w * 0.04f, bandTop}};
     Shape body = Inflate(Polygon(pts), w * 0.015f);
     Shape band = RoundRect(x0 + w * 0.03f, bandTop - h * 0.02f, w * 0.94f, bottom - bandTop, w * 0.05f);
@@ -90,8 +92,10 @@ Canvas DrawCoinsStack() {
     };
     Shape ground = Ellipse(64, 112, 54, 10);
     c.Shadow(ground, 0, 0, 6, Color{0, 0, 0, 0.3f});
-    for (int i = 0; i < 4; ++i) flatCoin(44, 100 - i * 12.0f, 30);
-    for (int i = 0; i < 2; ++i) flatCoin(88, 104 - i * 12.0f, 28);
+    for (int i = 0; i < 4; ++i)
+        flatCoin(44, 100 - i * 12.0f, 30);
+    for (int i = 0; i < 2; ++i)
+        flatCoin(88, 104 - i * 12.0f, 28);
     PaintCoin(c, 76, 46, 30);
     return c;
 }

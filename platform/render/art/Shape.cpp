@@ -7,7 +7,9 @@ namespace render::art {
 
 namespace {
 
-float Length(float x, float y) { return std::sqrt(x * x + y * y); }
+float Length(float x, float y) {
+    return std::sqrt(x * x + y * y);
+}
 
 }  // namespace
 
@@ -24,7 +26,8 @@ Shape Ellipse(float cx, float cy, float rx, float ry) {
                 float px = (x - cx), py = (y - cy);
                 float k0 = Length(px / rx, py / ry);
                 float k1 = Length(px / (rx * rx), py / (ry * ry));
-                if (k1 < 1e-6f) return -std::min(rx, ry);
+                if (k1 < 1e-6f)
+                    return -std::min(rx, ry);
                 return k0 * (k0 - 1.0f) / k1;
             }};
 }
@@ -40,7 +43,9 @@ Shape RoundRect(float x, float y, float w, float h, float radius) {
             }};
 }
 
-Shape Capsule(Vec2 a, Vec2 b, float r) { return TaperedCapsule(a, b, r, r); }
+Shape Capsule(Vec2 a, Vec2 b, float r) {
+    return TaperedCapsule(a, b, r, r);
+}
 
 Shape TaperedCapsule(Vec2 a, Vec2 b, float ra, float rb) {
     float rm = std::max(ra, rb);
@@ -56,7 +61,8 @@ Shape TaperedCapsule(Vec2 a, Vec2 b, float ra, float rb) {
 
 Shape Polygon(std::vector<Vec2> pts) {
     Rect bounds{1e9f, 1e9f, -1e9f, -1e9f};
-    for (const Vec2& p : pts) bounds = Union(bounds, {p.x, p.y, p.x, p.y});
+    for (const Vec2& p : pts)
+        bounds = Union(bounds, {p.x, p.y, p.x, p.y});
     return {bounds, [pts = std::move(pts)](float x, float y) {
                 size_t n = pts.size();
                 float d = 1e30f;
@@ -67,8 +73,9 @@ Shape Polygon(std::vector<Vec2> pts) {
                     float h = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
                     float bx = wx - ex * h, by = wy - ey * h;
                     d = std::min(d, bx * bx + by * by);
-                    bool c1 = y >= pts[i].y, c2 = y < pts[j].y, c3 = ex * wy > ey * wx;
-                    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+                    bool c1 = y >= pts[i].y, c2 = y<pts[j].y, c3 = ex * wy> ey * wx;
+                    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3))
+                        s = -s;
                 }
                 return s * std::sqrt(d);
             }};

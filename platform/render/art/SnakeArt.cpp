@@ -32,7 +32,8 @@ Canvas DrawSnake(int length, int variant, bool eating) {
     const SnakeLook& look = kLooks[((variant % kSnakeVariants) + kSnakeVariants) % kSnakeVariants];
     const float w = 64, h = static_cast<float>(std::max(length, 40)), cx = w / 2;
     Canvas c(static_cast<int>(w), static_cast<int>(h));
-    const Color body = Hex(look.body), dark = Hex(look.dark), mark = Hex(look.mark), edge = Shade(dark, -0.35f);
+    const Color body = Hex(look.body), dark = Hex(look.dark), mark = Hex(look.mark),
+                edge = Shade(dark, -0.35f);
 
     // Head near the top (the forked tongue reaches the very top), body winding down to the tail tip.
     const float headY = 30, tailY = h - 3;
@@ -55,7 +56,8 @@ Canvas DrawSnake(int length, int variant, bool eating) {
     Shape bodyShape = tube.AsShape();
 
     const float headLen = 22, headW = eating ? 19.5f : 17.5f;
-    Shape head = UniteSmooth(Ellipse(cx, headY - 2, headW * 0.82f, headLen * 0.78f), Ellipse(cx, headY + 6, headW, 14), 8);
+    Shape head = UniteSmooth(Ellipse(cx, headY - 2, headW * 0.82f, headLen * 0.78f),
+                             Ellipse(cx, headY + 6, headW, 14), 8);
     c.Shadow(Unite(bodyShape, head), 3, 4, 3, Color{0, 0, 0, 0.3f});
 
     c.FillShaded(bodyShape, [&](float x, float y, float) {
@@ -77,7 +79,8 @@ Canvas DrawSnake(int length, int variant, bool eating) {
             case Marking::Diamonds: {
                 float pos = std::fmod(along + 1032, 24.0f);
                 float halfLen = 10, halfWide = 0.75f * r;
-                m = (std::fabs(pos - 12) / halfLen + std::fabs(s) * r / halfWide - 1) * std::min(halfLen, halfWide) * 0.7f;
+                m = (std::fabs(pos - 12) / halfLen + std::fabs(s) * r / halfWide - 1) *
+                    std::min(halfLen, halfWide) * 0.7f;
                 break;
             }
             case Marking::Spots: {
@@ -87,7 +90,9 @@ Canvas DrawSnake(int length, int variant, bool eating) {
                 m = std::sqrt(pos * pos / 1.8f + sx * sx) - rad;
                 break;
             }
-            case Marking::Stripe: m = (std::fabs(s) - 0.28f) * r; break;
+            case Marking::Stripe:
+                m = (std::fabs(s) - 0.28f) * r;
+                break;
         }
         float cover = std::clamp(0.5f - m, 0.0f, 1.0f) * Smoothstep(0.0f, 0.05f, t);
         col = Mix(col, Mix(mark, dark, 0.25f * (1 - round)), 0.85f * cover);
@@ -103,7 +108,8 @@ Canvas DrawSnake(int length, int variant, bool eating) {
     c.Stroke(bodyShape, 1.8f, edge);
 
     // Head.
-    c.Fill(head, RadialGradient({cx - 5, headY - 8}, 30, {{0, Shade(body, 0.3f)}, {0.6f, body}, {1, Shade(dark, 0.1f)}}));
+    c.Fill(head, RadialGradient({cx - 5, headY - 8}, 30,
+                                {{0, Shade(body, 0.3f)}, {0.6f, body}, {1, Shade(dark, 0.1f)}}));
     c.Stroke(head, 1.8f, edge);
     float tipY = headY - headLen * 0.78f;
     if (eating) {
@@ -113,7 +119,9 @@ Canvas DrawSnake(int length, int variant, bool eating) {
         c.Stroke(mouth, 1.5f, edge);
         c.Fill(Ellipse(cx, tipY + 12, 4.5f, 4), Hex(0xFF8FAB));
         for (float side : {-1.0f, 1.0f}) {
-            Shape fang = Polygon({{cx + side * 7.5f, tipY + 3}, {cx + side * 3.5f, tipY + 3.5f}, {cx + side * 5.5f, tipY + 11}});
+            Shape fang = Polygon({{cx + side * 7.5f, tipY + 3},
+                                  {cx + side * 3.5f, tipY + 3.5f},
+                                  {cx + side * 5.5f, tipY + 11}});
             c.Fill(Inflate(fang, 0.5f), Color{1, 1, 1, 1});
         }
         for (float side : {-1.0f, 1.0f}) {

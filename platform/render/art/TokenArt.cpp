@@ -7,7 +7,8 @@ namespace render::art {
 void PaintToken(Canvas& c, float cx, float footY, float height, Color body) {
     float s = height / 160.0f;  // designed at 160 px tall
     auto Y = [&](float y) { return footY - (160 - y) * s; };
-    Shape base = Unite(Ellipse(cx, Y(138), 46 * s, 14 * s), RoundRect(cx - 46 * s, Y(124), 92 * s, 14 * s, 4 * s));
+    Shape base =
+        Unite(Ellipse(cx, Y(138), 46 * s, 14 * s), RoundRect(cx - 46 * s, Y(124), 92 * s, 14 * s, 4 * s));
     Shape cone = TaperedCapsule({cx, Y(66)}, {cx, Y(120)}, 16 * s, 36 * s);
     Shape collar = Ellipse(cx, Y(68), 27 * s, 8 * s);
     Shape head = Circle(cx, Y(38), 29 * s);

@@ -20,7 +20,8 @@ Tube::Tube(std::vector<Vec2> points, std::vector<float> radii) {
     for (size_t i = 0; i < d->p.size(); ++i) {
         maxR = std::max(maxR, d->r[i]);
         d->bounds = Union(d->bounds, {d->p[i].x, d->p[i].y, d->p[i].x, d->p[i].y});
-        if (i > 0) d->start[i] = d->start[i - 1] + std::hypot(d->p[i].x - d->p[i - 1].x, d->p[i].y - d->p[i - 1].y);
+        if (i > 0)
+            d->start[i] = d->start[i - 1] + std::hypot(d->p[i].x - d->p[i - 1].x, d->p[i].y - d->p[i - 1].y);
     }
     d->length = d->start.empty() ? 0.0f : d->start.back();
     d->bounds = d->bounds.Grow(maxR);
@@ -39,7 +40,8 @@ Tube::Tube(std::vector<Vec2> points, std::vector<float> radii) {
             return std::clamp(static_cast<int>((y - d->bounds.y0 + kMargin) / d->cell), 0, d->rows - 1);
         };
         for (int gy = cy(y0); gy <= cy(y1); ++gy)
-            for (int gx = cx(x0); gx <= cx(x1); ++gx) d->grid[gy * d->cols + gx].push_back(static_cast<int>(i));
+            for (int gx = cx(x0); gx <= cx(x1); ++gx)
+                d->grid[gy * d->cols + gx].push_back(static_cast<int>(i));
     }
     data_ = std::move(d);
 }

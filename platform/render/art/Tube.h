@@ -9,10 +9,10 @@ namespace render::art {
 
 // Where a pixel lies relative to a tube (a polyline with a radius at every point).
 struct TubePoint {
-    float d = 1e9f;     // signed distance to the surface, negative inside
-    float along = 0;    // arc length from the first point, in pixels
-    float across = 0;   // -1 .. 1 from one flank to the other (0 on the centre line)
-    float radius = 1;   // tube radius there
+    float d = 1e9f;    // signed distance to the surface, negative inside
+    float along = 0;   // arc length from the first point, in pixels
+    float across = 0;  // -1 .. 1 from one flank to the other (0 on the centre line)
+    float radius = 1;  // tube radius there
 };
 
 // A tapering tube such as a snake's body. Queries use a grid of segments, so a long body costs
