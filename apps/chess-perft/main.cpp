@@ -26,6 +26,12 @@ int main(int argc, char** argv) {
         ->required()
         ->check(CLI::Range(0, 20));
     app.add_flag("--divide", divide, "also print the count under each first move");
+    app.footer(
+        "Prints the count (with --divide, first each first move in coordinate notation and its count, then "
+        "a\n"
+        "blank line and the total). A promotion counts once for each piece it may become.\n"
+        "Exit codes: 0 done, 2 bad command line or malformed FEN.\n"
+        "Example: chess-perft --fen \"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\" --depth 4");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
