@@ -1,14 +1,454 @@
 #include "client/WindowRun.h"
 
+#include <SDL2/SDL.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <iostream>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "client/ClientApp.h"
+#include "platform/engine/Audio.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/InputField.h"
+#include "platform/engine/Log.h"
+#include "platform/render/Renderer.h"
+#ifdef BG_HAVE_MIXER_AUDIO
+#include "platform/render/MixerAudio.h"
+#include "platform/render/SpriteRecipes.h"
+#endif
 
 namespace client {
+namespace {
 
-int RunWindow(ClientApp&) {
-    std::cerr << "boardgames: the window is not available in this build yet; run with --headless\n";
-    return 2;
+using Steady = std::chrono::steady_clock;
+
+const char* kNoDisplay = "boardgames: no display found; use --headless to run without a window";
+constexpr int kDefaultWidth = 540;
+constexpr int kDefaultHeight = 960;
+
+double Ms(Steady::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// Opens only web addresses: a configured or received address must not start a local program or file.
+void OpenWebAddress(const std::string& url) {
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+        engine::Log::Warning("not opening \"" + url + "\": only http and https addresses are opened");
+        return;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        engine::Log::Warning("cannot open " + url + ": " + SDL_GetError());
+    }
+}
+
+// The window's size: a 9:16 portrait that fits the screen it opens on.
+void InitialSize(int& w, int& h) {
+    w = kDefaultWidth;
+    h = kDefaultHeight;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h < h + 80) {
+        h = std::max(320, (usable.h - 80) / 16 * 16);
+        w = h * 9 / 16;
+    }
+}
+
+void SetIcon(SDL_Window* window) {
+#ifdef BG_HAVE_MIXER_AUDIO
+    SDL_Surface* art = render::CreateSpriteSurface("logo_snl");
+    if (!art) {
+        return;
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, 128, 128, 32, SDL_PIXELFORMAT_RGBA32);
+    if (icon && SDL_SoftStretchLinear(art, nullptr, icon, nullptr) == 0) {
+        SDL_SetWindowIcon(window, icon);
+    }
+    SDL_FreeSurface(icon);
+    SDL_FreeSurface(art);
+#else
+    (void)window;
+#endif
+}
+
+std::string ScreenshotPath(const std::string& dir) {
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::string base = dir + "/screenshot-" + stamp;
+    std::string path = base + ".png";
+    for (int n = 2; std::filesystem::exists(path); ++n) {
+        path = base + "-" + std::to_string(n) + ".png";
+    }
+    return path;
+}
+
+engine::InputField* FocusedField(engine::Engine& engine) {
+    for (engine::InputField* field : engine.FindAll<engine::InputField>()) {
+        if (field->focused && field->IsActiveAndEnabled()) {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
+struct FrameStats {
+    double mean = 0, p99 = 0, max = 0;
+    size_t count = 0;
+};
+
+FrameStats Summarise(std::vector<double> ms) {
+    FrameStats s;
+    if (ms.empty()) {
+        return s;
+    }
+    std::sort(ms.begin(), ms.end());
+    s.count = ms.size();
+    s.mean = std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size();
+    s.p99 = ms[std::min(ms.size() - 1, static_cast<size_t>(ms.size() * 0.99))];
+    s.max = ms.back();
+    return s;
+}
+
+// The window, its renderer and the loop that feeds SDL's events to the engine.
+class Window {
+public:
+    Window(ClientApp& app, const WindowOptions& options)
+        : app_(app), engine_(app.engine()), options_(options) {}
+    ~Window() { Close(); }
+
+    bool Open();
+    int Run();
+
+private:
+    void Close();
+    void Handle(const SDL_Event& event);
+    void Key(const SDL_KeyboardEvent& key);
+    void Pointer(engine::PointerEvent::Kind kind, float x, float y);
+    void UpdateTextInput();
+    void ToggleFullscreen();
+    void Screenshot();
+    void Report();
+
+    ClientApp& app_;
+    engine::Engine& engine_;
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<render::Renderer> renderer_;
+    std::unique_ptr<render::Renderer> shots_;  // offscreen, for screenshots at the engine's full size
+    std::string rendererName_;
+    SDL_FingerID finger_ = 0;
+    bool fingerDown_ = false;
+    bool quit_ = false;
+    double refreshHz_ = 60;
+    bool drawn_ = false;
+    double firstFrameMs_ = 0;
+    std::vector<double> frameMs_, drawMs_;
+    Steady::time_point loopStart_;
+    double loopSeconds_ = 0;
+};
+
+bool Window::Open() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::cerr << kNoDisplay << '\n';
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    int w = 0, h = 0;
+    InitialSize(w, h);
+    window_ = SDL_CreateWindow("Board Games", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::cerr << "boardgames: cannot open a window: " << SDL_GetError() << '\n';
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    SetIcon(window_);
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer_) {
+        engine::Log::Info(std::string("no accelerated renderer (") + SDL_GetError() +
+                          "); drawing in software");
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!sdlRenderer_) {
+        std::cerr << "boardgames: cannot draw in the window: " << SDL_GetError() << '\n';
+        return false;
+    }
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(sdlRenderer_, &info);
+    rendererName_ = info.name;
+    // The game keeps its portrait screen; SDL letterboxes and scales it into the window and maps the mouse
+    // back.
+    SDL_RenderSetLogicalSize(sdlRenderer_, engine_.screenWidth(), engine_.screenHeight());
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+        refreshHz_ = mode.refresh_rate;
+    }
+    renderer_ = render::Renderer::CreateFor(sdlRenderer_);
+    engine::Log::Info("window " + std::to_string(w) + "x" + std::to_string(h) + ", renderer " +
+                      rendererName_);
+
+#ifdef BG_HAVE_MIXER_AUDIO
+    render::InstallMixerAudio(engine_);
+#else
+    engine::Log::Info("no sound device: this build has no sound");
+#endif
+    engine_.openUrlHandler = OpenWebAddress;
+    SDL_StopTextInput();  // SDL starts with it on; only a focused text field wants it
+    return true;
+}
+
+void Window::Close() {
+    engine_.draw = nullptr;
+    engine_.openUrlHandler = nullptr;
+    // The mixer and the textures go before the SDL parts they live on.
+    engine_.SetAudioBackend(std::make_unique<engine::SilentAudio>());
+    shots_.reset();
+    renderer_.reset();
+    if (sdlRenderer_)
+        SDL_DestroyRenderer(sdlRenderer_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    sdlRenderer_ = nullptr;
+    window_ = nullptr;
+}
+
+int Window::Run() {
+    engine_.draw = [this](engine::Engine& e) {
+        auto t = Steady::now();
+        renderer_->Draw(e);
+        if (drawn_) {
+            drawMs_.push_back(Ms(Steady::now() - t));
+        } else {
+            drawn_ = true;
+            firstFrameMs_ = Ms(Steady::now() - options_.started);
+        }
+    };
+    engine_.LoadSceneNow(app_.options().startScene);
+    const auto interval =
+        std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(1.0 / refreshHz_ - 0.002));
+    const auto measureUntil = Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                                                  std::chrono::duration<double>(options_.measureSeconds));
+    auto frameStart = Steady::now();
+    loopStart_ = frameStart;
+    bool first = true;
+    while (!quit_ && !engine_.quitRequested()) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            Handle(event);
+        }
+        UpdateTextInput();
+        engine_.Frame();
+        auto end = Steady::now();
+        if (!first) {
+            frameMs_.push_back(Ms(end - frameStart));
+        }
+        first = false;
+        // Vsync paces the loop where it works; elsewhere (a virtual display) this keeps it near the refresh
+        // rate.
+        std::this_thread::sleep_until(frameStart + interval);
+        frameStart = Steady::now();
+        if (options_.measureSeconds > 0 && frameStart >= measureUntil) {
+            break;
+        }
+    }
+    loopSeconds_ = std::chrono::duration<double>(Steady::now() - loopStart_).count();
+    if (options_.measureSeconds > 0) {
+        Report();
+    }
+    return 0;
+}
+
+void Window::Handle(const SDL_Event& event) {
+    using Kind = engine::PointerEvent::Kind;
+    switch (event.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // Touches arrive as finger events; their mouse copies would tap twice.
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
+                Pointer(event.type == SDL_MOUSEBUTTONDOWN ? Kind::Down : Kind::Up, event.button.x,
+                        event.button.y);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID && (event.motion.state & SDL_BUTTON_LMASK)) {
+                Pointer(Kind::Move, event.motion.x, event.motion.y);
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // One finger plays; the renderer has already made its position relative to the letterboxed
+            // screen.
+            const SDL_TouchFingerEvent& f = event.tfinger;
+            Kind kind = event.type == SDL_FINGERDOWN ? Kind::Down
+                        : event.type == SDL_FINGERUP ? Kind::Up
+                                                     : Kind::Move;
+            if (kind == Kind::Down && !fingerDown_) {
+                fingerDown_ = true;
+                finger_ = f.fingerId;
+            } else if (!fingerDown_ || f.fingerId != finger_) {
+                break;
+            }
+            if (kind == Kind::Up)
+                fingerDown_ = false;
+            Pointer(kind, f.x * engine_.screenWidth(), f.y * engine_.screenHeight());
+            break;
+        }
+        case SDL_KEYDOWN:
+            Key(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            engine_.input().TypeText(event.text.text);
+            break;
+        default:
+            break;
+    }
+}
+
+void Window::Key(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode k = key.keysym.sym;
+    const bool alt = key.keysym.mod & KMOD_ALT;
+    if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+        if (!key.repeat)
+            engine_.input().PressBack();
+    } else if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
+        if (!key.repeat)
+            ToggleFullscreen();
+    } else if (k == SDLK_F12) {
+        if (!key.repeat)
+            Screenshot();
+    } else if (k == SDLK_BACKSPACE) {
+        engine_.input().PressBackspace();
+    } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
+        engine_.input().PressEnter();
+    }
+}
+
+void Window::Pointer(engine::PointerEvent::Kind kind, float x, float y) {
+    engine_.input().PushPointer({kind, {x, y}});
+}
+
+void Window::UpdateTextInput() {
+    engine::InputField* field = FocusedField(engine_);
+    if (!field) {
+        if (SDL_IsTextInputActive())
+            SDL_StopTextInput();
+        return;
+    }
+    if (SDL_IsTextInputActive()) {
+        return;
+    }
+    // Where the field is on the window, so that an input method puts its box beside it.
+    if (engine::Canvas* canvas = engine::CanvasOf(field->object())) {
+        engine::UiRect rect = engine::RectOf(field->object());
+        float s = canvas->ScaleFactor();
+        engine::Vec2 c = engine::CanvasToScreen(*canvas, rect.center);
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        SDL_RenderLogicalToWindow(sdlRenderer_, c.x - rect.size.x * s / 2, c.y - rect.size.y * s / 2, &x0,
+                                  &y0);
+        SDL_RenderLogicalToWindow(sdlRenderer_, c.x + rect.size.x * s / 2, c.y + rect.size.y * s / 2, &x1,
+                                  &y1);
+        SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+        SDL_SetTextInputRect(&r);
+    }
+    SDL_StartTextInput();
+}
+
+void Window::ToggleFullscreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        engine::Log::Warning(std::string("cannot change to full screen: ") + SDL_GetError());
+    }
+}
+
+void Window::Screenshot() {
+    // Drawn again offscreen: the window's picture is gone once presented, and this one has the full size.
+    if (!shots_) {
+        shots_ = render::Renderer::CreateOffscreen(engine_.screenWidth(), engine_.screenHeight());
+    }
+    std::string path = ScreenshotPath(app_.dataDir());
+    if (shots_) {
+        shots_->Draw(engine_);
+    }
+    if (shots_ && shots_->SavePng(path)) {
+        engine::Log::Info("screenshot saved: " + path);
+    } else {
+        engine::Log::Warning("cannot save a screenshot to " + path + ": " + SDL_GetError());
+    }
+}
+
+void Window::Report() {
+    FrameStats frames = Summarise(frameMs_);
+    FrameStats draws = Summarise(drawMs_);
+    // Baseline: the headless software renderer drawing the same scene at the same size.
+    std::vector<double> softMs;
+    if (auto soft = render::Renderer::CreateOffscreen(engine_.screenWidth(), engine_.screenHeight())) {
+        soft->Draw(engine_);  // sprites are drawn from their recipes once
+        for (int i = 0; i < 60; ++i) {
+            auto t = Steady::now();
+            soft->Draw(engine_);
+            softMs.push_back(Ms(Steady::now() - t));
+        }
+    }
+    FrameStats soft = Summarise(softMs);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("scene %s, renderer %s, engine screen %dx%d\n", engine_.sceneName().c_str(),
+                rendererName_.c_str(), engine_.screenWidth(), engine_.screenHeight());
+    std::printf("start-up to first drawn frame: %.1f ms\n", firstFrameMs_);
+    std::printf(
+        "frames: %zu in %.1f s (%.1f frames/s); work per frame (input, update, draw, present): mean %.2f ms, "
+        "p99 %.2f ms, max %.2f ms\n",
+        frames.count, loopSeconds_, loopSeconds_ > 0 ? frames.count / loopSeconds_ : 0.0, frames.mean,
+        frames.p99, frames.max);
+    std::printf("window draw+present: mean %.2f ms, p99 %.2f ms\n", draws.mean, draws.p99);
+    std::printf("headless software draw (baseline): mean %.2f ms, p99 %.2f ms\n", soft.mean, soft.p99);
+    std::printf("peak memory (ru_maxrss): %.1f MB\n", usage.ru_maxrss / 1024.0);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+    // An explicit SDL video driver (a virtual one, a test's) is taken at its word; SDL_Init will tell.
+    if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) {
+        std::cerr << kNoDisplay << '\n';
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::cerr << kNoDisplay << '\n';
+        return false;
+    }
+    return true;
+}
+
+int RunWindow(ClientApp& app, const WindowOptions& options) {
+    int code = 2;
+    {
+        Window window(app, options);
+        if (window.Open()) {
+            code = window.Run();
+        }
+    }
+    SDL_Quit();
+    return code;
 }
 
 }  // namespace client

@@ -1,10 +1,22 @@
 #pragma once
 
+#include <chrono>
+
 namespace client {
 
 class ClientApp;
 
+struct WindowOptions {
+    // When above zero: run that many seconds, print start-up, frame-time and memory figures, and quit.
+    double measureSeconds = 0;
+    // When the process started, for the start-up figure.
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+};
+
+// Whether a window can be opened here. When not, prints the one line that says so (naming --headless).
+bool DisplayAvailable();
+
 // Runs the client in a window until the player quits; returns the exit code.
-int RunWindow(ClientApp& app);
+int RunWindow(ClientApp& app, const WindowOptions& options = {});
 
 }  // namespace client
