@@ -1,7 +1,33 @@
-// "MenuScene": the shell's menu. Later features add their buttons and screens here.
+// "MenuScene": the shell's menu.
+//
+// Object names (scripts and tests tap and read these; keep them stable):
+//   Main Camera
+//   AdHandler                     the app-wide ad manager with the menu music (kept across loads; later
+//   copies
+//                                 of the menu carry one more, which stands down)
+//   Canvas                        carries the MenuScreen component (balance, sound, back key)
+//     Background, Title, Subtitle
+//     Profile                     the player's panel
+//       Avatar                    the player's avatar (ShellState avatarMy)
+//       PlayerName                the profile's display name
+//       CoinIcon
+//       Coins                     the live coin balance
+//     SnakesAndLadders            button: loads "Scene_HomeScreen"
+//     Chess                       button: loads "HomeScreen"
+//     ShowVideo                   button: rewarded video, 100 coins when watched
+//     Sound                       button: switches "Sfx" between "On" and "Off" (picture sound_on /
+//     sound_off) QuitConfirm                 panel shown by the back key (inactive otherwise)
+//       Message, Yes (quits), No (stays)
+// The ads themselves are drawn by the ad networks under their own roots: AdNetworkA/AdBanner,
+// AdNetworkA/AdInterstitial/Close, AdNetworkA/AdRewardedVideo/Close, AdNetworkB/...
+#include "ads/AdHandler.h"
+#include "platform/engine/Audio.h"
+#include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Text.h"
+#include "platform/shell/MenuScreen.h"
 #include "scenes/AllScenes.h"
 #include "scenes/SceneKit.h"
 
@@ -9,29 +35,68 @@ namespace scenes {
 
 void BuildMenuScene(engine::Engine& e) {
     MakeCamera(e, 9.6f, engine::Color::Rgb(24, 28, 48));
+
+    engine::Object* adHost = e.CreateObject("AdHandler");
+    auto* music = adHost->Add<engine::AudioSource>();
+    music->clip = "menu_music";
+    music->loop = true;
+    adHost->Add<AdHandler>();
+
     engine::Object* canvas = MakeCanvas(e, "Canvas");
     MakePanel(canvas, "Background", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"menu_background", {}})
         ->Get<engine::Image>()
         ->raycastTarget = false;
 
-    MakeText(canvas, "Title", "Board Games", {0.5f, 1}, {0, -230}, {1000, 160}, 110, {1, 0.95f, 0.8f, 1}, true);
+    MakeText(canvas, "Title", "Board Games", {0.5f, 1}, {0, -230}, {1000, 160}, 110, {1, 0.95f, 0.8f, 1},
+             true);
     MakeText(canvas, "Subtitle", "Snakes & Ladders  \xC2\xB7  Chess", {0.5f, 1}, {0, -350}, {1000, 80}, 44,
              {0.85f, 0.88f, 1, 0.9f});
 
-    engine::Object* profile = MakePanel(canvas, "Profile", {0.5f, 1}, {0, -560}, {900, 220},
-                                        {"panel", {1, 1, 1, 0.95f}});
-    MakePanel(profile, "Avatar", {0, 0.5f}, {130, 0}, {170, 170}, {"avatar_0", {}});
-    MakeText(profile, "PlayerName", "Player", {0, 0.5f}, {470, 40}, {520, 80}, 56, engine::Color::Rgb(40, 44, 70),
-             true)
-        ->alignment = engine::Text::Align::Left;
+    engine::Object* profile =
+        MakePanel(canvas, "Profile", {0.5f, 1}, {0, -560}, {900, 220}, {"panel", {1, 1, 1, 0.95f}});
+    engine::Object* avatar = MakePanel(profile, "Avatar", {0, 0.5f}, {130, 0}, {170, 170}, {"avatar_0", {}});
+    engine::Text* name = MakeText(profile, "PlayerName", "Player", {0, 0.5f}, {470, 40}, {520, 80}, 56,
+                                  engine::Color::Rgb(40, 44, 70), true);
+    name->alignment = engine::Text::Align::Left;
     MakePanel(profile, "CoinIcon", {0, 0.5f}, {250, -45}, {70, 70}, {"coin", {}});
-    MakeText(profile, "Coins", "0", {0, 0.5f}, {500, -45}, {420, 70}, 52, engine::Color::Rgb(200, 140, 20), true)
-        ->alignment = engine::Text::Align::Left;
+    engine::Text* coins = MakeText(profile, "Coins", "0", {0, 0.5f}, {500, -45}, {420, 70}, 52,
+                                   engine::Color::Rgb(200, 140, 20), true);
+    coins->alignment = engine::Text::Align::Left;
 
     MakeButton(canvas, "SnakesAndLadders", "Snakes & Ladders", {0.5f, 0.5f}, {0, 120}, {820, 200},
                [&e] { e.LoadScene("Scene_HomeScreen"); }, "OpenSnakesAndLadders", {"button_green", {}});
-    MakeButton(canvas, "Chess", "Chess", {0.5f, 0.5f}, {0, -130}, {820, 200}, [&e] { e.LoadScene("HomeScreen"); },
-               "OpenChess", {"button", {}});
+    MakeButton(canvas, "Chess", "Chess", {0.5f, 0.5f}, {0, -130}, {820, 200},
+               [&e] { e.LoadScene("HomeScreen"); }, "OpenChess", {"button", {}});
+    MakeButton(canvas, "ShowVideo", "Watch a video  +100", {0.5f, 0.5f}, {0, -380}, {820, 170},
+               [] {
+                   if (AdHandler::Instance) {
+                       AdHandler::Instance->ShowVideo();
+                   } else {
+                       engine::Log::Warning("No ad manager: the video cannot be shown");
+                   }
+               },
+               "ShowVideo", {"button_red", {}});
+
+    auto* screen = canvas->Add<shell::MenuScreen>();
+    engine::Button* sound = MakeButton(canvas, "Sound", "", {1, 1}, {-110, -110}, {130, 130},
+                                       [screen] { screen->ToggleSound(); }, "ToggleSound", {"sound_on", {}});
+
+    engine::Object* confirm =
+        MakePanel(canvas, "QuitConfirm", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    engine::Object* box = MakePanel(confirm, "Box", {0.5f, 0.5f}, {0, 0}, {820, 460}, {"panel", {}});
+    MakeText(box, "Message", "Quit the game?", {0.5f, 0.5f}, {0, 110}, {760, 110}, 64,
+             engine::Color::Rgb(40, 44, 70), true);
+    MakeButton(box, "Yes", "Yes", {0.5f, 0.5f}, {-190, -100}, {320, 150}, [screen] { screen->ConfirmQuit(); },
+               "ConfirmQuit", {"button_red", {}});
+    MakeButton(box, "No", "No", {0.5f, 0.5f}, {190, -100}, {320, 150}, [screen] { screen->CancelQuit(); },
+               "CancelQuit", {"button_green", {}});
+    confirm->SetActive(false);
+
+    screen->coinsText = coins;
+    screen->nameText = name;
+    screen->avatarImage = avatar->Get<engine::Image>();
+    screen->soundImage = sound->object().Get<engine::Image>();
+    screen->quitConfirm = confirm;
 }
 
 }  // namespace scenes

@@ -103,6 +103,8 @@ std::unique_ptr<SqliteProfileBackend> SqliteProfileBackend::Open(const std::stri
     return backend;
 }
 
+SqliteProfileBackend::SqliteProfileBackend(sqlite3* db) : db_(db) {}
+
 SqliteProfileBackend::~SqliteProfileBackend() {
     st_.reset();
     sqlite3_close(db_);

@@ -24,7 +24,7 @@ public:
     void UpdateStatistics(const std::map<std::string, int64_t>& increments, Done done) override;
 
 private:
-    explicit SqliteProfileBackend(sqlite3* db) : db_(db) {}
+    explicit SqliteProfileBackend(sqlite3* db);
     struct Statements;
     bool Prepare(std::string& error);
     bool Exec(const char* sql, std::string& error);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/engine/Component.h"
+
+namespace engine {
+class Object;
+class Text;
+class Image;
+}  // namespace engine
+
+namespace shell {
+
+// The menu's own behaviour: shows the player's live balance, name and avatar, switches the sound setting
+// ("Sfx" "On"/"Off"), and answers the back key with a quit confirmation (Yes quits, No or back again stays).
+class MenuScreen : public engine::Component {
+public:
+    MenuScreen();
+
+    // Scene wiring (set by the builder).
+    engine::Text* coinsText = nullptr;
+    engine::Text* nameText = nullptr;
+    engine::Image* avatarImage = nullptr;
+    engine::Image* soundImage = nullptr;
+    engine::Object* quitConfirm = nullptr;
+
+    void ToggleSound();
+    void AskQuit();
+    void ConfirmQuit();
+    void CancelQuit();
+    static bool SoundOn();
+
+    const char* TypeName() const override { return "MenuScreen"; }
+    void DumpFields(nlohmann::json& out) const override;
+
+protected:
+    void OnStart() override;
+    void OnUpdate() override;
+
+private:
+    void Refresh();
+    int64_t shownCoins_ = -1;
+};
+
+}  // namespace shell
