@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,10 @@
 
 #include "platform/render/SoundSynth.h"
 #include "platform/render/SpriteRecipes.h"
+#include "platform/render/art/BoardArt.h"
+#include "platform/render/art/LadderArt.h"
+#include "platform/render/art/SnakeArt.h"
+#include "platform/render/art/TokenArt.h"
 
 namespace {
 
@@ -78,6 +83,42 @@ bool WriteContactSheet(const std::vector<Drawn>& sprites, const std::string& pat
         TTF_CloseFont(font);
     bool ok = IMG_SavePNG(sheet, path.c_str()) == 0;
     SDL_FreeSurface(sheet);
+    return ok;
+}
+
+// A board with pieces laid between blocks the way the renderer places them (top of the sprite on the
+// upper block, bottom on the lower one), to judge how the art works together.
+bool WriteBoardPreview(const std::string& path) {
+    using render::art::Canvas;
+    Canvas board = render::art::DrawBoard(0);
+    auto place = [&](const Canvas& piece, int lower, int upper) {
+        SDL_FPoint lo = render::BoardBlockCentre(lower), hi = render::BoardBlockCentre(upper);
+        float dx = lo.x - hi.x, dy = lo.y - hi.y, len = std::sqrt(dx * dx + dy * dy);
+        float angle = std::atan2(-dx / len, dy / len);
+        float scale = len / piece.Height();
+        board.DrawTransformed(piece, {piece.Width() / 2.0f, 0}, {hi.x, hi.y}, angle, scale);
+    };
+    auto length = [](int a, int b) {
+        SDL_FPoint p = render::BoardBlockCentre(a), q = render::BoardBlockCentre(b);
+        float blocks = std::hypot(p.x - q.x, p.y - q.y) / render::kBoardSpriteBlock;
+        return static_cast<int>(blocks * render::kSpritePixelsPerBlock);
+    };
+    const int ladders[][2] = {{4, 25}, {13, 46}, {33, 49}, {42, 63}, {50, 69}, {62, 81}, {74, 92}};
+    const int snakes[][3] = {{27, 5, 0},  {40, 3, 3},  {54, 31, 1}, {66, 45, 5},
+                             {76, 58, 2}, {89, 53, 6}, {99, 41, 7}, {97, 86, 4}};
+    for (const auto& l : ladders)
+        place(render::art::DrawLadder(length(l[0], l[1])), l[0], l[1]);
+    for (const auto& sn : snakes)
+        place(render::art::DrawSnake(length(sn[0], sn[1]), sn[2], false), sn[1], sn[0]);
+    const uint32_t tokens[] = {0xF03E3E, 0x37B24D, 0x1C7ED6, 0xFAB005};
+    const int at[] = {1, 18, 36, 57};
+    for (int i = 0; i < 4; ++i) {
+        SDL_FPoint p = render::BoardBlockCentre(at[i]);
+        render::art::PaintToken(board, p.x, p.y + 30, 80, render::art::Hex(tokens[i]));
+    }
+    SDL_Surface* s = board.ToSurface();
+    bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
     return ok;
 }
 
@@ -151,6 +192,10 @@ int main(int argc, char** argv) {
         }
         for (Drawn& d : drawn)
             SDL_FreeSurface(d.surface);
+        if (only.empty() && !WriteBoardPreview(out + "/board_preview.png")) {
+            std::fprintf(stderr, "art-gallery: cannot write %s/board_preview.png\n", out.c_str());
+            ++failures;
+        }
     }
     if (!noSounds) {
         for (const std::string& name : render::ClipNames()) {

@@ -164,7 +164,7 @@ void DrawAnimal(Canvas& c, int index) {
             f.FillFur(head);
             for (float side : {-1.0f, 1.0f}) {
                 Shape cheek = Inflate(
-                    Polygon({{f.hx + side * 86, 124}, {f.hx + side * 4, 150}, {f.hx + side * 12, 196}}), 6);
+                    Polygon({{f.hx + side * 70, 136}, {f.hx + side * 8, 156}, {f.hx + side * 14, 192}}), 6);
                 c.Fill(cheek, Hex(0xFFF4E6));
             }
             f.Eyes(30, 136, 8);

@@ -37,6 +37,10 @@ const BoardTheme kThemes[kBoardThemes] = {
     {0x8B5A2B, 0x5A3512, 0x3F250C, {0x8CD867, 0xF2D7A6}, true, 0x3F2A10, true},
 };
 
+float Luma(const Color& c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
+
 // Block number at grid column c (0 left) and row r (0 bottom), turning at each row.
 int NumberAt(int col, int row) {
     return row * 10 + (row % 2 == 0 ? col + 1 : 10 - col);
@@ -61,7 +65,9 @@ Canvas DrawBoard(int theme) {
         float rim = Smoothstep(-7, -2, d);
         return Shade(col, rim * (0.22f - 0.4f * y / size));
     });
-    c.Fill(well, Hex(t.well));
+    // The blocks are stamped opaque over the grid, so only the well's border needs its own fill.
+    Shape grid = RoundRect(margin, margin, size - 2 * margin, size - 2 * margin, 0);
+    c.Fill(Subtract(well, Inflate(grid, -2)), Hex(t.well));
     c.InnerGlow(well, 10, Color{0, 0, 0, 0.45f}, 0, 4);
 
     Font font(FontFace::Bold, 36);
@@ -71,15 +77,22 @@ Canvas DrawBoard(int theme) {
     numberStyle.outline = 2.5f;
     numberStyle.outlineColor = Hex(t.numberOutline, 0.55f);
     numberStyle.shadowDy = 2;
-    numberStyle.shadowBlur = 2;
+    numberStyle.shadowBlur = 0;  // a crisp drop shadow: cheaper than a blur and reads well small
     numberStyle.shadowColor = Color{0, 0, 0, 0.3f};
 
     // Every block of one colour looks the same apart from its number, so each colour is drawn once
     // (with its shadow) and stamped onto the grid.
-    const float inset = 3.5f, radius = 16, pad = 8;
+    // Light blocks carry dark numbers with a light rim, which read better than white on cream.
+    LabelStyle darkStyle = numberStyle;
+    darkStyle.fill = Solid(Hex(t.numberOutline));
+    darkStyle.outlineColor = Color{1, 1, 1, 0.55f};
+    darkStyle.shadowColor = Color{0, 0, 0, 0.15f};
+
+    const float inset = 3.5f, radius = 16;
     auto drawTile = [&](Color base) {
-        Canvas tileCanvas(static_cast<int>(pitch + 2 * pad), static_cast<int>(pitch + 2 * pad));
-        float x = pad, y = pad;
+        Canvas tileCanvas(static_cast<int>(pitch), static_cast<int>(pitch));
+        tileCanvas.Fill(RoundRect(-1, -1, pitch + 2, pitch + 2, 0), Hex(t.well));
+        float x = 0, y = 0;
         Shape tile = RoundRect(x + inset, y + inset, pitch - 2 * inset, pitch - 2 * inset, radius);
         Color hi = Shade(base, 0.22f), lo = Shade(base, -0.10f);
         float ty0 = y + inset, th = pitch - 2 * inset;
@@ -107,7 +120,7 @@ Canvas DrawBoard(int theme) {
             int n = NumberAt(col, row);
             float x = margin + col * pitch, y = margin + (9 - row) * pitch;
             size_t k = t.checker ? (row + col) % 2 : (col + 2 * row) % t.tiles.size();
-            c.Draw(n == 100 ? finishTile : tiles[k], static_cast<int>(x - pad), static_cast<int>(y - pad));
+            c.Draw(n == 100 ? finishTile : tiles[k], static_cast<int>(x), static_cast<int>(y));
 
             float cx = x + pitch / 2, cy = y + pitch / 2;
             if (n == 100) {
@@ -125,7 +138,8 @@ Canvas DrawBoard(int theme) {
                 DrawLabel(c, small, "START", cx, y + pitch - 18, s);
                 cy -= 6;
             }
-            DrawLabel(c, font, std::to_string(n), cx, cy, numberStyle);
+            DrawLabel(c, font, std::to_string(n), cx, cy,
+                      Luma(Hex(t.tiles[k])) > 0.78f ? darkStyle : numberStyle);
         }
     }
     return c;
