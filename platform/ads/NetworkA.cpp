@@ -15,6 +15,9 @@ namespace {
 
 // Banner heights are given in density-independent units; the reference canvas has three units to each.
 constexpr float kCanvasUnitsPerDp = 3.0f;
+// The close button's place: the top right corner of the reference screen, measured from its centre.
+constexpr float kCloseX = 430;
+constexpr float kCloseY = 850;
 
 // Runs a copy of a notice: the notice may well destroy the ad that holds it.
 template <typename F, typename... Args>
@@ -220,11 +223,11 @@ bool InterstitialAd::Show() {
         c->DestroyView();
         Fire(c->notices->onClosed);
     };
-    engine::Object* closeButton =
-        widgets::Button(view, "Close", "", {1, 1}, {-260, -170}, {130, 130}, "close_x", close, "CloseAd");
+    engine::Object* closeButton = widgets::Button(view, "Close", "", {0.5f, 0.5f}, {kCloseX, kCloseY},
+                                                  {130, 130}, "close_x", close, "CloseAd");
     closeButton->SetActive(closeAfter <= 0);
-    engine::Text* timer =
-        widgets::Label(view, "CloseTimer", "", {1, 1}, {-260, -170}, {130, 130}, 56, {1, 1, 1, 0.9f}, true);
+    engine::Text* timer = widgets::Label(view, "CloseTimer", "", {0.5f, 0.5f}, {kCloseX, kCloseY}, {130, 130},
+                                         56, {1, 1, 1, 0.9f}, true);
     state_->view = view;
     state_->viewGeneration = service.generation();
     state_->shown = true;
@@ -302,7 +305,7 @@ bool RewardedVideoAd::Show() {
     // The player may leave at any moment; leaving early forfeits the reward if the impression has not come
     // yet.
     widgets::Button(
-        view, "Close", "", {1, 1}, {-110, -110}, {130, 130}, "close_x",
+        view, "Close", "", {0.5f, 0.5f}, {kCloseX, kCloseY}, {130, 130}, "close_x",
         [weak] {
             auto c = weak.lock();
             if (!c || !c->LiveView()) {
@@ -316,11 +319,9 @@ bool RewardedVideoAd::Show() {
                                              {1, 0.85f, 0.3f, 1}, true);
     engine::Object* track = widgets::Panel(view, "ProgressTrack", {0.5f, 0.5f}, {0, 620}, {900, 24}, "white",
                                            {1, 1, 1, 0.2f}, false);
-    engine::Image* bar = widgets::Panel(track, "Progress", {0.5f, 0.5f}, {0, 0}, {900, 24}, "white",
-                                        {1, 0.85f, 0.3f, 1}, false)
-                             ->Get<engine::Image>();
-    bar->fillMethod = engine::Image::Fill::Horizontal;
-    bar->fillAmount = 0;
+    // The bar grows from the left edge of its track.
+    engine::Object* bar =
+        widgets::Panel(track, "Progress", {0, 0.5f}, {0, 0}, {0, 24}, "white", {1, 0.85f, 0.3f, 1}, false);
     state_->view = view;
     state_->viewGeneration = service.generation();
     state_->shown = true;
@@ -332,7 +333,9 @@ bool RewardedVideoAd::Show() {
         }
         double played = NetworkA::Get().service().Now() - c->shownAt;
         double left = length - played;
-        bar->fillAmount = static_cast<float>(std::min(1.0, played / length));
+        const float width = 900 * static_cast<float>(std::min(1.0, played / length));
+        bar->size.x = width;
+        bar->localPosition.x = width / 2;
         countdown->text = left > 0
                               ? "Video ends in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
                               : "Reward earned. Close the video.";

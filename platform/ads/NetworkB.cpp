@@ -157,7 +157,7 @@ void NetworkB::Show(const std::string& name) {
     overlayPlacement_ = name;
     overlayShownAt_ = service_.Now();
     engine::Object* close = widgets::Button(
-        overlay_, "Close", "", {1, 1}, {-110, -110}, {130, 130}, "close_x",
+        overlay_, "Close", "", {0.5f, 0.5f}, {430, 850}, {130, 130}, "close_x",
         [this, alive, name, length] {
             if (alive.expired() || overlayPlacement_ != name) {
                 return;
