@@ -1,0 +1,1 @@
+#include "online_snl/MultiplayerRoomWaiting.h"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+// The Snakes and Ladders scenes and the board data they are built from.
+namespace scenes {
+
+// A snake or ladder of the pool, its ends as block numbers counted from 1.
+struct SnlPiece {
+    std::string tag;  // "Snake" or "Ladder"
+    int start;
+    int end;
+};
+
+// The pool of pieces; a game draws 15 of the first 19.
+const std::vector<SnlPiece>& SnlPiecePool();
+
+constexpr int kSnlRows = 10;
+constexpr int kSnlColumns = 10;
+constexpr float kSnlBoardScale = 0.6608203f;  // the scale of every board picture in the scene
+constexpr float kSnlBlockPitch = 1.0f;        // world units between block centres
+
+void BuildSnlGameScene(engine::Engine& e);     // "Scene_GamePlay_AI"
+void BuildSnlVictoryScene(engine::Engine& e);  // "scene_Victory"
+void BuildSnlHomeScreen(engine::Engine& e);    // "Scene_HomeScreen"
+
+}  // namespace scenes

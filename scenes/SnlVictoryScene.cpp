@@ -1,0 +1,100 @@
+// "scene_Victory": the finishing order of the last Snakes and Ladders game.
+#include "platform/engine/Audio.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SpriteRenderer.h"
+#include "platform/engine/Text.h"
+#include "scenes/SceneKit.h"
+#include "scenes/SnlScenes.h"
+#include "snl/RotateObject.h"
+#include "snl/VictoryPlayerPositionController.h"
+
+namespace scenes {
+namespace {
+
+using engine::Color;
+using engine::Object;
+
+engine::Text* WorldText(engine::Engine& e, Object* parent, const std::string& name, const std::string& text,
+                        engine::Vec3 at, float size, Color color, int order) {
+    Object* o = e.CreateObject(name, parent);
+    o->localPosition = at;
+    auto* t = o->Add<engine::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = color;
+    t->bold = true;
+    t->sortingOrder = order;
+    return t;
+}
+
+}  // namespace
+
+void BuildSnlVictoryScene(engine::Engine& e) {
+    Object* cameraObject = MakeCamera(e, 9.6f, Color::Rgb(30, 24, 60));
+    MakeSprite(e, cameraObject, "Background", "game_background", {0, 0, 10}, {13, 23.2f}, -100);
+
+    Object* audio = e.CreateObject("Audio");
+    auto* source = audio->Add<engine::AudioSource>();
+    source->clip = "win";
+    source->playOnAwake = true;
+
+    // A slowly starting sunburst behind the winner.
+    Object* shine = MakeSprite(e, nullptr, "Shine", "star", {0, 2.2f, 0}, {6.5f, 6.5f}, 1);
+    shine->Get<engine::SpriteRenderer>()->color = {1, 0.9f, 0.45f, 0.35f};
+    shine->Add<SNLMain::RotateObject>();
+    MakeSprite(e, nullptr, "Trophy", "trophy", {0, 5.6f, 0}, {2.6f, 2.6f}, 3);
+
+    // The podium: first place in the middle, higher.
+    struct Step {
+        const char* name;
+        const char* label;
+        float x, top, scale;
+        Color color;
+    };
+    const Step steps[] = {
+        {"Place1", "1", 0, 0.4f, 1.6f, Color::Rgb(255, 200, 60)},
+        {"Place2", "2", -3.1f, -0.6f, 1.3f, Color::Rgb(200, 210, 225)},
+        {"Place3", "3", 3.1f, -1.3f, 1.15f, Color::Rgb(215, 140, 80)},
+    };
+    const float floor = -4.6f;
+    std::vector<Object*> places;
+    for (const Step& s : steps) {
+        float height = s.top - floor;
+        Object* block = MakeSprite(e, nullptr, std::string("Podium") + s.label, "white",
+                                   {s.x, floor + height / 2, 0}, {2.8f, height}, 2);
+        block->Get<engine::SpriteRenderer>()->color = s.color;
+        WorldText(e, block, "Rank", s.label, {0, 0, 0}, 1.3f, {1, 1, 1, 0.95f}, 3);
+        Object* place = e.CreateObject(s.name);
+        place->localPosition = {s.x, s.top + 0.75f * s.scale, 0};
+        place->localScale = {s.scale, s.scale, 1};
+        places.push_back(place);
+    }
+
+    // One figure per colour, shown when it finished.
+    auto figure = [&](const char* colour, const char* label, Color color) {
+        Object* o = e.CreateObject(colour);
+        MakeSprite(e, o, "Body", std::string("token_") + colour, {0, 0, 0}, {1.0f, 1.25f}, 10);
+        WorldText(e, o, "Name", label, {0, -0.95f, 0}, 0.42f, color, 11);
+        o->SetActive(false);
+        return o;
+    };
+    Object* controllerObject = e.CreateObject("VictoryPlayerPositionController");
+    auto* controller = controllerObject->Add<SNLMain::VictoryPlayerPositionController>();
+    controller->bluePlayer = figure("blue", "Blue", Color::Rgb(120, 180, 255));
+    controller->redPlayer = figure("red", "Red", Color::Rgb(255, 130, 130));
+    controller->greenPlayer = figure("green", "Green", Color::Rgb(120, 230, 140));
+    controller->yellowPlayer = figure("yellow", "Yellow", Color::Rgb(255, 225, 110));
+    controller->position = places;
+
+    Object* canvas = MakeCanvas(e, "Canvas");
+    MakeText(canvas, "Title", "Game Over", {0.5f, 1}, {0, -170}, {1000, 140}, 104, {1, 0.95f, 0.75f, 1},
+             true);
+    MakeText(canvas, "Subtitle", "Finishing order", {0.5f, 1}, {0, -280}, {1000, 70}, 48,
+             {0.9f, 0.9f, 1, 0.9f});
+    MakeButton(canvas, "PlayAgain", "Play again", {0.5f, 0}, {0, 330}, {640, 170},
+               [&e] { e.LoadScene("Scene_HomeScreen"); }, "PlayAgain", {"button_green", {}});
+    MakeButton(canvas, "Home", "Menu", {0.5f, 0}, {0, 140}, {640, 150}, [&e] { e.LoadScene("MenuScene"); },
+               "Home", {"button", {}});
+}
+
+}  // namespace scenes

@@ -1,0 +1,161 @@
+#include "snl/DiceAnimatorController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Animator.h"
+#include "platform/engine/Audio.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Random.h"
+#include "snl/GameManager.h"
+#include "snl/PlayerScript.h"
+#include "snl/SnlMissedTimer.h"
+
+namespace SNLMain {
+
+namespace {
+
+void Append(std::vector<int32_t>& table, int value, int count) {
+    table.insert(table.end(), count, value);
+}
+
+}  // namespace
+
+DiceAnimatorController::DiceAnimatorController() {
+    RegisterMethod("RollDice", [this] { RollDice(); });
+    RegisterMethod("AfterCountdownOver", [this] { AfterCountdownOver(); });
+    RegisterMethod("StartRollDice", [this] { StartRollDice(); });
+}
+
+std::vector<int32_t> DiceAnimatorController::MakeDiceArray() {
+    std::vector<int32_t> table;
+    Append(table, 1, 10);
+    Append(table, 2, 15);
+    Append(table, 3, 15);
+    Append(table, 4, 15);
+    Append(table, 5, 14);
+    Append(table, 6, 3);
+    return table;
+}
+
+std::vector<int32_t> DiceAnimatorController::MakeSixArray() {
+    // 253 drawable entries, sixes spread among the rest; the 254th, a 4, is never drawn.
+    std::vector<int32_t> table;
+    Append(table, 6, 104);
+    Append(table, 1, 25);
+    Append(table, 2, 13);
+    Append(table, 3, 1);
+    Append(table, 6, 104);
+    Append(table, 4, 3);
+    Append(table, 5, 3);
+    table.push_back(4);
+    return table;
+}
+
+void DiceAnimatorController::OnStart() {
+    anim = object().Get<engine::Animator>();
+    SixArray = MakeSixArray();
+    DiceArray = MakeDiceArray();
+    if (anim) {
+        anim->SetTrigger("Idle");
+    }
+}
+
+void DiceAnimatorController::StartInvoke() {
+    if (timer) {
+        if (auto* ring = timer->Get<SnlMissedTimer>()) {
+            ring->RestartTime();
+        }
+    }
+    Invoke("AfterCountdownOver", countdownSeconds);
+}
+
+void DiceAnimatorController::StopTimer() {
+    CancelInvoke("AfterCountdownOver");
+    if (timer) {
+        if (auto* ring = timer->Get<SnlMissedTimer>()) {
+            ring->pause = true;
+            if (ring->timeImg) {
+                ring->timeImg->fillAmount = 1;
+            }
+        }
+        timer->SetActive(false);
+    }
+}
+
+void DiceAnimatorController::StartRollDice() {
+    StopTimer();
+    if (anim) {
+        anim->SetTrigger("Roll");
+    }
+    if (GameManager* gm = GameManager::Instance; gm && gm->audio) {
+        gm->audio->clip = gm->diceSound;
+        gm->audio->Play();
+    }
+}
+
+void DiceAnimatorController::RollDice() {
+    GameManager* gm = GameManager::Instance;
+    PlayerScript* token = gm ? gm->CurrentToken() : nullptr;
+    if (!token) {
+        return;
+    }
+    bool onStart = token->currentPosition == 0;
+    if (DiceArray.empty() || SixArray.empty()) {
+        SixArray = MakeSixArray();
+        DiceArray = MakeDiceArray();
+    }
+    const std::vector<int32_t>& table = onStart ? SixArray : DiceArray;
+    // Drawn below the table's length minus 1: the last entry never comes up.
+    DiceNo = table[engine::Random::Range(0, static_cast<int>(table.size()) - 1)];
+    bool afterTwoSixes = gm->sixCounter == 2;
+    if (afterTwoSixes) {
+        DiceNo = engine::Random::Range(1, 5);
+    }
+    if (rolled) {
+        rolled(DiceNo, onStart, afterTwoSixes);
+    }
+    if (anim) {
+        anim->SetInteger("diceNo", DiceNo);
+    }
+    gm->StartPlayerMove(DiceNo);
+}
+
+void DiceAnimatorController::ChangeToIdle() {
+    if (anim) {
+        anim->SetInteger("diceNo", 0);
+        anim->SetTrigger("Idle");
+    }
+}
+
+void DiceAnimatorController::RewardAdRollDice() {
+    StopTimer();
+    DiceNo = 6;
+    if (anim) {
+        anim->SetInteger("diceNo", 6);
+    }
+    if (GameManager* gm = GameManager::Instance) {
+        gm->StartPlayerMove(6);
+    }
+}
+
+void DiceAnimatorController::AfterCountdownOver() {
+    GameManager* gm = GameManager::Instance;
+    PlayerScript* token = gm ? gm->CurrentToken() : nullptr;
+    if (!token) {
+        return;
+    }
+    if (token->missedCount > 3) {
+        gm->BackFromGamePlay();
+        return;
+    }
+    token->missedCount += 1;
+    gm->SwapSnackBiteTurnOrFirstTime();
+}
+
+void DiceAnimatorController::DumpFields(nlohmann::json& out) const {
+    out["DiceNo"] = DiceNo;
+    out["countdownPending"] = IsInvoking("AfterCountdownOver");
+}
+
+}  // namespace SNLMain

@@ -1,0 +1,22 @@
+#include "snl/PeaceColorController.h"
+
+#include "platform/engine/Object.h"
+#include "platform/engine/SpriteRenderer.h"
+#include "snl/GameManager.h"
+
+namespace SNLMain {
+
+void PeaceColorController::OnStart() {
+    GameManager* gm = GameManager::Instance;
+    if (!gm) {
+        return;
+    }
+    const size_t finish = gm->allBlocks.empty() ? 0 : gm->allBlocks.size() - 1;
+    for (size_t i = 0; i < gm->allPeaces.size(); ++i) {
+        if (auto* renderer = gm->allPeaces[i]->Get<engine::SpriteRenderer>()) {
+            renderer->sprite = i == finish ? finalSprite : defaultSprite;
+        }
+    }
+}
+
+}  // namespace SNLMain
