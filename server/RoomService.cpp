@@ -131,15 +131,20 @@ void RoomService::Handle(Session& s, const MessageReader& m, std::int64_t nowUs)
                 return HandleJoin(s, name, kind, nowUs);
             return HandleCreate(s, name, std::move(options), kind, nowUs);
         }
-        case Kind::JoinRoom:
-        case Kind::RejoinRoom: {
+        case Kind::JoinRoom: {
             m.ExpectFields(1);
             const std::string name = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
             if (s.room)
                 return Fail(s, kind, ErrorCode::InvalidOperation, "already in a room");
-            if (kind == Kind::RejoinRoom)
-                return HandleRejoin(s, name, nowUs);
             return HandleJoin(s, name, kind, nowUs);
+        }
+        case Kind::RejoinRoom: {
+            m.ExpectFields(2);
+            const std::string name = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
+            const std::string secret = codec::ReadString(m.Field(1), protocol::kSecretLength);
+            if (s.room)
+                return Fail(s, kind, ErrorCode::InvalidOperation, "already in a room");
+            return HandleRejoin(s, name, secret, nowUs);
         }
         case Kind::JoinRandomRoom:
             return HandleJoinRandom(s, m, nowUs);
@@ -288,7 +293,8 @@ void RoomService::HandleJoinRandom(Session& s, const MessageReader& m, std::int6
     EnterRoom(s, *best, nowUs);
 }
 
-void RoomService::HandleRejoin(Session& s, const std::string& name, std::int64_t nowUs) {
+void RoomService::HandleRejoin(Session& s, const std::string& name, const std::string& secret,
+                               std::int64_t nowUs) {
     Room* r = FindRoom(s.space, name);
     if (r)
         ExpirePlaces(*r, nowUs);
@@ -299,16 +305,22 @@ void RoomService::HandleRejoin(Session& s, const std::string& name, std::int64_t
         return Fail(s, Kind::RejoinRoom, ErrorCode::RejoinRefused, "no place of this user in " + Quote(name));
     if (!p->inactive)
         return Fail(s, Kind::RejoinRoom, ErrorCode::RejoinRefused, "this user's place is active");
+    if (secret.empty() || secret != p->rejoinSecret) {
+        room::LogWarning("user " + Quote(s.userId) + " tried to rejoin room " + Quote(name) +
+                         " without its secret");
+        return Fail(s, Kind::RejoinRoom, ErrorCode::RejoinRefused, "not this place's holder");
+    }
     p->inactive = false;
     p->peer = s.peer;
     p->nickName = s.nickName;
+    p->rejoinSecret = NewSecret();
     s.room = r;
     s.actor = p->actor;
     r->emptySinceUs = -1;
     UpdateMaster(*r);
     room::LogInfo("user " + Quote(s.userId) + " rejoined room " + Quote(name) + " as actor " +
                   std::to_string(p->actor));
-    SendSnapshot(s, *r);
+    SendSnapshot(s, *r, p->rejoinSecret);
     MessageWriter w = Writer(Kind::PlayerEntered, 2);
     protocol::Write(w, room::Player{p->actor, p->userId, p->nickName, false});
     w.Int(r->master);
@@ -321,6 +333,7 @@ void RoomService::EnterRoom(Session& s, Room& r, std::int64_t /*nowUs*/) {
     p.userId = s.userId;
     p.nickName = s.nickName;
     p.peer = s.peer;
+    p.rejoinSecret = NewSecret();
     r.places.push_back(p);
     r.emptySinceUs = -1;
     s.room = &r;
@@ -329,14 +342,14 @@ void RoomService::EnterRoom(Session& s, Room& r, std::int64_t /*nowUs*/) {
     UpdateMaster(r);
     room::LogDebug("user " + Quote(s.userId) + " joined room " + Quote(r.name) + " as actor " +
                    std::to_string(p.actor));
-    SendSnapshot(s, r);
+    SendSnapshot(s, r, p.rejoinSecret);
     MessageWriter w = Writer(Kind::PlayerEntered, 2);
     protocol::Write(w, room::Player{p.actor, p.userId, p.nickName, false});
     w.Int(r.master);
     Broadcast(r, w, s.actor);
 }
 
-void RoomService::SendSnapshot(Session& s, Room& r) {
+void RoomService::SendSnapshot(Session& s, Room& r, const std::string& rejoinSecret) {
     protocol::RoomSnapshot snap;
     snap.room.name = r.name;
     snap.room.options = r.options;
@@ -346,8 +359,9 @@ void RoomService::SendSnapshot(Session& s, Room& r) {
     snap.room.level = r.level;
     snap.owners = r.owners;
     snap.localActor = s.actor;
-    MessageWriter w = Writer(Kind::Joined, 1);
+    MessageWriter w = Writer(Kind::Joined, 2);
     protocol::Write(w, snap);
+    w.Str(rejoinSecret);
     Send(s.peer, w);
 }
 
@@ -616,6 +630,20 @@ std::string RoomService::NewRoomName(const std::string& space) {
         if (!FindRoom(space, name))
             return name;
     }
+}
+
+std::string RoomService::NewSecret() {
+    static const char kHex[] = "0123456789abcdef";
+    // From the system's entropy source, not the seeded generator that names rooms: a secret
+    // must not be guessable from the names and ids that others see.
+    std::random_device entropy;
+    std::string secret;
+    while (secret.size() < protocol::kSecretLength) {
+        std::uint64_t bits = (static_cast<std::uint64_t>(entropy()) << 32) | entropy();
+        for (int i = 0; i < 16 && secret.size() < protocol::kSecretLength; ++i, bits >>= 4)
+            secret += kHex[bits & 15];
+    }
+    return secret;
 }
 
 std::string RoomService::NewUserId() {

@@ -69,6 +69,9 @@ private:
         PeerId peer = 0;
         bool inactive = false;
         std::int64_t expiresUs = 0;
+        // Given only to the place's holder: user ids are public in the room, so taking a place
+        // back needs more than one.
+        std::string rejoinSecret;
     };
     struct Session {
         PeerId peer = 0;
@@ -102,7 +105,7 @@ private:
                       room::protocol::Kind request, std::int64_t nowUs);
     void HandleJoin(Session& s, const std::string& name, room::protocol::Kind request, std::int64_t nowUs);
     void HandleJoinRandom(Session& s, const room::MessageReader& m, std::int64_t nowUs);
-    void HandleRejoin(Session& s, const std::string& name, std::int64_t nowUs);
+    void HandleRejoin(Session& s, const std::string& name, const std::string& secret, std::int64_t nowUs);
     void HandleSetProperties(Session& s, const room::MessageReader& m);
     void HandleRaiseEvent(Session& s, const room::MessageReader& m);
     void HandleRpc(Session& s, const room::MessageReader& m, std::int64_t nowUs);
@@ -117,7 +120,7 @@ private:
     void RemovePlace(Room& r, int actor);
     void ExpirePlaces(Room& r, std::int64_t nowUs);
     void UpdateMaster(Room& r);
-    void SendSnapshot(Session& s, Room& r);
+    void SendSnapshot(Session& s, Room& r, const std::string& rejoinSecret);
     bool DestroyIfDone(Room& r, std::int64_t nowUs);
 
     Room* FindRoom(const std::string& space, const std::string& name);
@@ -126,6 +129,7 @@ private:
     int ClampTtl(int ttlMs, int maxMs) const;
     std::string NewRoomName(const std::string& space);
     std::string NewUserId();
+    std::string NewSecret();
 
     void Send(PeerId peer, const room::MessageWriter& w,
               std::uint8_t channel = room::protocol::kChannelReliable);

@@ -17,6 +17,7 @@ constexpr int kVersion = 1;
 constexpr std::size_t kMaxNameLength = 128;  // room names, user ids, nicknames, app ids, versions
 constexpr std::size_t kMaxMethodLength = 128;
 constexpr std::size_t kMaxListedProperties = 64;
+constexpr std::size_t kSecretLength = 32;  // hex digits of a rejoin secret
 
 // Transport channels.
 constexpr std::uint8_t kChannelReliable = 0;  // everything ordered
@@ -31,7 +32,7 @@ enum class Kind : std::uint8_t {
     JoinRoom,           // [name]
     JoinOrCreateRoom,   // [name, options]
     JoinRandomRoom,     // [expectedProperties, expectedMaxPlayers]
-    RejoinRoom,         // [name]
+    RejoinRoom,         // [name, rejoinSecret]
     LeaveRoom,          // [becomeInactive]
     SetProperties,      // [customProperties, open (nil: unchanged), visible (nil: unchanged)]
     RaiseEvent,         // [code, content, receivers]

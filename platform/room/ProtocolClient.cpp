@@ -259,7 +259,18 @@ bool ProtocolClient::RejoinRoom(const std::string& name) {
     }
     if (!CanStartRoomOperation("RejoinRoom"))
         return false;
-    return StartJoin(Kind::RejoinRoom, Writer(Kind::RejoinRoom, 1).Str(name));
+    return SendRejoin(name);
+}
+
+bool ProtocolClient::SendRejoin(const std::string& name) {
+    std::string secret;
+    for (const auto& [room, s] : rejoinSecrets_) {
+        if (room == name)
+            secret = s;
+    }
+    if (secret.empty())
+        LogWarning("RejoinRoom: this client never held a place in room " + Quote(name));
+    return StartJoin(Kind::RejoinRoom, Writer(Kind::RejoinRoom, 2).Str(name).Str(secret));
 }
 
 bool ProtocolClient::LeaveRoom(bool becomeInactive) {
@@ -459,7 +470,7 @@ void ProtocolClient::HandleMessage(const MessageReader& m) {
             if (rejoinAfterConnect_ && state_ == ClientState::Connected) {
                 const std::string name = *rejoinAfterConnect_;
                 rejoinAfterConnect_.reset();
-                StartJoin(Kind::RejoinRoom, Writer(Kind::RejoinRoom, 1).Str(name));
+                SendRejoin(name);
             }
             return;
         }
@@ -536,14 +547,19 @@ void ProtocolClient::HandleMessage(const MessageReader& m) {
 }
 
 void ProtocolClient::HandleJoined(const MessageReader& m) {
-    m.ExpectFields(1);
+    m.ExpectFields(2);
     protocol::RoomSnapshot snap = protocol::ReadSnapshot(m.Field(0));
+    const std::string secret = codec::ReadString(m.Field(1), protocol::kSecretLength);
     if (state_ != ClientState::Joining) {
         LogWarning("joined room " + Quote(snap.room.name) + " unasked; leaving it");
         Send(Writer(Kind::LeaveRoom, 1).Bool(false));
         ++pendingLeaves_;
         return;
     }
+    std::erase_if(rejoinSecrets_, [&](const auto& kv) { return kv.first == snap.room.name; });
+    rejoinSecrets_.emplace_back(snap.room.name, secret);
+    if (rejoinSecrets_.size() > 8)
+        rejoinSecrets_.erase(rejoinSecrets_.begin());
     room_ = std::move(snap.room);
     localActor_ = snap.localActor;
     owners_ = std::move(snap.owners);

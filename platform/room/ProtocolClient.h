@@ -97,6 +97,7 @@ private:
     bool RequireRoom(const char* what) const;
     void Send(const MessageWriter& w, std::uint8_t channel = protocol::kChannelReliable);
     void SendHello();
+    bool SendRejoin(const std::string& name);
     void MaybePing();
 
     ConnectSettings settings_;
@@ -108,6 +109,9 @@ private:
     std::int64_t connectDeadlineUs_ = 0;
     bool linkUp_ = false;
     std::optional<std::string> rejoinAfterConnect_;
+
+    // The secrets that let this client take its places back, by room name (the last few).
+    std::vector<std::pair<std::string, std::string>> rejoinSecrets_;
 
     std::optional<RoomInfo> room_;
     int localActor_ = 0;

@@ -23,6 +23,14 @@ namespace room {
 // Implementations: OfflineClient (the default: connected to nothing, in no room),
 // EnetClient (a real server over the network), HubClient (an in-process hub on virtual time,
 // for unit tests). The game reaches the current one through room::Client().
+//
+// Wiring, once at start-up:
+//     static room::EnetClient net;                 // or hub.CreateClient() in a test
+//     room::SetClient(&net);
+//     net.SetSceneLoader([](const std::string& name) { /* the engine loads the scene */ });
+//     room::SetLogSink(/* the engine's log */);
+// and in the frame loop, between input and the components' Update:
+//     room::Client().Service();
 class RoomClient {
 public:
     using SceneLoader = std::function<void(const std::string& levelName)>;

@@ -248,7 +248,7 @@ TEST_F(BadInputTest, AClientOutsideARoomReachesNoRoom) {
     EXPECT_FALSE(raw.WaitClosed(50)) << "a refused request is not a reason to close";
 }
 
-TEST_F(BadInputTest, TheSenderIsStampedByTheServer) {
+TEST_F(BadInputTest, TheServerStampsTheSenderAndOnlyTheMasterLoadsLevels) {
     TestClient& a = NewClient("a");
     ASSERT_TRUE(CreateAndWait(a, "stamp"));
     RawPeer raw(server_->Port());
@@ -263,6 +263,12 @@ TEST_F(BadInputTest, TheSenderIsStampedByTheServer) {
     ASSERT_TRUE(PumpUntil([&] { return a.rec.events.size() == 1; }));
     EXPECT_EQ(a.rec.events[0].sender, 2);
     EXPECT_EQ(a.rec.events[0].content.at(0).AsInt(), 1);
+    // Only the master client moves the room to another level.
+    raw.Send(Message(
+        Kind::LoadLevel, [](room::MessageWriter& w) { w.Str("scene_Victory"); }, 1));
+    ASSERT_TRUE(raw.Pump([&] { return raw.HasReceived(Kind::OperationFailed); }, 2000));
+    PumpFor(50);
+    EXPECT_EQ(a.client.CurrentRoom()->level, "");
 }
 
 TEST_F(BadInputTest, AServerLimitedToOneApplicationRefusesOthers) {

@@ -433,6 +433,19 @@ TEST_F(RoomServiceTest, RejoinWithinThePlayerTimeToLiveAndRefusalAfterIt) {
     ASSERT_TRUE(PumpUntil([&] { return c.rec.Has("join-failed:GameFull"); })) << c.rec.Joined();
 
     ASSERT_TRUE(PumpUntil([&] { return b.rec.Has("left-room"); }));
+    // User ids are public in the room: another client claiming b's cannot take b's place.
+    clients_.push_back(std::make_unique<TestClient>());
+    TestClient& impostor = *clients_.back();
+    room::ConnectSettings stolen = Settings("impostor");
+    stolen.userId = b.client.LocalPlayer().userId;
+    ASSERT_TRUE(impostor.client.Connect(stolen));
+    ASSERT_TRUE(PumpUntil([&] { return impostor.client.IsConnectedAndReady(); }));
+    ASSERT_TRUE(impostor.client.RejoinRoom("1234_snl"));
+    ASSERT_TRUE(PumpUntil([&] { return impostor.rec.Has("join-failed:RejoinRefused"); }))
+        << impostor.rec.Joined();
+    ASSERT_TRUE(impostor.client.JoinRoom("1234_snl"));
+    ASSERT_TRUE(PumpUntil([&] { return impostor.rec.Has("join-failed:UserAlreadyInRoom"); }))
+        << impostor.rec.Joined();
     ASSERT_TRUE(b.client.RejoinRoom("1234_snl"));
     ASSERT_TRUE(PumpUntil([&] { return b.client.InRoom(); })) << b.rec.Joined();
     EXPECT_EQ(b.client.LocalPlayer().actorNumber, 2);
