@@ -159,6 +159,14 @@ int main(int argc, char** argv) {
     if (!noSprites) {
         std::vector<std::string> names = render::FixedSpriteNames();
         names.insert(names.end(), kParametricSamples.begin(), kParametricSamples.end());
+        if (!only.empty()) {
+            // Exactly the names asked for, parametric ones included; clip names are handled below.
+            names.clear();
+            std::vector<std::string> clips = render::ClipNames();
+            for (const std::string& name : only)
+                if (std::find(clips.begin(), clips.end(), name) == clips.end())
+                    names.push_back(name);
+        }
         std::vector<Drawn> drawn;
         for (const std::string& name : names) {
             if (!wanted(name))

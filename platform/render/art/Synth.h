@@ -39,7 +39,6 @@ public:
     std::vector<int16_t> ToPcm(float peak, float fadeIn = 0.002f, float fadeOut = 0.004f) const;
 
 private:
-    float Level(const Envelope& env, float t, float duration) const;
     float Random();  // -1..1
 
     int rate_;
