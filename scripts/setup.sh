@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs when they are missing, then configures and builds.
 # Quiet when there is nothing to do. Usage: scripts/setup.sh [--sanitize] [--build-dir DIR]
+# (--sanitize builds with AddressSanitizer and UndefinedBehaviorSanitizer, without the benchmarks)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=build
 sanitize=OFF
+benchmarks=ON
 while (($#)); do
   case "$1" in
-    --sanitize) sanitize=ON ;;
+    --sanitize) sanitize=ON; benchmarks=OFF ;;
     --build-dir) build_dir="$2"; shift ;;
-    -h|--help) sed -n '2,3p' "$0" | sed 's/^# //'; exit 0 ;;
+    -h|--help) sed -n '2,4p' "$0" | sed 's/^# //'; exit 0 ;;
     *) echo "setup.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -40,7 +42,8 @@ if ((${#missing[@]})); then
 fi
 
 if [ ! -f "$build_dir/build.ninja" ] || [ "$(grep -s '^BG_SANITIZE:' "$build_dir/CMakeCache.txt" | cut -d= -f2)" != "$sanitize" ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBG_SANITIZE="$sanitize" >/dev/null
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBG_SANITIZE="$sanitize" \
+    -DBG_BENCHMARKS="$benchmarks" >/dev/null
 fi
 # Ninja shows progress while it works; "no work to do" is not news.
 set +e
