@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/engine/Component.h"
+
+namespace engine {
+class Image;
+class Object;
+}  // namespace engine
+
+namespace Chess {
+
+// The chess home screen: a game against the computer at a level drawn at random, a game of two players on
+// one device, settings, the sound switch, the store page and the exit dialog (also on the back key).
+class HomeScreenHandler : public engine::Component {
+public:
+    engine::Object* ModeSelection = nullptr;
+    engine::Object* CategorySelection = nullptr;
+    engine::Object* setting_panel = nullptr;
+    engine::Object* ExitPanel = nullptr;
+    engine::Image* Music = nullptr;
+    std::string MusicOn = "sound_on", MusicOff = "sound_off";
+    std::string storeLinkPrefix;
+    std::string packageIdentifier;
+
+    // Each level appears three times among nine entries.
+    static constexpr std::array<int, 9> kLevels = {1, 2, 3, 1, 3, 2, 1, 2, 3};
+
+    HomeScreenHandler();
+
+    void PlayBtnClicked();
+    void vsComputerClicked();
+    void LocalPlayerClicked();
+    void CategoryClicked(engine::Object* category = nullptr);
+    void CrossBtnClicked();
+    void RateUs();
+    void SettingClicked();
+    void NoBtnClicked();
+    void YesBtnClicked();
+    void MusicClicked();
+
+    // Sets the computer's depth and the hard flag for a level 1, 2 or 3.
+    static void ApplyLevel(int level);
+
+    const char* TypeName() const override { return "HomeScreenHandler"; }
+
+protected:
+    void OnStart() override;
+    void OnUpdate() override;
+};
+
+}  // namespace Chess

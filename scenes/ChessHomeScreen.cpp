@@ -1,0 +1,91 @@
+// "HomeScreen": the chess home screen. A game against the computer at a random level, a game of two
+// players, settings with the sound switch and the store page, and the exit dialog (also on the back key).
+#include "chess/HomeScreenHandler.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Text.h"
+#include "scenes/ChessSceneParts.h"
+#include "scenes/SceneKit.h"
+
+namespace scenes {
+
+void BuildChessHomeScreen(engine::Engine& e) {
+    using engine::Color;
+    using engine::Object;
+    MakeCamera(e, 9.6f, Color::Rgb(30, 34, 46));
+    MakeChessSoundPlayer(e);
+
+    Object* canvas = MakeCanvas(e, "Canvas");
+    MakePanel(canvas, "Background", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"menu_background", {}})
+        ->Get<engine::Image>()
+        ->raycastTarget = false;
+    Object* handlerObject = e.CreateObject("HomeScreenHandler");
+    auto* home = handlerObject->Add<Chess::HomeScreenHandler>();
+    home->storeLinkPrefix = kStoreLinkPrefix;
+    home->packageIdentifier = kPackageIdentifier;
+
+    MakePanel(canvas, "Logo", {0.5f, 1}, {0, -420}, {420, 420}, {"logo_chess", {}})
+        ->Get<engine::Image>()
+        ->raycastTarget = false;
+    MakeText(canvas, "Title", "Chess", {0.5f, 1}, {0, -700}, {900, 150}, 120, {1, 0.95f, 0.8f, 1}, true);
+
+    MakeButton(canvas, "PlayVsComputer", "Play vs Computer", {0.5f, 0.5f}, {0, -40}, {820, 190},
+               [home] { home->PlayBtnClicked(); }, "PlayBtnClicked", {"button_green", {}});
+    MakeButton(canvas, "TwoPlayers", "Two Players", {0.5f, 0.5f}, {0, -270}, {820, 190},
+               [home] { home->LocalPlayerClicked(); }, "LocalPlayerClicked", {"button", {}});
+    MakeButton(canvas, "Settings", "Settings", {0.5f, 0.5f}, {-210, -500}, {400, 150},
+               [home] { home->SettingClicked(); }, "SettingClicked", {"button", {}});
+    MakeButton(canvas, "RateUs", "Rate Us", {0.5f, 0.5f}, {210, -500}, {400, 150}, [home] { home->RateUs(); },
+               "RateUs", {"button", {}});
+    MakeButton(canvas, "BackToMenu", "", {0, 1}, {90, -90}, {120, 120}, [&e] { e.LoadScene("MenuScene"); },
+               "LoadMenuScene", {"back_arrow", {}});
+    home->Music = MakeButton(canvas, "Music", "", {1, 1}, {-90, -90}, {120, 120},
+                             [home] { home->MusicClicked(); }, "MusicClicked", {"sound_on", {}})
+                      ->object()
+                      .Get<engine::Image>();
+
+    // Panels the code hides at start; the scene opens none of the mode or category panels.
+    Object* overlay = MakeCanvas(e, "OverlayCanvas", 10);
+    Object* mode = MakePanel(overlay, "ModeSelection", {0.5f, 0.5f}, {0, 0}, {860, 700},
+                             {"panel", Color::Rgb(250, 246, 236)});
+    MakeButton(mode, "VsComputer", "Vs Computer", {0.5f, 0.5f}, {0, 120}, {640, 160},
+               [home] { home->vsComputerClicked(); }, "vsComputerClicked", {"button_green", {}});
+    MakeButton(mode, "LocalPlayer", "Two Players", {0.5f, 0.5f}, {0, -100}, {640, 160},
+               [home] { home->LocalPlayerClicked(); }, "LocalPlayerClicked", {"button", {}});
+    MakeButton(mode, "Cross", "", {1, 1}, {-70, -70}, {100, 100}, [home] { home->CrossBtnClicked(); },
+               "CrossBtnClicked", {"close_x", {}});
+    home->ModeSelection = mode;
+
+    Object* category = MakePanel(overlay, "CategorySelection", {0.5f, 0.5f}, {0, 0}, {860, 500},
+                                 {"panel", Color::Rgb(250, 246, 236)});
+    MakeButton(category, "RandomLevel", "Any Level", {0.5f, 0.5f}, {0, 0}, {640, 160},
+               [home] { home->CategoryClicked(nullptr); }, "CategoryClicked", {"button_green", {}});
+    MakeButton(category, "Cross", "", {1, 1}, {-70, -70}, {100, 100}, [home] { home->CrossBtnClicked(); },
+               "CrossBtnClicked", {"close_x", {}});
+    home->CategorySelection = category;
+
+    Object* settings = MakePanel(overlay, "setting_panel", {0.5f, 0.5f}, {0, 0}, {800, 640},
+                                 {"panel", Color::Rgb(250, 246, 236)});
+    MakeText(settings, "Title", "Settings", {0.5f, 1}, {0, -90}, {600, 100}, 70, Color::Rgb(60, 50, 40),
+             true);
+    MakeText(settings, "SoundLabel", "Sound effects", {0.5f, 0.5f}, {0, 20}, {600, 80}, 48,
+             Color::Rgb(60, 50, 40));
+    MakeButton(settings, "Cross", "", {1, 1}, {-70, -70}, {100, 100}, [home] { home->CrossBtnClicked(); },
+               "CrossBtnClicked", {"close_x", {}});
+    MakeText(settings, "SoundHint", "Tap the speaker at the top right", {0.5f, 0.5f}, {0, -80}, {700, 60}, 36,
+             Color::Rgb(90, 80, 70));
+    home->setting_panel = settings;
+
+    Object* exitPanel = MakePanel(overlay, "ExitPanel", {0.5f, 0.5f}, {0, 0}, {800, 560},
+                                  {"panel", Color::Rgb(250, 246, 236)});
+    MakeText(exitPanel, "Question", "Quit the game?", {0.5f, 1}, {0, -150}, {700, 100}, 64,
+             Color::Rgb(60, 50, 40), true);
+    MakeButton(exitPanel, "Yes", "Yes", {0.5f, 0}, {-170, 120}, {280, 130}, [home] { home->YesBtnClicked(); },
+               "YesBtnClicked", {"button_red", {}});
+    MakeButton(exitPanel, "No", "No", {0.5f, 0}, {170, 120}, {280, 130}, [home] { home->NoBtnClicked(); },
+               "NoBtnClicked", {"button_green", {}});
+    home->ExitPanel = exitPanel;
+}
+
+}  // namespace scenes
