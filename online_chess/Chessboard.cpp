@@ -25,7 +25,7 @@ constexpr uint8_t k_BishopValue = static_cast<uint8_t>(Piece::Bishop);
 constexpr uint8_t k_RookValue = static_cast<uint8_t>(Piece::Rook);
 constexpr uint8_t k_QueenValue = static_cast<uint8_t>(Piece::Queen);
 
-inline bool IsOff(int index) {
+constexpr bool IsOff(int index) {
     return (index & 0x88) != 0;
 }
 inline bool IsKingValue(uint8_t value) {
@@ -197,18 +197,30 @@ inline KnightTest EnemyKnightOf(Color attackee) {
     }
 }
 
-template <int Offset>
-inline bool KnightOn(const uint8_t* board, KnightTest knight, int squareIdx) {
-    const int idx = squareIdx + Offset;
-    return (board[IsOff(idx) ? Chessboard::k_InvalidSquareIdx : idx] & knight.mask) == knight.value;
+// The eight knight squares around each square, with 128 standing in for a square off the board (its 0xFF
+// is no knight), so that the knight test needs no branch.
+using KnightSquares = std::array<std::array<uint8_t, 8>, 128>;
+
+constexpr KnightSquares MakeKnightSquares() {
+    KnightSquares squares{};
+    for (int idx = 0; idx < 128; ++idx) {
+        for (int k = 0; k < 8; ++k) {
+            const int target = idx + k_KnightOffsets[k];
+            squares[idx][k] =
+                static_cast<uint8_t>(IsOff(idx) || IsOff(target) ? Chessboard::k_InvalidSquareIdx : target);
+        }
+    }
+    return squares;
 }
+
+constexpr KnightSquares k_KnightSquares = MakeKnightSquares();
 
 inline bool IsAttackedOnBoard(const uint8_t* board, int squareIdx, const AttackerTable& attackers,
                               KnightTest knight) {
-    const bool knights = KnightOn<-14>(board, knight, squareIdx) | KnightOn<-18>(board, knight, squareIdx) |
-                         KnightOn<18>(board, knight, squareIdx) | KnightOn<14>(board, knight, squareIdx) |
-                         KnightOn<-31>(board, knight, squareIdx) | KnightOn<-33>(board, knight, squareIdx) |
-                         KnightOn<33>(board, knight, squareIdx) | KnightOn<31>(board, knight, squareIdx);
+    const uint8_t* around = k_KnightSquares[squareIdx].data();
+    const auto knightOn = [&](int k) { return (board[around[k]] & knight.mask) == knight.value; };
+    const bool knights = knightOn(0) | knightOn(1) | knightOn(2) | knightOn(3) | knightOn(4) | knightOn(5) |
+                         knightOn(6) | knightOn(7);
     return knights || RayAttacks<-1>(board, attackers, squareIdx) ||
            RayAttacks<1>(board, attackers, squareIdx) || RayAttacks<-15>(board, attackers, squareIdx) ||
            RayAttacks<15>(board, attackers, squareIdx) || RayAttacks<-16>(board, attackers, squareIdx) ||
@@ -378,8 +390,11 @@ inline bool IsOwn(uint8_t value, uint8_t ownWhiteBit) {
 }  // namespace
 
 // Board writes are byte writes, which the compiler must assume alias the members: the walks work on locals
-// and store their position back only when they stop.
-bool Chessboard::MoveSequence::NextSlideMove(Move& move) {
+// and store their position back only when they stop. A walk either stops at the next legal move (returning 1)
+// or, when counting, runs to the end and returns how many legal moves it passed.
+template <bool Counting>
+int Chessboard::MoveSequence::WalkSlides(Move& move) {
+    int count = 0;
     uint8_t* board = m_Chessboard->m_Board.data();
     const int8_t* offsetIt = m_Offset;
     const int8_t* const offsetsEnd = m_OffsetsEnd;
@@ -415,19 +430,25 @@ bool Chessboard::MoveSequence::NextSlideMove(Move& move) {
             }
             if (KeepsKingSafe(board, startIdx, target, target, startValue, capturedValue, kingIdx,
                               isAttacked)) {
+                if constexpr (Counting) {
+                    ++count;
+                    continue;
+                }
                 m_Offset = offsetIt;
                 m_Step = step;
                 m_CurrentIdx = current;
                 move = Move{startIdx, target, startValue, capturedValue, target, k_InvalidSquareIdx};
-                return true;
+                return 1;
             }
         }
     }
     m_Offset = offsetIt;
-    return false;
+    return count;
 }
 
-bool Chessboard::MoveSequence::NextStepMove(Move& move) {
+template <bool Counting>
+int Chessboard::MoveSequence::WalkSteps(Move& move) {
+    int count = 0;
     Chessboard& chessboard = *m_Chessboard;
     uint8_t* board = chessboard.m_Board.data();
     const int8_t* offsetIt = m_Offset;
@@ -473,36 +494,23 @@ bool Chessboard::MoveSequence::NextStepMove(Move& move) {
             UnmakeMoveOnBoard(board, candidate);
         }
         if (safe) {
+            if constexpr (Counting) {
+                ++count;
+                continue;
+            }
             m_Offset = offsetIt + 1;
             move = Move{startIdx, target, startValue, capturedValue, target, k_InvalidSquareIdx};
-            return true;
+            return 1;
         }
     }
     m_Offset = offsetIt;
-    return false;
-}
-
-int Chessboard::MoveSequence::CountRemaining() {
-    int count = 0;
-    Move move;
-    if (m_IsPawn) {
-        while (NextPawnMove(move)) {
-            ++count;
-        }
-    } else if (m_MaxSteps == 1) {
-        while (NextStepMove(move)) {
-            ++count;
-        }
-    } else {
-        while (NextSlideMove(move)) {
-            ++count;
-        }
-    }
     return count;
 }
 
 // The pawn rule: single and double steps onto empty squares, diagonal captures, en passant.
-bool Chessboard::MoveSequence::NextPawnMove(Move& move) {
+template <bool Counting>
+int Chessboard::MoveSequence::WalkPawn(Move& move) {
+    int count = 0;
     Chessboard& chessboard = *m_Chessboard;
     uint8_t* board = chessboard.m_Board.data();
     const int8_t* offsetIt = m_Offset;
@@ -556,13 +564,32 @@ bool Chessboard::MoveSequence::NextPawnMove(Move& move) {
         const uint8_t capturedValue = board[captureIdx];
         if (KeepsKingSafe(board, startIdx, target, captureIdx, startValue, capturedValue, m_OwnKingIdx,
                           isAttacked)) {
+            if constexpr (Counting) {
+                ++count;
+                continue;
+            }
             m_Offset = offsetIt + 1;
             move = Move{startIdx, target, startValue, capturedValue, captureIdx, enPassantTargetIdx};
-            return true;
+            return 1;
         }
     }
     m_Offset = offsetIt;
-    return false;
+    return count;
+}
+
+bool Chessboard::MoveSequence::Next(Move& move) {
+    if (m_IsPawn) {
+        return WalkPawn<false>(move) != 0;
+    }
+    return (m_MaxSteps == 1 ? WalkSteps<false>(move) : WalkSlides<false>(move)) != 0;
+}
+
+int Chessboard::MoveSequence::CountRemaining() {
+    Move unused;
+    if (m_IsPawn) {
+        return WalkPawn<true>(unused);
+    }
+    return m_MaxSteps == 1 ? WalkSteps<true>(unused) : WalkSlides<true>(unused);
 }
 
 bool Chessboard::CanCastle(int kingIdx, int offset, Color color) const {

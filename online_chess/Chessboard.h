@@ -58,12 +58,7 @@ public:
     class MoveSequence {
     public:
         // Advances to the next legal move; false once the sequence is exhausted.
-        bool Next(Move& move) {
-            if (m_IsPawn) {
-                return NextPawnMove(move);
-            }
-            return m_MaxSteps == 1 ? NextStepMove(move) : NextSlideMove(move);
-        }
+        bool Next(Move& move);
 
         // Consumes the rest of the sequence and returns how many legal moves it held.
         int CountRemaining();
@@ -100,9 +95,12 @@ public:
     private:
         friend class Chessboard;
         MoveSequence() = default;
-        bool NextSlideMove(Move& move);
-        bool NextStepMove(Move& move);
-        bool NextPawnMove(Move& move);
+        template <bool Counting>
+        int WalkSlides(Move& move);
+        template <bool Counting>
+        int WalkSteps(Move& move);
+        template <bool Counting>
+        int WalkPawn(Move& move);
 
         Chessboard* m_Chessboard = nullptr;
         const int8_t* m_Offset = nullptr;
