@@ -137,6 +137,7 @@ private:
     void Key(const SDL_KeyboardEvent& key);
     void Pointer(engine::PointerEvent::Kind kind, float x, float y);
     void UpdateTextInput();
+    void FlushText();
     void ToggleFullscreen();
     void Screenshot();
     void Report();
@@ -149,6 +150,7 @@ private:
     std::unique_ptr<render::Renderer> renderer_;
     std::unique_ptr<render::Renderer> shots_;  // offscreen, for screenshots at the engine's full size
     std::string rendererName_;
+    std::string typed_;  // this frame's typed text, not yet handed to the engine
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
     bool quit_ = false;
@@ -238,6 +240,9 @@ int Window::Run() {
         }
     };
     engine_.LoadSceneNow(app_.options().startScene);
+    if (options_.onOpen) {
+        options_.onOpen(window_);
+    }
     const auto interval =
         std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(1.0 / refreshHz_ - 0.002));
     const auto measureUntil = Steady::now() + std::chrono::duration_cast<Steady::duration>(
@@ -250,6 +255,7 @@ int Window::Run() {
         while (SDL_PollEvent(&event)) {
             Handle(event);
         }
+        FlushText();
         UpdateTextInput();
         engine_.Frame();
         auto end = Steady::now();
@@ -315,7 +321,7 @@ void Window::Handle(const SDL_Event& event) {
             Key(event.key);
             break;
         case SDL_TEXTINPUT:
-            engine_.input().TypeText(event.text.text);
+            typed_ += event.text.text;
             break;
         default:
             break;
@@ -335,14 +341,30 @@ void Window::Key(const SDL_KeyboardEvent& key) {
         if (!key.repeat)
             Screenshot();
     } else if (k == SDLK_BACKSPACE) {
-        engine_.input().PressBackspace();
+        // The engine applies a frame's backspaces before its text; one typed after text takes back that text.
+        if (typed_.empty()) {
+            engine_.input().PressBackspace();
+        } else {
+            size_t cut = typed_.size() - 1;
+            while (cut > 0 && (static_cast<unsigned char>(typed_[cut]) & 0xC0) == 0x80)
+                --cut;
+            typed_.resize(cut);
+        }
     } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
+        FlushText();
         engine_.input().PressEnter();
     }
 }
 
 void Window::Pointer(engine::PointerEvent::Kind kind, float x, float y) {
     engine_.input().PushPointer({kind, {x, y}});
+}
+
+void Window::FlushText() {
+    if (!typed_.empty()) {
+        engine_.input().TypeText(typed_);
+        typed_.clear();
+    }
 }
 
 void Window::UpdateTextInput() {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+
+struct SDL_Window;
 
 namespace client {
 
@@ -11,6 +14,8 @@ struct WindowOptions {
     double measureSeconds = 0;
     // When the process started, for the start-up figure.
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    // Called once the window and its renderer exist, before the first frame (tests queue input here).
+    std::function<void(SDL_Window*)> onOpen;
 };
 
 // Whether a window can be opened here. When not, prints the one line that says so (naming --headless).

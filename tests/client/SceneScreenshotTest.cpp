@@ -1,0 +1,130 @@
+// Each scene that exists in this build is reached by a script as a player would, run by the real client
+// headless, and photographed; the picture must be real (its size, and far from one colour). No pixel is
+// compared with a reference: the art may change, a blank or broken picture may not.
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "scenes/AllScenes.h"
+
+namespace {
+
+struct Case {
+    const char* scene;
+    int width, height;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct ScriptRun {
+    int exitCode;
+    std::string output;
+};
+
+ScriptRun RunScript(const std::string& script, const std::string& dir, int w, int h) {
+    std::string path = dir + "/script.txt";
+    std::ofstream(path) << script;
+    std::string cmd = std::string(BG_BIN_DIR) + "/boardgames --headless --seed 7 --data-dir " + dir +
+                      "/data --size " + std::to_string(w) + "x" + std::to_string(h) + " --script " + path +
+                      " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    int status = pclose(pipe);
+    return {WEXITSTATUS(status), output};
+}
+
+// The most common colour and how many colours there are, on a grid of samples.
+struct Colours {
+    size_t distinct = 0;
+    double commonShare = 1;
+};
+
+Colours Measure(SDL_Surface* s) {
+    std::map<uint32_t, size_t> counts;
+    size_t samples = 0;
+    auto* pixels = static_cast<uint32_t*>(s->pixels);
+    for (int y = 0; y < s->h; y += 3) {
+        for (int x = 0; x < s->w; x += 3) {
+            ++counts[pixels[y * (s->pitch / 4) + x]];
+            ++samples;
+        }
+    }
+    size_t most = 0;
+    for (const auto& [colour, n] : counts)
+        most = std::max(most, n);
+    return {counts.size(), static_cast<double>(most) / samples};
+}
+
+class SceneScreenshotTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SceneScreenshotTest, ScriptReachesTheSceneAndItsPictureIsReal) {
+    const Case& c = GetParam();
+    scenes::RegisterAllScenes();
+    if (!engine::Engine::SceneExists(c.scene)) {
+        GTEST_SKIP() << c.scene << " is not in this build";
+    }
+    auto dir = std::filesystem::temp_directory_path() /
+               ("bg-shots-" + std::to_string(::getpid()) + "-" + c.scene + "-" + std::to_string(c.width));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string png = (dir / (std::string(c.scene) + ".png")).string();
+
+    std::string script = Slurp(std::string(BG_SOURCE_DIR) + "/tests/client/scripts/" + c.scene + ".txt");
+    ASSERT_FALSE(script.empty()) << "no script for " << c.scene;
+    for (size_t at; (at = script.find("@OUT@")) != std::string::npos;)
+        script.replace(at, 5, png);
+
+    ScriptRun r = RunScript(script, dir.string(), c.width, c.height);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    ASSERT_NE(loaded, nullptr) << png;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    EXPECT_EQ(s->w, c.width);
+    EXPECT_EQ(s->h, c.height);
+    Colours colours = Measure(s);
+    SDL_FreeSurface(s);
+    // A drawn scene has gradients, art and text: many colours, none covering nearly all of it.
+    EXPECT_GT(colours.distinct, 64u) << png;
+    EXPECT_LT(colours.commonShare, 0.9) << png;
+    if (!HasFailure()) {
+        std::filesystem::remove_all(dir);
+    } else {
+        std::cerr << "kept for a look: " << png << '\n';
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneScreenshotTest,
+                         ::testing::Values(Case{"MenuScene", 1080, 1920}, Case{"MenuScene", 540, 960},
+                                           Case{"Scene_HomeScreen", 1080, 1920},
+                                           Case{"Scene_GamePlay_AI", 1080, 1920},
+                                           Case{"scene_Victory", 1080, 1920}, Case{"HomeScreen", 1080, 1920},
+                                           Case{"GamePlay", 1080, 1920}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name = std::string(info.param.scene) + "_" +
+                                                std::to_string(info.param.width) + "x" +
+                                                std::to_string(info.param.height);
+                             for (char& ch : name) {
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
