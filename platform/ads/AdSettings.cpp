@@ -1,6 +1,7 @@
 #include "platform/ads/AdSettings.h"
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace adnet {
 
@@ -53,8 +54,9 @@ void ReadNumber(const json& j, const char* key, double& out, double lo, double h
     if (j[key].is_number() && j[key].get<double>() >= lo && j[key].get<double>() <= hi) {
         out = j[key].get<double>();
     } else {
-        w.push_back(where + "." + key + " must be a number from " + json(lo).dump() + " to " +
-                    json(hi).dump());
+        std::ostringstream range;
+        range << lo << " to " << hi;
+        w.push_back(where + "." + key + " must be a number from " + range.str());
     }
 }
 

@@ -1,0 +1,163 @@
+// The menu as a player meets it: the client started on a data directory, driven by scripts.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "client/ClientApp.h"
+#include "client/ShellSetup.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Preferences.h"
+#include "platform/harness/ScriptRunner.h"
+
+namespace {
+
+std::string FreshDir(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("bg-menu-" + std::to_string(::getpid())) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+// A client on its own data directory, run the way the headless app runs a script.
+struct Client {
+    std::unique_ptr<client::ClientApp> app;
+    std::ostringstream out;
+
+    explicit Client(const std::string& dataDir) {
+        client::ClientOptions o;
+        o.headless = true;
+        o.seed = 1;
+        o.dataDir = dataDir;
+        o.quietLog = true;
+        app = std::make_unique<client::ClientApp>(o);
+        std::string error;
+        EXPECT_TRUE(app->Init(error)) << error;
+        app->engine().LoadSceneNow("MenuScene");
+        app->engine().Frame();
+    }
+    int Run(const std::string& script) {
+        harness::ScriptRunner runner(app->driver(), out);
+        client::AddShellCommands(runner);
+        std::istringstream in(script);
+        return runner.Run(in);
+    }
+};
+
+const char* kWatchVideo = R"(expect-coins 5000
+wait 2
+tap ShowVideo
+wait-active AdNetworkA/AdRewardedVideo 5
+wait 16
+tap AdNetworkA/AdRewardedVideo/Close
+expect-coins 5100
+expect-text Profile/Coins 5100
+)";
+
+TEST(MenuSceneTest, WatchedVideoRaisesTheBalanceBy100) {
+    engine::Log::ClearMemory();
+    Client c(FreshDir("watch"));
+    EXPECT_EQ(c.Run(kWatchVideo), 0) << c.out.str();
+    EXPECT_TRUE(engine::Log::Contains("RewardedVideo ad logged impression."));
+}
+
+TEST(MenuSceneTest, VideoClosedAtOnceGrantsNothing) {
+    engine::Log::ClearMemory();
+    Client c(FreshDir("early"));
+    EXPECT_EQ(c.Run("wait 2\ntap ShowVideo\nwait 0.5\ntap AdNetworkA/AdRewardedVideo/Close\nwait 1\n"
+                    "expect-coins 5000\nexpect-log Ad Loading Faild\n"),
+              0)
+        << c.out.str();
+}
+
+TEST(MenuSceneTest, ExpectCoinsReportsWhatItFound) {
+    Client c(FreshDir("expect"));
+    EXPECT_EQ(c.Run("expect-coins 4999\n"), 1);
+    EXPECT_NE(c.out.str().find("expected 4999 coins, found 5000"), std::string::npos) << c.out.str();
+    std::ostringstream().swap(c.out);
+    EXPECT_EQ(c.Run("expect-coins lots\n"), 1);
+    EXPECT_NE(c.out.str().find("expect-coins needs a whole number, got \"lots\""), std::string::npos)
+        << c.out.str();
+}
+
+TEST(MenuSceneTest, ProfilePanelShowsTheConfiguredNewProfile) {
+    std::string dir = FreshDir("named");
+    std::ofstream(dir + "/settings.json") << R"({"profile": {"displayName": "Kim", "startCoins": 42}})";
+    Client c(dir);
+    EXPECT_EQ(c.Run("expect-text Profile/PlayerName Kim\nexpect-text Profile/Coins 42\nexpect-coins 42\n"), 0)
+        << c.out.str();
+}
+
+TEST(MenuSceneTest, SoundSwitchWritesTheStoredSetting) {
+    Client c(FreshDir("sound"));
+    engine::Object* sound = c.app->engine().FindPath("Canvas/Sound");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->Get<engine::Image>()->sprite, "sound_on");
+    ASSERT_EQ(c.Run("tap Canvas/Sound\n"), 0) << c.out.str();
+    EXPECT_EQ(engine::Preferences::GetString("Sfx"), "Off");
+    EXPECT_EQ(sound->Get<engine::Image>()->sprite, "sound_off");
+    ASSERT_EQ(c.Run("tap Canvas/Sound\n"), 0) << c.out.str();
+    EXPECT_EQ(engine::Preferences::GetString("Sfx"), "On");
+}
+
+TEST(MenuSceneTest, BackKeyAsksBeforeQuitting) {
+    Client c(FreshDir("back"));
+    ASSERT_EQ(
+        c.Run("expect-active Canvas/QuitConfirm false\nkey back\nexpect-active Canvas/QuitConfirm true\n"
+              "tap Canvas/QuitConfirm/Box/No\nexpect-active Canvas/QuitConfirm false\n"
+              "key back\nkey back\nexpect-active Canvas/QuitConfirm false\n"),
+        0)
+        << c.out.str();
+    EXPECT_FALSE(c.app->engine().quitRequested());
+    ASSERT_EQ(c.Run("key back\ntap Canvas/QuitConfirm/Box/Yes\n"), 0) << c.out.str();
+    EXPECT_TRUE(c.app->engine().quitRequested());
+}
+
+TEST(MenuSceneTest, WithAdsOffTheVideoButtonFailsAtOnce) {
+    std::string dir = FreshDir("noads");
+    std::ofstream(dir + "/settings.json") << R"({"ads": {"enabled": false}})";
+    engine::Log::ClearMemory();
+    Client c(dir);
+    EXPECT_EQ(c.Run("wait 3\ntap ShowVideo\nexpect-active AdNetworkA false\nexpect-coins 5000\n"
+                    "expect-log Reward Ad not loaded!\nexpect-log Ad Loading Faild\n"),
+              0)
+        << c.out.str();
+    EXPECT_FALSE(engine::Log::Contains("Banner loaded."));
+}
+
+// The real binary, twice on one data directory: the reward is still there after a restart.
+int RunBinary(const std::string& dataDir, const std::string& script, std::string& output) {
+    std::string scriptPath =
+        dataDir + "/../script-" + std::to_string(std::hash<std::string>{}(script)) + ".txt";
+    std::ofstream(scriptPath) << script;
+    std::string cmd = std::string(BG_BIN_DIR) + "/boardgames --headless --seed 1 --data-dir " + dataDir +
+                      " --script " + scriptPath + " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    char buffer[4096];
+    output.clear();
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
+        output.append(buffer, n);
+    }
+    return WEXITSTATUS(pclose(pipe));
+}
+
+TEST(MenuSceneTest, RewardSurvivesARestartOfTheClient) {
+    std::string dir = FreshDir("restart");
+    std::string output;
+    ASSERT_EQ(RunBinary(dir,
+                        "wait 2\ntap ShowVideo\nwait 17\ntap AdNetworkA/AdRewardedVideo/Close\n"
+                        "expect-text Profile/Coins 5100\n",
+                        output),
+              0)
+        << output;
+    ASSERT_EQ(RunBinary(dir, "expect-text Profile/Coins 5100\n", output), 0) << output;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/profile.db"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/settings.json"));
+}
+
+}  // namespace

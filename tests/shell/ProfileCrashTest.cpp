@@ -1,0 +1,140 @@
+// Kills a process that is adding coins and checks that every acknowledged addition is in the database.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/shell/ProfileStore.h"
+#include "platform/shell/SqliteProfileBackend.h"
+
+namespace {
+
+std::string FreshDb(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("bg-crash-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / name).string();
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(path + suffix);
+    }
+    return path;
+}
+
+// A running probe with its stdout as lines.
+struct Probe {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+
+    explicit Probe(std::vector<std::string> args) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            std::string bin = std::string(BG_BIN_DIR) + "/profile_crash_probe";
+            std::vector<char*> argv{bin.data()};
+            for (auto& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            execv(bin.c_str(), argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        out = fdopen(fds[0], "r");
+    }
+    ~Probe() {
+        if (out) {
+            fclose(out);
+        }
+    }
+    bool ReadLine(std::string& line) {
+        char buffer[256];
+        if (!out || !fgets(buffer, sizeof buffer, out)) {
+            return false;
+        }
+        line = buffer;
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+        }
+        return true;
+    }
+    int KillAndReap() {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    }
+};
+
+int64_t StoredCoins(const std::string& db) {
+    std::string error;
+    auto backend = shell::SqliteProfileBackend::Open(db, error);
+    EXPECT_TRUE(backend) << error;
+    if (!backend) {
+        return -1;
+    }
+    ProfileStore store;
+    store.Open(std::move(backend));
+    EXPECT_TRUE(store.loaded());
+    return store.GetCoins();
+}
+
+TEST(ProfileCrashTest, KilledAfterItsAcknowledgedAdditionsKeepsThemAll) {
+    std::string db = FreshDb("held.db");
+    Probe probe({"--db", db, "--adds", "40", "--amount", "7", "--hold"});
+    ASSERT_GT(probe.pid, 0);
+    std::string line;
+    int acks = 0;
+    int64_t start = -1;
+    while (probe.ReadLine(line) && line != "done") {
+        if (line.rfind("start ", 0) == 0) {
+            start = std::stoll(line.substr(6));
+        } else if (line.rfind("ack ", 0) == 0) {
+            ++acks;
+        }
+    }
+    ASSERT_EQ(line, "done");
+    int status = probe.KillAndReap();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(start, 5000);
+    EXPECT_EQ(acks, 40);
+    EXPECT_EQ(StoredCoins(db), start + 40 * 7);
+}
+
+TEST(ProfileCrashTest, KilledInTheMiddleLosesNoAcknowledgedAddition) {
+    std::string db = FreshDb("midway.db");
+    Probe probe({"--db", db, "--adds", "0", "--amount", "3"});
+    ASSERT_GT(probe.pid, 0);
+    std::string line;
+    int acks = 0;
+    int64_t start = -1;
+    while (acks < 25 && probe.ReadLine(line)) {
+        if (line.rfind("start ", 0) == 0) {
+            start = std::stoll(line.substr(6));
+        } else if (line.rfind("ack ", 0) == 0) {
+            ++acks;
+        }
+    }
+    probe.KillAndReap();
+    while (probe.ReadLine(line)) {  // what it acknowledged before the kill landed
+        acks += line.rfind("ack ", 0) == 0;
+    }
+    ASSERT_EQ(start, 5000);
+    int64_t coins = StoredCoins(db);
+    // Each acknowledged addition is stored; at most one more may have committed without its report getting
+    // out.
+    EXPECT_GE(coins, start + acks * 3);
+    EXPECT_LE(coins, start + (acks + 1) * 3);
+    EXPECT_EQ((coins - start) % 3, 0);
+}
+
+}  // namespace

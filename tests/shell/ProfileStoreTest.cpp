@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/engine/Log.h"
+#include "platform/shell/MemoryProfileBackend.h"
+#include "platform/shell/ProfileStore.h"
+#include "platform/shell/ShellState.h"
+#include "platform/shell/SqliteProfileBackend.h"
+
+namespace {
+
+std::string FreshDb(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("bg-profile-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / name).string();
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(path + suffix);
+    }
+    return path;
+}
+
+std::unique_ptr<shell::ProfileBackend> OpenSqlite(const std::string& path) {
+    std::string error;
+    auto backend = shell::SqliteProfileBackend::Open(path, error);
+    EXPECT_TRUE(backend) << error;
+    return backend;
+}
+
+// The rules hold the same on both backends.
+struct BackendCase {
+    const char* name;
+    std::function<std::unique_ptr<shell::ProfileBackend>()> make;
+};
+
+class ProfileStoreRules : public testing::TestWithParam<BackendCase> {
+protected:
+    void SetUp() override {
+        engine::Log::SetEcho(false);
+        engine::Log::ClearMemory();
+        store.Open(GetParam().make(), {"Ada", 250});
+        ASSERT_TRUE(store.loaded());
+    }
+    ProfileStore store;
+};
+
+TEST_P(ProfileStoreRules, NewProfileTakesItsNameAndBalanceFromTheDefaults) {
+    EXPECT_EQ(store.GetPlayerName(), "Ada");
+    EXPECT_EQ(store.GetCoins(), 250);
+    EXPECT_FALSE(store.GetPlayerId().empty());
+    EXPECT_EQ(store.GetUserData("PlayerName"), "Ada");
+    EXPECT_EQ(store.GetPlayedGamesCount(), 0);
+}
+
+TEST_P(ProfileStoreRules, AddAndSubtractChangeTheBalanceAtOnce) {
+    store.AddCoins(100);
+    EXPECT_EQ(store.GetCoins(), 350);
+    store.SubtractCoins(350);
+    EXPECT_EQ(store.GetCoins(), 0);
+    EXPECT_EQ(store.pendingRequests(), 0);
+}
+
+TEST_P(ProfileStoreRules, SubtractingMoreThanTheBalanceIsRefusedAndLogged) {
+    store.SubtractCoins(251);
+    EXPECT_EQ(store.GetCoins(), 250);
+    EXPECT_TRUE(engine::Log::Contains("SubtractCoins refused: 251 is more than the balance of 250"));
+}
+
+TEST_P(ProfileStoreRules, AmountsThatAreNotPositiveAreRefused) {
+    for (int64_t n : {0, -5}) {
+        store.AddCoins(n);
+        store.SubtractCoins(n);
+    }
+    EXPECT_EQ(store.GetCoins(), 250);
+    EXPECT_TRUE(engine::Log::Contains("AddCoins refused: the amount must be positive, got -5"));
+    EXPECT_TRUE(engine::Log::Contains("SubtractCoins refused: the amount must be positive, got 0"));
+}
+
+TEST_P(ProfileStoreRules, CountersComeFromTheUserData) {
+    store.UpdateUserData({{"GamesPlayed", "12"}, {"TwoPlayerWins", "3"}, {"FourPlayerWins", "x1"}});
+    EXPECT_EQ(store.GetPlayedGamesCount(), 12);
+    EXPECT_EQ(store.GetTwoPlayerWins(), 3);
+    EXPECT_EQ(store.GetFourPlayerWins(), 0);  // not a number counts as none
+    store.UpdateUserData({{"GamesPlayed", "13"}});
+    EXPECT_EQ(store.GetPlayedGamesCount(), 13);
+    EXPECT_EQ(store.GetTwoPlayerWins(), 3);  // other keys stay
+}
+
+TEST_P(ProfileStoreRules, StatisticsAddUp) {
+    store.UpdateStatistics({{"Daily Wins", 1}, {"Weekly Wins", 1}});
+    store.UpdateStatistics({{"Daily Wins", 1}});
+    EXPECT_EQ(store.GetStatistic("Daily Wins"), 2);
+    EXPECT_EQ(store.GetStatistic("Weekly Wins"), 1);
+    EXPECT_EQ(store.GetStatistic("Monthly Wins"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backends, ProfileStoreRules,
+    testing::Values(BackendCase{"Memory", [] { return std::make_unique<shell::MemoryProfileBackend>(); }},
+                    BackendCase{"Sqlite", [] { return OpenSqlite(FreshDb("rules.db")); }}),
+    [](const testing::TestParamInfo<BackendCase>& info) { return info.param.name; });
+
+TEST(SqliteProfileTest, ProfileSurvivesReopening) {
+    std::string path = FreshDb("reopen.db");
+    std::string id;
+    {
+        ProfileStore store;
+        store.Open(OpenSqlite(path), {"Bo", 5000});
+        store.AddCoins(100);
+        store.SubtractCoins(30);
+        store.UpdateUserData({{"TwoPlayerWins", "4"}});
+        store.UpdateStatistics({{"Daily Wins", 2}});
+        id = store.GetPlayerId();
+    }
+    ProfileStore again;
+    again.Open(OpenSqlite(path), {"Someone else", 1});  // defaults only apply to a new profile
+    EXPECT_EQ(again.GetPlayerId(), id);
+    EXPECT_EQ(again.GetPlayerName(), "Bo");
+    EXPECT_EQ(again.GetCoins(), 5070);
+    EXPECT_EQ(again.GetTwoPlayerWins(), 4);
+    EXPECT_EQ(again.GetStatistic("Daily Wins"), 2);
+}
+
+TEST(SqliteProfileTest, KeysAndValuesAreStoredAsTheyAreWritten) {
+    std::string path = FreshDb("quotes.db");
+    const std::string nasty = "x'); DELETE FROM profile; --";
+    {
+        ProfileStore store;
+        store.Open(OpenSqlite(path), {"O'Brien", 10});
+        store.UpdateUserData({{nasty, nasty}});
+    }
+    ProfileStore again;
+    again.Open(OpenSqlite(path));
+    EXPECT_EQ(again.GetPlayerName(), "O'Brien");
+    EXPECT_EQ(again.GetCoins(), 10);
+    EXPECT_EQ(again.GetUserData(nasty), nasty);
+}
+
+TEST(SqliteProfileTest, UnusableFileIsReportedNotCrashed) {
+    std::string dir = FreshDb("a-directory");
+    std::filesystem::create_directories(dir);
+    std::string error;
+    EXPECT_EQ(shell::SqliteProfileBackend::Open(dir, error), nullptr);
+    EXPECT_NE(error.find("profile database"), std::string::npos) << error;
+}
+
+// A backend that refuses everything after loading, as a backend would on a lost connection.
+class RefusingBackend : public shell::MemoryProfileBackend {
+public:
+    void AddCoins(int64_t, Done done) override { done(Result{false, profile, "offline"}); }
+    void SubtractCoins(int64_t, Done done) override { done(Result{false, profile, "offline"}); }
+};
+
+TEST(ProfileStoreTest, RefusedRequestUndoesItsChangeAndIsLogged) {
+    engine::Log::SetEcho(false);
+    engine::Log::ClearMemory();
+    ProfileStore store;
+    store.Open(std::make_unique<RefusingBackend>(), {"Cy", 500});
+    store.AddCoins(100);
+    store.SubtractCoins(200);
+    EXPECT_EQ(store.GetCoins(), 500);
+    EXPECT_TRUE(engine::Log::Contains("Profile request failed (AddCoins 100): offline"));
+    EXPECT_TRUE(engine::Log::Contains("Profile request failed (SubtractCoins 200): offline"));
+}
+
+TEST(ShellStateTest, StartsWithItsInitialValues) {
+    ShellState& s = ShellState::Instance();
+    s.payoutCoins = 1;
+    s.roomOwner = true;
+    s.mode = ShellState::GameMode::Quick;
+    s.Reset();
+    EXPECT_EQ(s.payoutCoins, 15000000);
+    EXPECT_EQ(s.mode, ShellState::GameMode::Classic);
+    EXPECT_EQ(s.type, ShellState::TableType::TwoPlayer);
+    EXPECT_FALSE(s.roomOwner);
+    EXPECT_EQ(s.dialog, nullptr);
+    EXPECT_EQ(s.profile.GetCoins(), 5000);
+    EXPECT_EQ(ShellState::rewardForVideoAd, 100);
+}
+
+}  // namespace
