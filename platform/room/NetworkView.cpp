@@ -46,7 +46,11 @@ void NetworkView::Deliver(const std::string& method, const Value::Array& args, c
     }
     // Copy: a handler may unregister itself.
     RpcHandler handler = it->second;
-    handler(args, info);
+    try {
+        handler(args, info);
+    } catch (const std::exception& e) {
+        LogError("remote call \"" + method + "\" failed: " + e.what());
+    }
 }
 
 }  // namespace room

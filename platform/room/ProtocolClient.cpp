@@ -53,8 +53,9 @@ void ProtocolClient::Service() {
     std::deque<LinkEvent> batch;
     batch.swap(inbox_);
     for (LinkEvent& event : batch) {
-        if (event.generation != generation_)
-            continue;  // from a connection that is gone
+        // From a connection that is gone; the notice of a Disconnect() is still told.
+        if (event.generation != generation_ && event.type != LinkEventType::Closed)
+            continue;
         HandleLinkEvent(event);
     }
     if (state_ == ClientState::Connecting && LocalTimeUs() > connectDeadlineUs_) {
@@ -126,7 +127,7 @@ bool ProtocolClient::Connect(const ConnectSettings& settings) {
         settings_ = settings;
     }
     ++generation_;
-    inbox_.clear();
+    std::erase_if(inbox_, [](const LinkEvent& e) { return e.type != LinkEventType::Closed; });
     samples_.clear();
     bestRttUs_ = -1;
     pingsSent_ = 0;

@@ -126,8 +126,15 @@ void RoomClient::Notify(const std::function<void(RoomListener&)>& fn) {
     // Listeners added during the dispatch hear the next notice, not this one.
     const std::size_t count = listeners_.size();
     for (std::size_t i = 0; i < count && i < listeners_.size(); ++i) {
-        if (RoomListener* l = listeners_[i])
+        RoomListener* l = listeners_[i];
+        if (!l)
+            continue;
+        // A handler that fails (a type error on event content, say) ends its own handling only.
+        try {
             fn(*l);
+        } catch (const std::exception& e) {
+            LogError(std::string("a room notice handler failed: ") + e.what());
+        }
     }
     if (--notifyDepth_ == 0)
         std::erase(listeners_, nullptr);

@@ -126,6 +126,50 @@ TEST_F(HubTest, OldRoomMessagesAreDroppedAfterLeaving) {
     EXPECT_EQ(b.rec.events[0].content.at(0).AsString(), "fresh");
 }
 
+TEST_F(HubTest, AHandlerTypeErrorEndsOnlyThatHandling) {
+    Device& a = NewDevice("a");
+    Device& b = NewDevice("b");
+    a.client->CreateRoom("t");
+    Frame();
+    b.client->JoinRoom("t");
+    Frame();
+    struct Strict : room::RoomListener {
+        int handled = 0;
+        void OnEvent(const room::EventData& e) override {
+            const std::int64_t index = e.content.at(0).AsInt();  // throws on a string
+            handled += static_cast<int>(index);
+        }
+    } strict;
+    b.client->AddListener(&strict);
+    room::NetworkView va(3, a.client.get()), vb(3, b.client.get());
+    int moves = 0;
+    vb.RegisterRpc("RpcMove",
+                   [&](const Value::Array& args, const room::RpcInfo&) { moves += args.at(0).AsInt(); });
+    a.client->RaiseEvent(10, {Value("not an index"), Value("avatar")});
+    a.client->RaiseEvent(10, {Value(1), Value("avatar")});
+    va.Rpc("RpcMove", room::RpcTarget::Others, {Value("e2e4")});
+    va.Rpc("RpcMove", room::RpcTarget::Others, {Value(5)});
+    Frame();
+    EXPECT_EQ(strict.handled, 1);
+    EXPECT_EQ(b.rec.events.size(), 2u) << "the other listener still heard both";
+    EXPECT_EQ(moves, 5);
+    b.client->RemoveListener(&strict);
+}
+
+TEST_F(HubTest, DisconnectThenConnectAtOnceStillTellsTheDisconnect) {
+    Device& a = NewDevice("a");
+    a.client->CreateRoom("Quillon");
+    Frame();
+    a.client->LeaveRoom(true);
+    a.client->Disconnect();
+    room::ConnectSettings s = a.client->Settings();
+    ASSERT_TRUE(a.client->Connect(s));
+    Frames(2);
+    EXPECT_TRUE(a.rec.Has("disconnected:ClientDisconnect")) << a.rec.Joined();
+    EXPECT_EQ(a.rec.lines.back(), "connected");
+    EXPECT_TRUE(a.client->IsConnectedAndReady());
+}
+
 TEST_F(HubTest, ListenersMayLeaveAndJoinFromInsideANotice) {
     Device& a = NewDevice("a");
     struct JoinOnFail : room::RoomListener {
