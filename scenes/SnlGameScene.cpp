@@ -223,12 +223,14 @@ void BuildSnlGameScene(engine::Engine& e) {
     for (int number = 1; number <= kSnlRows * kSnlColumns; ++number) {
         Object* block = e.CreateObject("block (" + std::to_string(number) + ")", board);
         block->localPosition = BlockLocal(number);
-        Object* tile =
-            MakeSprite(e, block, "Tile", "chess_S_Free", {0, 0, 0},
-                       {kSpriteBlock * kLocalPerPixel * 1.25f, kSpriteBlock * kLocalPerPixel * 1.25f}, 2);
-        tile->Get<engine::SpriteRenderer>()->color = Color::Rgb(255, 220, 90, 0.85f);
+        // The block is its own tile: a picture over the board's numbered square.
+        auto* tile = block->Add<engine::SpriteRenderer>();
+        tile->sprite = "chess_S_Free";
+        tile->size = {kSpriteBlock * kLocalPerPixel * 1.25f, kSpriteBlock * kLocalPerPixel * 1.25f};
+        tile->color = Color::Rgb(255, 220, 90, 0.85f);
+        tile->sortingOrder = 2;
         gm->allBlocks.push_back(block);
-        gm->allPeaces.push_back(tile);
+        gm->allPeaces.push_back(block);
     }
     const auto& pool = SnlPiecePool();
     for (size_t i = 0; i < pool.size(); ++i) {
