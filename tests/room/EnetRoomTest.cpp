@@ -1,6 +1,7 @@
 // The room service end to end: the real server on loopback and real network clients.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -489,38 +490,21 @@ TEST_F(RoomServiceTest, EmptyRoomLivesForItsTimeToLiveThenCloses) {
 TEST_F(RoomServiceTest, ClientKilledMidGameIsNoticedAsHavingLeft) {
     TestClient& a = NewClient("a");
     ASSERT_TRUE(CreateAndWait(a, "4242chess", MaxPlayers(2)));
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The other device: joins, says so, and plays on until it is killed.
-        close(ready[0]);
-        room::EnetClient other;
-        other.Connect(Settings("doomed"));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        bool joinAsked = false;
-        bool told = false;
-        while (std::chrono::steady_clock::now() < until) {
-            other.Service();
-            if (other.IsConnectedAndReady() && !other.InRoom() && !joinAsked)
-                joinAsked = other.JoinRoom("4242chess");
-            if (other.InRoom() && !told) {
-                told = write(ready[1], "j", 1) == 1;
-            }
-            if (other.InRoom())
-                other.RaiseEvent(2, {Value(1)});
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        _exit(0);
-    }
-    close(ready[1]);
-    ASSERT_TRUE(PumpUntil([&] { return a.rec.Has("entered:2:doomed") && a.rec.events.size() > 2; }, 4000))
-        << a.rec.Joined();
+    // The other device is a process of its own, killed without a word to the server.
+    const std::string peer = std::string(BG_BIN_DIR) + "/room_test_peer";
+    std::vector<std::string> args = {peer, address_, "4242chess", "doomed"};
+    std::vector<char*> argv;
+    for (std::string& s : args)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, peer.c_str(), nullptr, nullptr, argv.data(), environ), 0) << peer;
+    const bool joined =
+        PumpUntil([&] { return a.rec.Has("entered:2:doomed") && a.rec.events.size() > 2; }, 4000);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    close(ready[0]);
+    ASSERT_TRUE(joined) << a.rec.Joined();
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_TRUE(PumpUntil([&] { return a.rec.Has("player-left:2"); }, 5000)) << a.rec.Joined();
     EXPECT_EQ(a.client.CurrentRoom()->PlayerCount(), 1);

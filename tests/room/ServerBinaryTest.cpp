@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,19 +49,19 @@ public:
     explicit ServerProcess(std::vector<std::string> args) {
         output_ = ::testing::TempDir() + "/server-" + std::to_string(getpid()) + "-" +
                   std::to_string(counter_++) + ".log";
-        pid_ = fork();
-        if (pid_ == 0) {
-            std::FILE* out = std::freopen(output_.c_str(), "w", stderr);
-            if (out)
-                dup2(fileno(stderr), STDOUT_FILENO);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(kServer.c_str()));
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(kServer.c_str(), argv.data());
-            _exit(127);
-        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(kServer.c_str()));
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, output_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+        if (posix_spawn(&pid_, kServer.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~ServerProcess() {
         if (pid_ > 0 && !exited_) {
@@ -70,6 +72,8 @@ public:
     }
     // Exit status, or -1 when it did not exit within the time.
     int WaitExit(int timeoutMs = 5000) {
+        if (pid_ <= 0)
+            return -1;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < until) {
             int status = 0;
