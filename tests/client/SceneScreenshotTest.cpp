@@ -11,7 +11,10 @@
 #include <sstream>
 #include <string>
 
+#include "client/ClientApp.h"
+#include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
 #include "scenes/AllScenes.h"
 
 namespace {
@@ -70,6 +73,20 @@ Colours Measure(SDL_Surface* s) {
     return {counts.size(), static_cast<double>(most) / samples};
 }
 
+// A drawn scene has gradients, art and text: many colours, none covering nearly all of it.
+void ExpectRealPicture(const std::string& png, int width, int height) {
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    ASSERT_NE(loaded, nullptr) << png;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    EXPECT_EQ(s->w, width);
+    EXPECT_EQ(s->h, height);
+    Colours colours = Measure(s);
+    SDL_FreeSurface(s);
+    EXPECT_GT(colours.distinct, 64u) << png;
+    EXPECT_LT(colours.commonShare, 0.9) << png;
+}
+
 class SceneScreenshotTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SceneScreenshotTest, ScriptReachesTheSceneAndItsPictureIsReal) {
@@ -92,17 +109,7 @@ TEST_P(SceneScreenshotTest, ScriptReachesTheSceneAndItsPictureIsReal) {
     ScriptRun r = RunScript(script, dir.string(), c.width, c.height);
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    ASSERT_NE(loaded, nullptr) << png;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    EXPECT_EQ(s->w, c.width);
-    EXPECT_EQ(s->h, c.height);
-    Colours colours = Measure(s);
-    SDL_FreeSurface(s);
-    // A drawn scene has gradients, art and text: many colours, none covering nearly all of it.
-    EXPECT_GT(colours.distinct, 64u) << png;
-    EXPECT_LT(colours.commonShare, 0.9) << png;
+    ExpectRealPicture(png, c.width, c.height);
     if (!HasFailure()) {
         std::filesystem::remove_all(dir);
     } else {
@@ -126,5 +133,66 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneScreenshotTest,
                              }
                              return name;
                          });
+
+// The victory screen comes at the end of a whole game: the player rolls whenever the die lets them, the
+// computer plays its own turns, until someone has finished.
+TEST(VictoryScreenshotTest, AWholeGameAgainstTheComputerEndsOnTheVictoryScreen) {
+    scenes::RegisterAllScenes();
+    for (const char* scene : {"Scene_HomeScreen", "Scene_GamePlay_AI", "scene_Victory"}) {
+        if (!engine::Engine::SceneExists(scene))
+            GTEST_SKIP() << scene << " is not in this build";
+    }
+    auto dir = std::filesystem::temp_directory_path() / ("bg-victory-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    client::ClientOptions options;
+    options.headless = true;
+    options.seed = 7;
+    options.dataDir = (dir / "data").string();
+    options.quietLog = true;
+    client::ClientApp app(options);
+    std::string error;
+    ASSERT_TRUE(app.Init(error)) << error;
+    harness::Driver& d = app.driver();
+    engine::Engine& e = app.engine();
+    ASSERT_TRUE(d.Load("MenuScene", error)) << error;
+    ASSERT_TRUE(d.Tap("Canvas/SnakesAndLadders", error)) << error;
+    ASSERT_TRUE(d.WaitUntil([&] { return e.sceneName() == "Scene_HomeScreen"; }, 5));
+    ASSERT_TRUE(d.Tap("2pComp", error)) << error;
+    ASSERT_TRUE(d.WaitUntil([&] { return e.sceneName() == "Scene_GamePlay_AI"; }, 5));
+
+    std::string scenesSeen, last;
+    double lastRoll = -10;
+    bool over = d.WaitUntil(
+        [&] {
+            if (e.sceneName() != last) {
+                last = e.sceneName();
+                scenesSeen += " " + last + "@" + std::to_string(static_cast<int>(e.Time()));
+            }
+            if (e.sceneName() == "scene_Victory")
+                return true;
+            engine::Object* die = e.Find("BlueDice");
+            auto* button = die ? die->Get<engine::Button>() : nullptr;
+            if (button && button->interactable && e.Time() - lastRoll > 1) {
+                lastRoll = e.Time();
+                std::string ignored;
+                d.Tap("BlueDice", ignored);
+            }
+            return false;
+        },
+        3000);
+    if (!over) {
+        std::filesystem::create_directories(dir);
+        d.Screenshot((dir / "unfinished.png").string(), error);
+    }
+    ASSERT_TRUE(over) << "the game did not end; scene " << e.sceneName() << "; the board is in "
+                      << dir.string() << "; scenes:" << scenesSeen;
+    d.Wait(2);
+    std::filesystem::create_directories(dir);
+    std::string png = (dir / "scene_Victory.png").string();
+    ASSERT_TRUE(d.Screenshot(png, error)) << error;
+    ExpectRealPicture(png, options.width, options.height);
+    if (!HasFailure())
+        std::filesystem::remove_all(dir);
+}
 
 }  // namespace
