@@ -29,7 +29,10 @@ using engine::Object;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr float kBoardY = 0.35f;  // world units; leaves a little more room below the board
+// World units. The camera fits the 9-unit board area to the screen width (120 px a unit on 1080 x 1920): the
+// board sits under a 300 px top bar and leaves room below for the player's row, the buttons and a banner.
+constexpr float kBoardY = 1.25f;
+constexpr float kBoardArea = 9.0f;
 constexpr float kSquare = 1.0f;
 
 Vec3 SquareCentre(int row, int column) {
@@ -134,6 +137,7 @@ void BuildChessGamePlay(engine::Engine& e) {
     Object* camera = MakeCamera(e, 7.7f, Color::Rgb(46, 52, 64));
     (void)camera;
     MakeChessSoundPlayer(e);
+    MakeChessAds(e);
     MakeNamePool(e);
 
     // The squares: light and dark, each an anchor a cell is placed on.
@@ -165,17 +169,18 @@ void BuildChessGamePlay(engine::Engine& e) {
         rt->color = (k % 2 == 0) ? Color::Rgb(240, 217, 181) : Color::Rgb(181, 136, 99);
     }
     // The picture the camera fits to the screen: the board and its frame.
-    Object* area = MakeSprite(e, nullptr, "BoardArea", "white", {0, kBoardY, 0}, {8.5f, 8.5f}, -3);
-    area->Get<engine::SpriteRenderer>()->color = Color::Rgb(92, 60, 38);
+    Object* area =
+        MakeSprite(e, nullptr, "BoardArea", "white", {0, kBoardY, 0}, {kBoardArea, kBoardArea}, -3);
+    area->Get<engine::SpriteRenderer>()->color = Color::Rgb(46, 52, 64);
     area->Add<Chess::CameraSizeHandler>()->containerSpriteRenderer = area->Get<engine::SpriteRenderer>();
 
     // --- The game canvas ---------------------------------------------------------------------------
     Object* canvas = MakeCanvas(e, "Canvas", 0);
     Object* top =
-        MakePanel(canvas, "TopBar", {0.5f, 1}, {0, -190}, {1080, 380}, {"white", Color::Rgb(36, 40, 52)});
+        MakePanel(canvas, "TopBar", {0.5f, 1}, {0, -150}, {1080, 300}, {"white", Color::Rgb(36, 40, 52)});
     top->Get<engine::Image>()->raycastTarget = false;
     Object* bottom =
-        MakePanel(canvas, "BottomBar", {0.5f, 0}, {0, 210}, {1080, 420}, {"white", Color::Rgb(36, 40, 52)});
+        MakePanel(canvas, "BottomBar", {0.5f, 0}, {0, 300}, {1080, 600}, {"white", Color::Rgb(36, 40, 52)});
     bottom->Get<engine::Image>()->raycastTarget = false;
 
     Object* gm = e.CreateObject("GamePlayManager");
@@ -187,34 +192,39 @@ void BuildChessGamePlay(engine::Engine& e) {
                "bacBtnClicked", {"back_arrow", {}});
     flow->timeText =
         MakeText(top, "timeText", "00:00", {0.5f, 1}, {0, -70}, {300, 90}, 64, {1, 1, 1, 1}, true);
-    MakeButton(top, "Settings", "", {1, 1}, {-80, -70}, {110, 110}, [flow] { flow->SettingClicked(); },
-               "SettingClicked", {"sound_on", {}});
+    MakeButton(top, "Settings", "\xE2\x9A\x99", {1, 1}, {-80, -70}, {110, 110},
+               [flow] { flow->SettingClicked(); }, "SettingClicked", {"circle", Color::Rgb(120, 96, 220)});
 
-    Object* p2 = MakePanel(top, "p2", {0, 0}, {110, 130}, {150, 150}, {"avatar_1", {}});
+    Object* p2 = MakePanel(top, "p2", {0, 0}, {100, 90}, {130, 130}, {"avatar_1", {}});
     flow->p2 = p2->Get<engine::Image>();
-    MakeText(top, "p2Label", "Black", {0, 0}, {110, 30}, {200, 50}, 34, {1, 1, 1, 0.9f});
+    bool twoPlayers = Chess::GamePlayManager::Mode;
+    MakeText(top, "p2Label", twoPlayers ? "Black" : "Computer", {0, 0}, {425, 135}, {480, 50}, 36,
+             {1, 1, 1, 0.9f})
+        ->alignment = engine::Text::Align::Left;
     Object* whiteRow = e.CreateObject("whitePos", top);
     whiteRow->anchor = {0, 0};
-    whiteRow->localPosition = {200, 130, 0};
+    whiteRow->localPosition = {620, 70, 0};
     whiteRow->size = {880, 70};
     flow->whitePos = CapturedRow(whiteRow, "WhiteTaken_");
 
-    Object* p1 = MakePanel(bottom, "p1", {0, 1}, {110, -100}, {150, 150}, {"avatar_0", {}});
+    Object* p1 = MakePanel(bottom, "p1", {0, 1}, {100, -90}, {130, 130}, {"avatar_0", {}});
     flow->p1 = p1->Get<engine::Image>();
-    MakeText(bottom, "p1Label", "White", {0, 1}, {110, -200}, {200, 50}, 34, {1, 1, 1, 0.9f});
+    MakeText(bottom, "p1Label", twoPlayers ? "White" : "You", {0, 1}, {425, -45}, {480, 50}, 36,
+             {1, 1, 1, 0.9f})
+        ->alignment = engine::Text::Align::Left;
     Object* blackRow = e.CreateObject("blackPos", bottom);
     blackRow->anchor = {0, 1};
-    blackRow->localPosition = {200, -100, 0};
+    blackRow->localPosition = {620, -110, 0};
     blackRow->size = {880, 70};
     flow->blackPos = CapturedRow(blackRow, "BlackTaken_");
-    flow->checkedTxt = MakeText(bottom, "checkedTxt", "", {0.5f, 1}, {90, -190}, {760, 70}, 50,
+    flow->checkedTxt = MakeText(bottom, "checkedTxt", "", {0.5f, 1}, {0, -200}, {760, 70}, 50,
                                 Color::Rgb(255, 96, 80), true);
 
     MakeButton(
-        bottom, "Undo", "Undo", {0.5f, 0}, {-340, 90}, {300, 120}, [flow] { flow->UndoMove(); }, "UndoMove");
-    MakeButton(bottom, "NewGame", "New Game", {0.5f, 0}, {0, 90}, {300, 120}, [flow] { flow->NewGame(); },
+        bottom, "Undo", "Undo", {0.5f, 0}, {-340, 260}, {300, 120}, [flow] { flow->UndoMove(); }, "UndoMove");
+    MakeButton(bottom, "NewGame", "New Game", {0.5f, 0}, {0, 260}, {300, 120}, [flow] { flow->NewGame(); },
                "NewGame", {"button_green", {}});
-    MakeButton(bottom, "MainMenu", "Menu", {0.5f, 0}, {340, 90}, {300, 120}, [flow] { flow->MainMenu(); },
+    MakeButton(bottom, "MainMenu", "Menu", {0.5f, 0}, {340, 260}, {300, 120}, [flow] { flow->MainMenu(); },
                "MainMenu", {"button_red", {}});
 
     // The input blocker: while it is shown, the game ignores taps on the board.

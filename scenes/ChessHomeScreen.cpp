@@ -15,6 +15,7 @@ void BuildChessHomeScreen(engine::Engine& e) {
     using engine::Object;
     MakeCamera(e, 9.6f, Color::Rgb(30, 34, 46));
     MakeChessSoundPlayer(e);
+    MakeChessAds(e);
 
     Object* canvas = MakeCanvas(e, "Canvas");
     MakePanel(canvas, "Background", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"menu_background", {}})

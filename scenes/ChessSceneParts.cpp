@@ -1,5 +1,6 @@
 #include "scenes/ChessSceneParts.h"
 
+#include "ads/ChessAdsManager.h"
 #include "chess/SFXController.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
@@ -18,6 +19,12 @@ engine::Object* MakeChessSoundPlayer(engine::Engine& e) {
     engine::Object* o = e.CreateObject("SFXController");
     o->Add<engine::AudioSource>();
     o->Add<Chess::SFXController>();
+    return o;
+}
+
+engine::Object* MakeChessAds(engine::Engine& e) {
+    engine::Object* o = e.CreateObject("ChessAdsManager");
+    o->Add<ChessAdsManager>()->testMode = true;
     return o;
 }
 

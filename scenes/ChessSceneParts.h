@@ -14,6 +14,8 @@ inline constexpr const char* kPackageIdentifier = "com.boardgames.collection";
 
 // The chess sound-effect player (kept across loads; a later copy removes itself).
 engine::Object* MakeChessSoundPlayer(engine::Engine& e);
+// The ad manager of the chess screens (kept across loads; a later copy removes itself).
+engine::Object* MakeChessAds(engine::Engine& e);
 // The list of names the computer takes when it wins (kept across loads).
 engine::Object* MakeNamePool(engine::Engine& e);
 
