@@ -179,8 +179,7 @@ inline bool RayAttacks(const uint8_t* board, const AttackerTable& attackers, int
     return false;
 }
 
-// Knights, without a branch per square: an index off the board reads slot 128 instead, whose 0xFF is no
-// knight. An enemy knight is recognised by its piece and colour bits alone.
+// An enemy knight is recognised by its piece and colour bits alone.
 struct KnightTest {
     uint8_t mask;
     uint8_t value;
@@ -643,6 +642,9 @@ bool Chessboard::IsLegalPromotionMove(int startIdx, int targetIdx) {
 }
 
 bool Chessboard::IsAttacked(int squareIdx) const {
+    if (!IsBoardSquare(squareIdx)) {
+        return false;
+    }
     const uint8_t value = m_Board[squareIdx];
     if (value == k_EmptySquare) {
         return false;
@@ -651,6 +653,9 @@ bool Chessboard::IsAttacked(int squareIdx) const {
 }
 
 bool Chessboard::IsAttacked(int squareIdx, Color attackeeColor) const {
+    if (!IsBoardSquare(squareIdx)) {
+        return false;  // the attack tables cover the board only
+    }
     return IsAttackedOnBoard(m_Board.data(), squareIdx, attackeeColor);
 }
 

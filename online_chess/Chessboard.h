@@ -209,7 +209,9 @@ public:
     }
 
     // For tools that set up a position from a description (a game never calls these).
-    void SetCurrentEnPassantTargetIdx(int idx) { m_CurrentEnPassantTargetIdx = idx; }
+    void SetCurrentEnPassantTargetIdx(int idx) {
+        m_CurrentEnPassantTargetIdx = IsBoardSquare(idx) ? idx : k_InvalidSquareIdx;
+    }
     void SetHalfMoveCountSincePawnMoveOrCapture(int count) { m_HalfMoveCountSincePawnMoveOrCapture = count; }
 
 private:
