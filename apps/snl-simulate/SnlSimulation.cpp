@@ -148,9 +148,9 @@ Results Run(const Options& options) {
             } else if (turn.die != die || turn.tapAt < 0) {
                 turn.die = die;
                 turn.miss = engine::Random::Range(0.0f, 1.0f) < options.missRate;
-                // A person taps after a wait below the 7 seconds of the countdown.
-                turn.tapAt = e.Time() + e.clock().FrameSeconds() +
-                             std::min(6.95, static_cast<double>(engine::Random::Range(0.0f, 6.95f)));
+                // A person taps after a wait below the 7 seconds of the countdown (a frame of lateness
+                // included).
+                turn.tapAt = e.Time() + engine::Random::Range(0.0f, 6.8f);
             } else if (!turn.miss && e.Time() >= turn.tapAt) {
                 turn.tapAt = -1;
                 turn.die = nullptr;

@@ -1,0 +1,145 @@
+// Whole games in process: the rolls follow the two dice tables, no seat rolls a third six, every game of four
+// seats ends in the victory scene with three finishers. The 1000-game run is done with the snl-simulate tool.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "apps/snl-simulate/SnlSimulation.h"
+#include "platform/engine/Log.h"
+#include "snl/DiceAnimatorController.h"
+
+namespace {
+
+// Chi-square statistic of observed counts against chances, cells with an expected count below 5 pooled.
+struct ChiSquare {
+    double statistic = 0;
+    int degrees = -1;
+};
+
+ChiSquare ChiTest(const std::map<int, int64_t>& observed, const std::array<double, 6>& chances) {
+    int64_t total = 0;
+    for (int v = 1; v <= 6; ++v) {
+        auto it = observed.find(v);
+        total += it == observed.end() ? 0 : it->second;
+    }
+    ChiSquare out;
+    double pooledExpected = 0, pooledObserved = 0;
+    for (int v = 1; v <= 6; ++v) {
+        auto it = observed.find(v);
+        double o = it == observed.end() ? 0 : static_cast<double>(it->second);
+        double expected = chances[v - 1] * total;
+        if (expected < 5) {
+            pooledExpected += expected;
+            pooledObserved += o;
+            continue;
+        }
+        out.statistic += (o - expected) * (o - expected) / expected;
+        out.degrees++;
+    }
+    if (pooledExpected > 0) {
+        out.statistic +=
+            (pooledObserved - pooledExpected) * (pooledObserved - pooledExpected) / pooledExpected;
+        out.degrees++;
+    }
+    return out;
+}
+
+// Critical values at the 0.1% level, by degrees of freedom.
+double Critical(int degrees) {
+    static const double table[] = {0, 10.83, 13.82, 16.27, 18.47, 20.52};
+    return table[std::clamp(degrees, 1, 5)];
+}
+
+TEST(DiceTables, TablesHoldTheirCounts) {
+    auto dice = SNLMain::DiceAnimatorController::MakeDiceArray();
+    auto six = SNLMain::DiceAnimatorController::MakeSixArray();
+    ASSERT_EQ(dice.size(), 72u);
+    ASSERT_EQ(six.size(), 254u);
+    std::array<int, 7> d{}, s{};
+    for (int v : dice)
+        d[v]++;
+    for (size_t i = 0; i + 1 < six.size(); ++i)
+        s[six[i]]++;
+    EXPECT_EQ(d, (std::array<int, 7>{0, 10, 15, 15, 15, 14, 3}));
+    EXPECT_EQ(s, (std::array<int, 7>{0, 25, 13, 1, 3, 3, 208}));
+    EXPECT_EQ(six.back(), 4);
+}
+
+TEST(DiceTables, SimulatedGamesFollowTheTables) {
+    engine::Log::SetEcho(false);
+    snlsim::Options options;
+    options.games = 40;
+    options.game = "4pComp";
+    options.seed = 11;
+    snlsim::Results r = snlsim::Run(options);
+
+    EXPECT_EQ(r.games, 40);
+    EXPECT_EQ(r.victories, 40);
+    EXPECT_EQ(r.finishers, (std::map<int, int>{{3, 40}}));
+    EXPECT_EQ(r.longestSixRun, 2);
+
+    const std::array<double, 6> entered{10 / 71., 15 / 71., 15 / 71., 15 / 71., 14 / 71., 2 / 71.};
+    const std::array<double, 6> start{25 / 253., 13 / 253., 1 / 253., 3 / 253., 3 / 253., 208 / 253.};
+    ChiSquare a = ChiTest(r.entered, entered);
+    ChiSquare b = ChiTest(r.start, start);
+    EXPECT_LT(a.statistic, Critical(a.degrees)) << "entered: " << r.ToJson()["rolls"].dump();
+    EXPECT_LT(b.statistic, Critical(b.degrees)) << "start: " << r.ToJson()["rolls"].dump();
+    // The forced third rolls are 1 to 4 only.
+    EXPECT_EQ(r.afterTwoSixes.count(5) + r.afterTwoSixes.count(6), 0u);
+}
+
+TEST(DiceTables, ChiSquareRejectsAFairDie) {
+    // The same test must see through a die that ignores the tables.
+    std::map<int, int64_t> fair{{1, 1000}, {2, 1000}, {3, 1000}, {4, 1000}, {5, 1000}, {6, 1000}};
+    const std::array<double, 6> entered{10 / 71., 15 / 71., 15 / 71., 15 / 71., 14 / 71., 2 / 71.};
+    ChiSquare c = ChiTest(fair, entered);
+    EXPECT_GT(c.statistic, Critical(c.degrees));
+}
+
+std::string RunTool(const std::string& args, int& status) {
+    std::string command = std::string(BG_BIN_DIR) + "/snl-simulate " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) {
+        out += buffer;
+    }
+    status = pipe ? pclose(pipe) : -1;
+    return out;
+}
+
+TEST(SnlSimulateTool, PrintsOneJsonObjectAndRefusesBadFlags) {
+    int status = 0;
+    std::string out = RunTool("--games 2 --game 2pComp --seed 3 --mode master --miss-rate 0.2", status);
+    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+    nlohmann::json j = nlohmann::json::parse(out);
+    EXPECT_EQ(j["games"], 2);
+    EXPECT_EQ(j["victories"].get<int>() + j["menu_returns"].get<int>(), 2);
+    EXPECT_TRUE(j["rolls"]["entered"].contains("6"));
+    EXPECT_TRUE(j["rolls"]["start"].contains("1"));
+
+    out = RunTool("--games 1 --game 5p", status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(out.find("--game must be one of"), std::string::npos) << out;
+    out = RunTool("--mode fast", status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST(SnlSimulateTool, MissedTurnsEndGamesInTheMenu) {
+    engine::Log::SetEcho(false);
+    snlsim::Options options;
+    options.games = 3;
+    options.game = "2p";
+    options.missRate = 1;
+    snlsim::Results r = snlsim::Run(options);
+    EXPECT_EQ(r.menuReturns, 3);
+    EXPECT_EQ(r.victories, 0);
+}
+
+}  // namespace

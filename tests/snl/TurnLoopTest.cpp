@@ -1,0 +1,248 @@
+// The turn loop: entry on a six, the six rule, lost rolls, Master mode, seating, missed turns.
+#include <set>
+#include <vector>
+
+#include "platform/engine/Image.h"
+
+#include "tests/snl/SnlFixture.h"
+
+namespace {
+
+using SNLMain::SNLController;
+
+class TurnLoopTest : public SnlFixture {
+protected:
+    void RecordRolls(int seat) {
+        rolls_.clear();
+        die(seat)->rolled = [this](int value, bool, bool) { rolls_.push_back(value); };
+    }
+    std::vector<int> rolls_;
+};
+
+TEST_F(TurnLoopTest, SixOnTheStartingBlockEntersOntoIndexOneAndRollsAgain) {
+    Start("2p");
+    ASSERT_TRUE(WaitForTurn(0));
+    Force(0, 6);
+    Tap(0);
+    ASSERT_TRUE(WaitForTurn(0, 5));
+    EXPECT_EQ(token(0)->currentPosition, 1);
+    EXPECT_EQ(gm()->sixCounter, 1);
+    EXPECT_EQ(gm()->currentPlayer, 0);
+}
+
+TEST_F(TurnLoopTest, RollsOtherThanSixOnTheStartingBlockAreLost) {
+    for (int roll = 1; roll <= 5; ++roll) {
+        SCOPED_TRACE(roll);
+        Start("2p");
+        ASSERT_TRUE(WaitForTurn(0));
+        Force(0, roll);
+        Tap(0);
+        ASSERT_TRUE(WaitForTurn(1, 5));
+        EXPECT_EQ(token(0)->currentPosition, 0);
+        EXPECT_EQ(gm()->sixCounter, 0);
+    }
+}
+
+TEST_F(TurnLoopTest, AtMostSixSixThenOneToFour) {
+    std::vector<int> thirds;
+    for (int trial = 0; trial < 12; ++trial) {
+        Start("2p");
+        ASSERT_TRUE(WaitForTurn(0));
+        Place(0, 42);  // the walks of 6, 6 and 1..4 from here end on no piece
+        Force(0, 6);
+        RecordRolls(0);
+        for (int roll = 0; roll < 3; ++roll) {
+            ASSERT_TRUE(WaitForTurn(0, 10)) << "roll " << roll;
+            Tap(0);
+            e->RunUntil([&] { return rolls_.size() > static_cast<size_t>(roll); }, 3);
+        }
+        ASSERT_EQ(rolls_.size(), 3u);
+        EXPECT_EQ(rolls_[0], 6);
+        EXPECT_EQ(rolls_[1], 6);
+        EXPECT_GE(rolls_[2], 1);
+        EXPECT_LE(rolls_[2], 4);
+        thirds.push_back(rolls_[2]);
+        ASSERT_TRUE(WaitForTurn(1, 10)) << "the third roll passes the turn";
+        EXPECT_EQ(gm()->sixCounter, 0);
+    }
+    EXPECT_GT(std::set<int>(thirds.begin(), thirds.end()).size(), 1u);
+}
+
+TEST_F(TurnLoopTest, LostSixPassesTheTurnLadderKeepsItSnakeLosesIt) {
+    // The six of a walk past the finish is lost.
+    Start("4p");
+    ASSERT_TRUE(WaitForTurn(0));
+    Place(0, 96);
+    Force(0, 6);
+    Tap(0);
+    ASSERT_TRUE(WaitForTurn(1, 5));
+    EXPECT_EQ(token(0)->currentPosition, 96);
+    EXPECT_EQ(gm()->sixCounter, 0);
+
+    for (const char* kind : {"Ladder", "Snake"}) {
+        SCOPED_TRACE(kind);
+        Start("4p");
+        ASSERT_TRUE(WaitForTurn(0));
+        SNLController* piece = nullptr;
+        for (SNLController* p : gm()->sNLControllers) {
+            if (p->GetBlockName() == kind && p->startPos >= 7) {
+                piece = p;
+                break;
+            }
+        }
+        ASSERT_NE(piece, nullptr);
+        Place(0, piece->startPos - 6);
+        Force(0, 6);
+        Tap(0);
+        bool ladder = std::string(kind) == "Ladder";
+        ASSERT_TRUE(WaitForTurn(ladder ? 0 : 1, 10));
+        EXPECT_EQ(token(0)->currentPosition, piece->EndPos);
+        EXPECT_EQ(gm()->sixCounter, ladder ? 1 : 0);
+    }
+}
+
+TEST_F(TurnLoopTest, ExactFinishThreeBlocksBeforeTheLast) {
+    struct Case {
+        int roll;
+        int expected;
+    };
+    for (const Case& c : {Case{3, 99}, Case{4, 96}, Case{5, 96}}) {
+        SCOPED_TRACE(c.roll);
+        Start("4p");
+        ASSERT_TRUE(WaitForTurn(0));
+        Place(0, 96);
+        Force(0, c.roll);
+        Tap(0);
+        ASSERT_TRUE(WaitForTurn(1, 5));
+        EXPECT_EQ(token(0)->currentPosition, c.expected);
+        EXPECT_EQ(gm()->winnerPlayer.size(), c.expected == 99 ? 1u : 0u);
+    }
+}
+
+TEST_F(TurnLoopTest, MasterModeSteps) {
+    MultiplayerRoomWaiting room;
+    room.GameType = ShellState::GameMode::Master;
+    MultiplayerRoomWaiting::Instance = &room;
+    struct Case {
+        int roll;
+        int steps;
+        int nextSeat;
+    };
+    // From block index 10 the walks end on blocks 11..14, none of which starts a piece.
+    for (const Case& c :
+         {Case{1, 0, 1}, Case{2, 2, 1}, Case{3, 0, 1}, Case{4, 2, 1}, Case{5, 0, 1}, Case{6, 3, 0}}) {
+        SCOPED_TRACE(c.roll);
+        Start("2p");
+        ASSERT_TRUE(WaitForTurn(0));
+        Place(0, 10);
+        Force(0, c.roll);
+        Tap(0);
+        ASSERT_TRUE(WaitForTurn(c.nextSeat, 5));
+        EXPECT_EQ(token(0)->currentPosition, 10 + c.steps);
+    }
+    // Entry still takes a six and one step.
+    Start("2p");
+    ASSERT_TRUE(WaitForTurn(0));
+    Force(0, 6);
+    Tap(0);
+    ASSERT_TRUE(WaitForTurn(0, 5));
+    EXPECT_EQ(token(0)->currentPosition, 1);
+    MultiplayerRoomWaiting::Instance = nullptr;
+}
+
+TEST_F(TurnLoopTest, TwoPeopleGamesAlternateTheColourPairs) {
+    std::vector<std::string> firstSeats;
+    for (int game = 0; game < 4; ++game) {
+        Start("2p");
+        firstSeats.push_back(gm()->player[0]->playerName + "/" + gm()->player[1]->playerName);
+        EXPECT_EQ(e->Find(gm()->player[0]->playerName == "blue" ? "red" : "blue"), nullptr)
+            << "the other pair is not shown";
+    }
+    EXPECT_EQ(firstSeats, (std::vector<std::string>{"blue/yellow", "red/green", "blue/yellow", "red/green"}));
+}
+
+TEST_F(TurnLoopTest, SeatTables) {
+    struct Case {
+        std::string game;
+        std::vector<std::string> seats;
+        std::vector<std::string> computers;
+    };
+    const Case cases[] = {
+        {"3p", {"blue", "red", "green"}, {}},
+        {"4p", {"blue", "red", "yellow", "green"}, {}},
+        {"2pComp", {"blue", "yellow"}, {"yellow"}},
+        {"4pComp", {"blue", "red", "yellow", "green"}, {"red", "yellow", "green"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        Start(c.game);
+        std::vector<std::string> seats;
+        for (auto* p : gm()->player)
+            seats.push_back(p->playerName);
+        EXPECT_EQ(seats, c.seats);
+        EXPECT_EQ(gm()->AiName, c.computers);
+        EXPECT_EQ(gm()->selectedGame, static_cast<int>(c.seats.size()));
+        EXPECT_EQ(gm()->isAI, !c.computers.empty());
+        if (!c.computers.empty()) {
+            ASSERT_EQ(MultiplayerRoomWaiting::selectAiSprite.size(), c.seats.size());
+            for (size_t i = 0; i < c.seats.size(); ++i) {
+                EXPECT_EQ(gm()->player[i]->currPlayerSprite, MultiplayerRoomWaiting::selectAiSprite[i]);
+                EXPECT_EQ(gm()->avatarImg[i]->sprite, MultiplayerRoomWaiting::selectAiSprite[i]);
+            }
+        }
+    }
+}
+
+TEST_F(TurnLoopTest, ComputerSeatsRollWithinThreeSeconds) {
+    Start("4pComp");
+    ASSERT_TRUE(WaitForTurn(0));
+    Force(0, 1);  // lost on the starting block: the turn passes at once
+    Tap(0);
+    ASSERT_TRUE(e->RunUntil([&] { return gm()->currentPlayer == 1; }, 5));
+    double begun = e->Time();
+    bool rolled = false;
+    die(1)->rolled = [&](int, bool, bool) { rolled = true; };
+    ASSERT_TRUE(e->RunUntil([&] { return rolled; }, 7));
+    // The computer waits 0.5 to 3 s, then the roll plays for 0.6 s.
+    EXPECT_GE(e->Time() - begun, 0.5 + 0.6 - 0.05);
+    EXPECT_LE(e->Time() - begun, 3.0 + 0.6 + 0.05);
+    EXPECT_EQ(token(1)->missedCount, 0);
+}
+
+TEST_F(TurnLoopTest, FifthTimeoutOfASeatReturnsToTheMenuAndFourDoNot) {
+    Start("2p");
+    // Nobody taps: the seats time out in turn, every 7 seconds.
+    e->RunFor(8 * 7 + 1);
+    EXPECT_EQ(e->sceneName(), "Scene_GamePlay_AI");
+    EXPECT_EQ(token(0)->missedCount, 4);
+    EXPECT_EQ(token(1)->missedCount, 4);
+    e->RunFor(7.5);
+    EXPECT_EQ(e->sceneName(), "MenuScene");
+    EXPECT_EQ(SNLMain::GameManager::Instance, nullptr);
+    EXPECT_EQ(SNLMain::GameSelection::gameSelection, nullptr);
+}
+
+TEST_F(TurnLoopTest, RollWithinTheCountdownPreventsTheTimeoutAndTheNextRingStartsFull) {
+    Start("2p");
+    ASSERT_TRUE(WaitForTurn(0));
+    e->RunFor(6.5);
+    Force(0, 2);
+    Tap(0);
+    ASSERT_TRUE(WaitForTurn(1, 5));
+    EXPECT_EQ(token(0)->missedCount, 0);
+    engine::Object* ring = die(1)->timer;
+    ASSERT_TRUE(ring->activeSelf());
+    EXPECT_GT(ring->Get<engine::Image>()->fillAmount, 0.9f);
+    EXPECT_FALSE(die(0)->timer->activeSelf());
+}
+
+TEST_F(TurnLoopTest, BackKeyLeavesForTheMenu) {
+    Start("4pComp");
+    e->RunFor(2);
+    driver->Back();
+    e->Frame();
+    EXPECT_EQ(e->sceneName(), "MenuScene");
+    EXPECT_EQ(SNLMain::GameManager::Instance, nullptr);
+}
+
+}  // namespace
