@@ -1,6 +1,9 @@
 // The headless script against the computer, run through the script runner with the offscreen renderer.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <array>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -21,7 +24,10 @@ TEST_F(ChessScriptTest, PlaysAgainstTheComputerFromTheHomeScreenAndWritesAScreen
     text << file.rdbuf();
     std::string shot = std::string(BG_BIN_DIR) + "/chess_vs_computer.png";
     std::filesystem::remove(shot);
-    std::string script = std::regex_replace(text.str(), std::regex("SHOT"), shot);
+    std::string home = std::string(BG_BIN_DIR) + "/chess_home_screen.png";
+    // The screenshots go to the build's bin folder.
+    std::string script = std::regex_replace(text.str(), std::regex("chess_home_screen\\.png"), home);
+    script = std::regex_replace(script, std::regex("chess_vs_computer\\.png"), shot);
 
     auto renderer = render::Renderer::CreateOffscreen(1080, 1920);
     ASSERT_NE(renderer, nullptr);
@@ -40,6 +46,7 @@ TEST_F(ChessScriptTest, PlaysAgainstTheComputerFromTheHomeScreenAndWritesAScreen
     EXPECT_EQ(save[2].mover.first, Chess::eTeam::WHITE);
     EXPECT_EQ(save[3].mover.first, Chess::eTeam::BLACK);
     EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_TRUE(std::filesystem::exists(home));
     EXPECT_GT(std::filesystem::file_size(shot), 10000u);
 }
 
@@ -72,6 +79,32 @@ TEST_F(ChessScriptTest, ScreenshotsOfCapturesCheckAndResult) {
     std::string result = std::string(BG_BIN_DIR) + "/chess_result.png";
     ASSERT_TRUE(driver->Screenshot(result, error)) << error;
     EXPECT_GT(std::filesystem::file_size(result), 10000u);
+}
+
+// The same script through the client binary, as a person runs it.
+TEST(ChessClientScript, RunsInTheHeadlessClient) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("chess_client_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string command =
+        "cd '" + dir.string() + "' && '" + BG_BIN_DIR + "/boardgames' --headless --script '" + BG_SOURCE_DIR +
+        "/tests/chess/play_vs_computer.script' --seed 5 --data-dir '" + (dir / "data").string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 512> buffer{};
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        output.append(buffer.data(), n);
+    }
+    int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find("ok line 29: screenshot chess_vs_computer.png"), std::string::npos) << output;
+    EXPECT_TRUE(fs::exists(dir / "chess_home_screen.png"));
+    EXPECT_TRUE(fs::exists(dir / "chess_vs_computer.png"));
+    fs::remove_all(dir);
 }
 
 }  // namespace
