@@ -214,6 +214,30 @@ constexpr KnightSquares MakeKnightSquares() {
 
 constexpr KnightSquares k_KnightSquares = MakeKnightSquares();
 
+// For the knight and the king: the squares on the board that the offsets reach from each square, in the
+// offsets' order, so that walking them needs no test for the board's edge.
+struct StepTargets {
+    uint8_t count = 0;
+    std::array<uint8_t, 10> squares{};
+};
+
+template <size_t N>
+constexpr std::array<StepTargets, 128> MakeStepTargets(const int8_t (&offsets)[N]) {
+    std::array<StepTargets, 128> all{};
+    for (int idx = 0; idx < 128; ++idx) {
+        for (const int8_t offset : offsets) {
+            const int target = idx + offset;
+            if (!IsOff(idx) && !IsOff(target)) {
+                all[idx].squares[all[idx].count++] = static_cast<uint8_t>(target);
+            }
+        }
+    }
+    return all;
+}
+
+constexpr std::array<StepTargets, 128> k_KnightTargets = MakeStepTargets(k_KnightOffsets);
+constexpr std::array<StepTargets, 128> k_KingTargets = MakeStepTargets(k_KingOffsets);
+
 inline bool IsAttackedOnBoard(const uint8_t* board, int squareIdx, const AttackerTable& attackers,
                               KnightTest knight) {
     const uint8_t* around = k_KnightSquares[squareIdx].data();
@@ -450,8 +474,6 @@ int Chessboard::MoveSequence::WalkSteps(Move& move) {
     int count = 0;
     Chessboard& chessboard = *m_Chessboard;
     uint8_t* board = chessboard.m_Board.data();
-    const int8_t* offsetIt = m_Offset;
-    const int8_t* const offsetsEnd = m_OffsetsEnd;
     const int startIdx = m_StartIdx;
     const uint8_t startValue = m_StartValue;
     const Color color = m_Color;
@@ -459,13 +481,13 @@ int Chessboard::MoveSequence::WalkSteps(Move& move) {
     const AttackTest isAttacked(color);
     const int targetFilter = m_TargetFilter;
     const bool isKing = m_IsKing;
+    // The squares the offsets reach on the board, in the offsets' order; m_Step counts those already tried.
+    const StepTargets& targets = isKing ? k_KingTargets[startIdx] : k_KnightTargets[startIdx];
+    int tried = m_Step;
 
-    for (; offsetIt != offsetsEnd; ++offsetIt) {
-        const int offset = *offsetIt;
-        const int target = startIdx + offset;
-        if (IsOff(target)) {
-            continue;
-        }
+    for (; tried < targets.count; ++tried) {
+        const int target = targets.squares[tried];
+        const int offset = target - startIdx;
         const uint8_t capturedValue = board[target];
         if (IsOwn(capturedValue, ownWhiteBit)) {
             continue;
@@ -497,12 +519,12 @@ int Chessboard::MoveSequence::WalkSteps(Move& move) {
                 ++count;
                 continue;
             }
-            m_Offset = offsetIt + 1;
+            m_Step = tried + 1;
             move = Move{startIdx, target, startValue, capturedValue, target, k_InvalidSquareIdx};
             return 1;
         }
     }
-    m_Offset = offsetIt;
+    m_Step = tried;
     return count;
 }
 

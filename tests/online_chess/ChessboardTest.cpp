@@ -337,6 +337,8 @@ TEST(ChessboardTryMove, IndicesFromOutsideTheBoardAreRefused) {
         EXPECT_TRUE(move.IsEmpty());
         EXPECT_FALSE(board.IsLegalMove(Sq("e2"), bad)) << bad;
         EXPECT_FALSE(board.IsLegalPromotionMove(bad, Sq("e8"))) << bad;
+        EXPECT_FALSE(board.IsAttacked(bad)) << bad;
+        EXPECT_FALSE(board.IsAttacked(bad, Color::White)) << bad;
         MoveResult result;
         EXPECT_FALSE(board.TryMove(bad, Sq("e4"), Piece::None, result)) << bad;
         EXPECT_FALSE(board.TryMove(Sq("e2"), bad, Piece::None, result)) << bad;
