@@ -39,10 +39,10 @@ void BuildSnlVictoryScene(engine::Engine& e) {
     source->playOnAwake = true;
 
     // A slowly starting sunburst behind the winner.
-    Object* shine = MakeSprite(e, nullptr, "Shine", "star", {0, 2.2f, 0}, {6.5f, 6.5f}, 1);
-    shine->Get<engine::SpriteRenderer>()->color = {1, 0.9f, 0.45f, 0.35f};
+    Object* shine = MakeSprite(e, nullptr, "Shine", "star", {0, 2.6f, 0}, {5.0f, 5.0f}, 1);
+    shine->Get<engine::SpriteRenderer>()->color = {1, 0.92f, 0.5f, 0.22f};
     shine->Add<SNLMain::RotateObject>();
-    MakeSprite(e, nullptr, "Trophy", "trophy", {0, 5.6f, 0}, {2.6f, 2.6f}, 3);
+    MakeSprite(e, nullptr, "Trophy", "trophy", {0, 5.1f, 0}, {2.4f, 2.4f}, 3);
 
     // The podium: first place in the middle, higher.
     struct Step {
@@ -74,7 +74,7 @@ void BuildSnlVictoryScene(engine::Engine& e) {
     auto figure = [&](const char* colour, const char* label, Color color) {
         Object* o = e.CreateObject(colour);
         MakeSprite(e, o, "Body", std::string("token_") + colour, {0, 0, 0}, {1.0f, 1.25f}, 10);
-        WorldText(e, o, "Name", label, {0, -0.95f, 0}, 0.42f, color, 11);
+        WorldText(e, o, "Name", label, {0, 0.9f, 0}, 0.36f, color, 11);
         o->SetActive(false);
         return o;
     };

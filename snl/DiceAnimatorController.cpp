@@ -85,6 +85,10 @@ void DiceAnimatorController::StopTimer() {
 
 void DiceAnimatorController::StartRollDice() {
     StopTimer();
+    if (!anim) {
+        // Tapped before the die's start step (its first frame): the roll must still play.
+        anim = object().Get<engine::Animator>();
+    }
     if (anim) {
         anim->SetTrigger("Roll");
     }
