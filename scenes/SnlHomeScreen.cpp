@@ -60,11 +60,11 @@ void BuildSnlHomeScreen(engine::Engine& e) {
 
     MakeText(canvas, "FriendsHeading", "Play with friends", {0.5f, 0.5f}, {0, 250}, {900, 70}, 50,
              {0.9f, 0.92f, 1, 0.95f}, true);
-    MakeButton(canvas, "2p", "2 Players", {0.5f, 0.5f}, {-330, 120}, {300, 150}, choose("2p", false),
+    MakeButton(canvas, "2p", "2 Players", {0.5f, 0.5f}, {-335, 120}, {310, 130}, choose("2p", false),
                "SelectGame 2p");
-    MakeButton(canvas, "3p", "3 Players", {0.5f, 0.5f}, {0, 120}, {300, 150}, choose("3p", false),
+    MakeButton(canvas, "3p", "3 Players", {0.5f, 0.5f}, {0, 120}, {310, 130}, choose("3p", false),
                "SelectGame 3p");
-    MakeButton(canvas, "4p", "4 Players", {0.5f, 0.5f}, {330, 120}, {300, 150}, choose("4p", false),
+    MakeButton(canvas, "4p", "4 Players", {0.5f, 0.5f}, {335, 120}, {310, 130}, choose("4p", false),
                "SelectGame 4p");
 
     MakeText(canvas, "ComputerHeading", "Play with the computer", {0.5f, 0.5f}, {0, -70}, {900, 70}, 50,
