@@ -9,6 +9,8 @@ namespace MultiPlayerChess {
 namespace {
 
 constexpr uint64_t k_LowBits = 0x0101010101010101ull;
+// A rank is read as one 64-bit word with file 0 in its lowest byte.
+static_assert(std::endian::native == std::endian::little);
 
 // One bit per file whose square holds a piece of the mover: a piece is white when its 0x10 bit is set, black
 // when it is not and the square is not empty.
