@@ -9,6 +9,8 @@
 #include "platform/engine/Random.h"
 #include "client/ShellSetup.h"
 #include "platform/harness/ScriptRunner.h"
+#include "platform/room/Log.h"
+#include "platform/room/RoomClient.h"
 #include "scenes/AllScenes.h"
 
 namespace client {
@@ -55,8 +57,25 @@ bool ClientApp::Init(std::string& error) {
         renderer_ = render::Renderer::CreateOffscreen(options_.width, options_.height);
     }
     driver_ = std::make_unique<harness::Driver>(*engine_, renderer_.get());
+    ConnectRoomService();
     scenes::RegisterAllScenes();
     return SetUpShell(*this, error);
+}
+
+void ClientApp::ConnectRoomService() {
+    // Room notices are delivered only from Service(), once per frame, on the main thread.
+    engine::Engine* e = engine_.get();
+    engine_->AddPump([] { room::Client().Service(); });
+    room::Client().SetSceneLoader([e](const std::string& scene) { e->LoadScene(scene); });
+    room::SetLogSink([](room::LogLevel level, const std::string& text) {
+        if (level == room::LogLevel::Error) {
+            engine::Log::Error(text);
+        } else if (level == room::LogLevel::Warning) {
+            engine::Log::Warning(text);
+        } else {
+            engine::Log::Info(text);
+        }
+    });
 }
 
 int ClientApp::RunScript(std::istream& script, std::ostream& out) {

@@ -48,6 +48,8 @@ public:
     const std::string& dataDir() const { return dataDir_; }
 
 private:
+    void ConnectRoomService();
+
     ClientOptions options_;
     std::string dataDir_;
     std::unique_ptr<engine::Engine> engine_;
