@@ -197,6 +197,10 @@ TEST_F(GamePlayTest, PromotionOnTheLiveBoardAndTheCapturedRow) {
     EXPECT_EQ(Cell(7, 7)->ptype, eType::QUEEN);
     EXPECT_EQ(Cell(7, 7)->team, eTeam::WHITE);
     EXPECT_EQ(Cell(7, 7)->object().name(), "S_Queen");
+    Chess::GameState snapshot = Chess::GamePlayManager::GetGameState(engine->Find("board"));
+    EXPECT_EQ(snapshot.Pieces[7][7].ptype, eType::QUEEN);
+    EXPECT_EQ(snapshot.Pieces[7][7].team, eTeam::WHITE);
+    EXPECT_TRUE(snapshot.Pieces[6][6].Empty());
     EXPECT_EQ(flow().blackCounter, 1);
     EXPECT_EQ(flow().blackPos[0]->Get<engine::Image>()->sprite, "chess_R_Knight");
     EXPECT_TRUE(flow().blackPos[0]->activeSelf());
