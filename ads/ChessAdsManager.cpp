@@ -58,6 +58,9 @@ void ChessAdsManager::OnCreate() {
     if (myPlacementId.empty()) {
         myPlacementId = s.rewardPlacement;
     }
+    if (testModeFromSettings) {
+        testMode = s.testMode;
+    }
 }
 
 void ChessAdsManager::OnStart() {

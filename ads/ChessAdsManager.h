@@ -24,8 +24,9 @@ public:
     std::string placementId;    // banner placement
     std::string myPlacementId;  // rewarded-video placement
     bool testMode = true;
-    int i = 0;             // last value read from "NoAd"
-    int bannerChecks = 0;  // how often the banner routine asked whether its placement is ready
+    bool testModeFromSettings = true;  // take testMode from the ad settings at creation
+    int i = 0;                         // last value read from "NoAd"
+    int bannerChecks = 0;              // how often the banner routine asked whether its placement is ready
 
     void ShowBannerAd();
     void ShowInter();

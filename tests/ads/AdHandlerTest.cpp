@@ -134,6 +134,7 @@ struct VideoCase {
     const char* name;
     double closeAfter;
     bool rewarded;
+    friend void PrintTo(const VideoCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RewardedVideoTest : public AdHandlerTest, public testing::WithParamInterface<VideoCase> {};
@@ -221,6 +222,7 @@ struct FailureCase {
     adnet::FailureMode mode;
     double fillRate;
     const char* error;
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AdLoadFailureTest : public AdHandlerTest, public testing::WithParamInterface<FailureCase> {};

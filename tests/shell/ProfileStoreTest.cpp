@@ -34,6 +34,7 @@ std::unique_ptr<shell::ProfileBackend> OpenSqlite(const std::string& path) {
 struct BackendCase {
     const char* name;
     std::function<std::unique_ptr<shell::ProfileBackend>()> make;
+    friend void PrintTo(const BackendCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ProfileStoreRules : public testing::TestWithParam<BackendCase> {
