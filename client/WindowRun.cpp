@@ -138,6 +138,7 @@ private:
     void Pointer(engine::PointerEvent::Kind kind, float x, float y);
     void UpdateTextInput();
     void FlushText();
+    void KeepLetterbox();
     void ToggleFullscreen();
     void Screenshot();
     void Report();
@@ -150,6 +151,7 @@ private:
     std::unique_ptr<render::Renderer> renderer_;
     std::unique_ptr<render::Renderer> shots_;  // offscreen, for screenshots at the engine's full size
     std::string rendererName_;
+    int outputW_ = 0, outputH_ = 0;
     std::string typed_;  // this frame's typed text, not yet handed to the engine
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
@@ -256,6 +258,7 @@ int Window::Run() {
             Handle(event);
         }
         FlushText();
+        KeepLetterbox();
         UpdateTextInput();
         engine_.Frame();
         auto end = Steady::now();
@@ -358,6 +361,17 @@ void Window::Key(const SDL_KeyboardEvent& key) {
 
 void Window::Pointer(engine::PointerEvent::Kind kind, float x, float y) {
     engine_.input().PushPointer({kind, {x, y}});
+}
+
+// The letterbox is laid out again whenever the drawable size changes, whichever way the change came.
+void Window::KeepLetterbox() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+    if (w != outputW_ || h != outputH_) {
+        outputW_ = w;
+        outputH_ = h;
+        SDL_RenderSetLogicalSize(sdlRenderer_, engine_.screenWidth(), engine_.screenHeight());
+    }
 }
 
 void Window::FlushText() {
