@@ -10,6 +10,7 @@
 
 #include "client/ClientApp.h"
 #include "client/ShellSetup.h"
+#include "platform/engine/Canvas.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
@@ -128,6 +129,41 @@ TEST(MenuSceneTest, WithAdsOffTheVideoButtonFailsAtOnce) {
               0)
         << c.out.str();
     EXPECT_FALSE(engine::Log::Contains("Banner loaded."));
+}
+
+// A real touch, through the engine's hit test, at the centre of an object.
+void Touch(engine::Engine& e, const engine::Object& o) {
+    const engine::Canvas* canvas = engine::CanvasOf(o);
+    ASSERT_NE(canvas, nullptr);
+    engine::Vec2 at = engine::CanvasToScreen(*canvas, engine::RectOf(o).center);
+    e.input().PushPointer({engine::PointerEvent::Kind::Down, at});
+    e.Frame();
+    e.input().PushPointer({engine::PointerEvent::Kind::Up, at});
+    e.Frame();
+}
+
+TEST(MenuSceneTest, VideoOverlayKeepsTouchesOffTheMenu) {
+    engine::Log::ClearMemory();
+    Client c(FreshDir("touch"));
+    engine::Engine& e = c.app->engine();
+    e.RunFor(2.0);
+    engine::Object* video = e.FindPath("Canvas/ShowVideo");
+    ASSERT_NE(video, nullptr);
+    Touch(e, *video);
+    ASSERT_EQ(c.Run("expect-active AdNetworkA/AdRewardedVideo true\n"), 0) << c.out.str();
+    Touch(e, *video);  // under the overlay now
+    Touch(e, *e.FindPath("Canvas/Chess"));
+    e.RunFrames(2);
+    EXPECT_EQ(e.sceneName(), "MenuScene");
+    int asked = 0;
+    for (const std::string& line : engine::Log::Lines()) {
+        asked += line.find("Reward Ad Loadedddd") != std::string::npos;
+    }
+    EXPECT_EQ(asked, 1);
+    ASSERT_NE(e.FindPath("AdNetworkA/AdRewardedVideo/Close"), nullptr);
+    Touch(e, *e.FindPath("AdNetworkA/AdRewardedVideo/Close"));
+    EXPECT_FALSE(e.FindPath("AdNetworkA/AdRewardedVideo") &&
+                 !e.FindPath("AdNetworkA/AdRewardedVideo")->destroyPending());
 }
 
 // The real binary, twice on one data directory: the reward is still there after a restart.
