@@ -4,6 +4,7 @@
 
 #include "chess/SFXController.h"
 #include "platform/engine/Audio.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "services/RandomName.h"
@@ -205,6 +206,27 @@ TEST_F(GamePlayTest, PromotionOnTheLiveBoardAndTheCapturedRow) {
     EXPECT_EQ(flow().blackPos[0]->Get<engine::Image>()->sprite, "chess_R_Knight");
     EXPECT_TRUE(flow().blackPos[0]->activeSelf());
     EXPECT_EQ(flow().whiteCounter, 0);
+}
+
+// Pointer events as the window delivers them: the press and release land on the cell's collider.
+TEST_F(GamePlayTest, WindowPointerInputSelectsAndMoves) {
+    StartGame(true);
+    auto press = [&](int row, int column) {
+        engine::Vec2 screen = engine->mainCamera()->WorldToScreen(Cell(row, column)->object().position());
+        engine->input().PushPointer({engine::PointerEvent::Kind::Down, screen});
+        engine->input().PushPointer({engine::PointerEvent::Kind::Up, screen});
+        engine->RunFrames(1);
+    };
+    press(1, 3);
+    EXPECT_EQ(flow().selected, Cell(1, 3));
+    press(3, 3);
+    engine->RunFor(0.6);
+    EXPECT_EQ(Cell(3, 3)->ptype, eType::PAWN);
+    EXPECT_EQ(Cell(1, 3)->ptype, eType::EMPTY);
+    EXPECT_EQ(Chess::GamePlayManager::currentTeam, eTeam::BLACK);
+    // A square's dump shows the cell standing on it.
+    nlohmann::json dump = harness::Driver::Dump(*engine->Find("33"));
+    EXPECT_NE(dump.dump().find("\"cellName\":\"S_Pawn\""), std::string::npos) << dump.dump();
 }
 
 TEST_F(GamePlayTest, SelectionMovesAndClears) {
