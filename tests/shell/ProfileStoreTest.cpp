@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -140,12 +141,16 @@ TEST(SqliteProfileTest, KeysAndValuesAreStoredAsTheyAreWritten) {
     EXPECT_EQ(again.GetUserData(nasty), nasty);
 }
 
-TEST(SqliteProfileTest, UnusableFileIsReportedNotCrashed) {
+TEST(SqliteProfileTest, UnusableFilesAreReportedNotCrashed) {
     std::string dir = FreshDb("a-directory");
     std::filesystem::create_directories(dir);
-    std::string error;
-    EXPECT_EQ(shell::SqliteProfileBackend::Open(dir, error), nullptr);
-    EXPECT_NE(error.find("profile database"), std::string::npos) << error;
+    std::string garbage = FreshDb("garbage.db");
+    std::ofstream(garbage) << std::string(4096, 'x');
+    for (const std::string& path : {dir, garbage}) {
+        std::string error;
+        EXPECT_EQ(shell::SqliteProfileBackend::Open(path, error), nullptr) << path;
+        EXPECT_NE(error.find("profile database " + path), std::string::npos) << error;
+    }
 }
 
 // A backend that refuses everything after loading, as a backend would on a lost connection.
