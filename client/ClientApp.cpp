@@ -82,6 +82,7 @@ int ClientApp::RunScript(std::istream& script, std::ostream& out) {
     engine_->LoadSceneNow(options_.startScene);
     engine_->Frame();
     harness::ScriptRunner runner(*driver_, out);
+    AddShellCommands(runner);
     return runner.Run(script);
 }
 
