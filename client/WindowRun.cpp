@@ -158,6 +158,7 @@ private:
     bool quit_ = false;
     double refreshHz_ = 60;
     bool drawn_ = false;
+    bool measuring_ = false;  // frame times are kept only for a measuring run
     double firstFrameMs_ = 0;
     std::vector<double> frameMs_, drawMs_;
     Steady::time_point loopStart_;
@@ -231,11 +232,13 @@ void Window::Close() {
 }
 
 int Window::Run() {
+    measuring_ = options_.measureSeconds > 0;
     engine_.draw = [this](engine::Engine& e) {
         auto t = Steady::now();
         renderer_->Draw(e);
         if (drawn_) {
-            drawMs_.push_back(Ms(Steady::now() - t));
+            if (measuring_)
+                drawMs_.push_back(Ms(Steady::now() - t));
         } else {
             drawn_ = true;
             firstFrameMs_ = Ms(Steady::now() - options_.started);
@@ -262,7 +265,7 @@ int Window::Run() {
         UpdateTextInput();
         engine_.Frame();
         auto end = Steady::now();
-        if (!first) {
+        if (!first && measuring_) {
             frameMs_.push_back(Ms(end - frameStart));
         }
         first = false;

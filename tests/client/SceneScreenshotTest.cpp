@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -73,6 +74,15 @@ Colours Measure(SDL_Surface* s) {
     return {counts.size(), static_cast<double>(most) / samples};
 }
 
+// BG_KEEP_SHOTS=DIR keeps a copy of every screenshot there, for a person to look at.
+void Keep(const std::string& png) {
+    if (const char* keep = std::getenv("BG_KEEP_SHOTS"); keep && *keep) {
+        std::filesystem::create_directories(keep);
+        std::filesystem::copy_file(png, std::filesystem::path(keep) / std::filesystem::path(png).filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
 // A drawn scene has gradients, art and text: many colours, none covering nearly all of it.
 void ExpectRealPicture(const std::string& png, int width, int height) {
     SDL_Surface* loaded = IMG_Load(png.c_str());
@@ -99,7 +109,9 @@ TEST_P(SceneScreenshotTest, ScriptReachesTheSceneAndItsPictureIsReal) {
                ("bg-shots-" + std::to_string(::getpid()) + "-" + c.scene + "-" + std::to_string(c.width));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    std::string png = (dir / (std::string(c.scene) + ".png")).string();
+    std::string png = (dir / (std::string(c.scene) + "_" + std::to_string(c.width) + "x" +
+                              std::to_string(c.height) + ".png"))
+                          .string();
 
     std::string script = Slurp(std::string(BG_SOURCE_DIR) + "/tests/client/scripts/" + c.scene + ".txt");
     ASSERT_FALSE(script.empty()) << "no script for " << c.scene;
@@ -110,6 +122,7 @@ TEST_P(SceneScreenshotTest, ScriptReachesTheSceneAndItsPictureIsReal) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
     ExpectRealPicture(png, c.width, c.height);
+    Keep(png);
     if (!HasFailure()) {
         std::filesystem::remove_all(dir);
     } else {
@@ -121,8 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneScreenshotTest,
                          ::testing::Values(Case{"MenuScene", 1080, 1920}, Case{"MenuScene", 540, 960},
                                            Case{"Scene_HomeScreen", 1080, 1920},
                                            Case{"Scene_GamePlay_AI", 1080, 1920},
-                                           Case{"scene_Victory", 1080, 1920}, Case{"HomeScreen", 1080, 1920},
-                                           Case{"GamePlay", 1080, 1920}),
+                                           Case{"HomeScreen", 1080, 1920}, Case{"GamePlay", 1080, 1920}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              std::string name = std::string(info.param.scene) + "_" +
                                                 std::to_string(info.param.width) + "x" +
@@ -191,6 +203,7 @@ TEST(VictoryScreenshotTest, AWholeGameAgainstTheComputerEndsOnTheVictoryScreen) 
     std::string png = (dir / "scene_Victory.png").string();
     ASSERT_TRUE(d.Screenshot(png, error)) << error;
     ExpectRealPicture(png, options.width, options.height);
+    Keep(png);
     if (!HasFailure())
         std::filesystem::remove_all(dir);
 }
