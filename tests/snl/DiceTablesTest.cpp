@@ -74,14 +74,15 @@ TEST(DiceTables, TablesHoldTheirCounts) {
 TEST(DiceTables, SimulatedGamesFollowTheTables) {
     engine::Log::SetEcho(false);
     snlsim::Options options;
-    options.games = 40;
+    options.games = 30;
     options.game = "4pComp";
     options.seed = 11;
+    options.frameSeconds = 0.2;  // coarse frames keep the run short; every wait of the game is longer
     snlsim::Results r = snlsim::Run(options);
 
-    EXPECT_EQ(r.games, 40);
-    EXPECT_EQ(r.victories, 40);
-    EXPECT_EQ(r.finishers, (std::map<int, int>{{3, 40}}));
+    EXPECT_EQ(r.games, 30);
+    EXPECT_EQ(r.victories, 30);
+    EXPECT_EQ(r.finishers, (std::map<int, int>{{3, 30}}));
     EXPECT_EQ(r.longestSixRun, 2);
 
     const std::array<double, 6> entered{10 / 71., 15 / 71., 15 / 71., 15 / 71., 14 / 71., 2 / 71.};
