@@ -202,6 +202,15 @@ TEST_F(GamePlayTest, PromotionOnTheLiveBoardAndTheCapturedRow) {
     EXPECT_EQ(snapshot.Pieces[7][7].ptype, eType::QUEEN);
     EXPECT_EQ(snapshot.Pieces[7][7].team, eTeam::WHITE);
     EXPECT_TRUE(snapshot.Pieces[6][6].Empty());
+    // Taken back, the queen is a pawn again and the knight returns.
+    std::string error;
+    ASSERT_TRUE(driver->Tap("Undo", error)) << error;
+    engine->RunFor(0.6);
+    EXPECT_EQ(Cell(6, 6)->ptype, eType::PAWN);
+    EXPECT_EQ(Cell(6, 6)->team, eTeam::WHITE);
+    EXPECT_EQ(Cell(7, 7)->ptype, eType::KNIGHT);
+    EXPECT_EQ(Cell(7, 7)->team, eTeam::BLACK);
+    EXPECT_EQ(Cell(7, 7)->object().name(), "R_Knight");
     EXPECT_EQ(flow().blackCounter, 1);
     EXPECT_EQ(flow().blackPos[0]->Get<engine::Image>()->sprite, "chess_R_Knight");
     EXPECT_TRUE(flow().blackPos[0]->activeSelf());
@@ -434,6 +443,18 @@ TEST_F(GamePlayTest, UndoAgainstTheComputerRestoresTheStart) {
     // The player moves again and the computer answers again.
     Play(1, 3, 3, 3);
     ASSERT_TRUE(engine->RunUntil([&] { return flow().Moves.size() == 2; }, 5));
+}
+
+TEST_F(GamePlayTest, UndoWithoutMovesOnlyClearsTheSelection) {
+    StartGame(true);
+    TapSquare(1, 2);
+    ASSERT_EQ(Cell(2, 2)->state, eState::TARGET);
+    std::string error;
+    ASSERT_TRUE(driver->Tap("Undo", error)) << error;
+    EXPECT_EQ(flow().selected, nullptr);
+    EXPECT_EQ(Cell(2, 2)->state, eState::FREE);
+    EXPECT_FALSE(Cell(1, 2)->object().Child("FrameMask")->Get<engine::SpriteRenderer>()->enabled());
+    EXPECT_EQ(Chess::GamePlayManager::currentTeam, eTeam::WHITE);
 }
 
 TEST_F(GamePlayTest, UndoIsRefusedDuringTheComputersPause) {
