@@ -555,6 +555,14 @@ TEST_F(GamePlayTest, SfxOffSilencesOnlyTheEffectsPlayer) {
     engine::Preferences::SetString("Sfx", "On");
     Chess::SFXController::PlaySound("Click");
     EXPECT_EQ(sfx->lastPlayed, "click_v1");
+    ASSERT_TRUE(sfx->isPlaying());
+    // Off again: a sound still playing is not cut off.
+    engine::Preferences::SetString("Sfx", "Off");
+    Chess::SFXController::PlaySound("Check");
+    EXPECT_TRUE(sfx->isPlaying());
+    EXPECT_EQ(sfx->lastPlayed, "click_v1");
+    // An unknown name only stops the source.
+    engine::Preferences::SetString("Sfx", "On");
     Chess::SFXController::PlaySound("Nothing");
     EXPECT_EQ(sfx->playCount, before + 1);
     EXPECT_FALSE(sfx->isPlaying());
