@@ -107,13 +107,16 @@ TEST_F(PiecesAndWidgetsTest, LandingTestReportsTheFirstPieceInBoardOrder) {
     SNLMain::SNLController* ladder = nullptr;
     SNLMain::SNLController* snake = nullptr;
     for (auto* p : pieces) {
-        if (!ladder && p->GetBlockName() == "Ladder") ladder = p;
-        if (!snake && p->GetBlockName() == "Snake") snake = p;
+        if (!ladder && p->GetBlockName() == "Ladder")
+            ladder = p;
+        if (!snake && p->GetBlockName() == "Snake")
+            snake = p;
     }
     ASSERT_TRUE(ladder && snake);
     snake->startPos = ladder->startPos;
     token(0)->currentPosition = ladder->startPos;
-    bool ladderFirst = std::find(pieces.begin(), pieces.end(), ladder) < std::find(pieces.begin(), pieces.end(), snake);
+    bool ladderFirst =
+        std::find(pieces.begin(), pieces.end(), ladder) < std::find(pieces.begin(), pieces.end(), snake);
     EXPECT_TRUE(gm()->isSnl());
     EXPECT_EQ(gm()->WhichSnl(), ladderFirst ? "Ladder" : "Snake");
     token(0)->currentPosition = 0;
