@@ -67,6 +67,28 @@ void DrawRadial(SDL_Renderer* r, SDL_Texture* t, SDL_FRect rect, float amount, c
     SDL_RenderGeometry(r, t, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
 }
 
+// Corners at their own aspect, edges stretched along one axis, the middle along both.
+void DrawSliced(SDL_Renderer* r, SDL_Texture* t, SDL_FRect dst, int border) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    border = std::min({border, tw / 2, th / 2});
+    float scale = std::min(dst.w / tw, dst.h / th);
+    float b = std::min({border * scale, dst.w / 2, dst.h / 2});
+    const int sx[4] = {0, border, tw - border, tw};
+    const int sy[4] = {0, border, th - border, th};
+    const float dx[4] = {dst.x, dst.x + b, dst.x + dst.w - b, dst.x + dst.w};
+    const float dy[4] = {dst.y, dst.y + b, dst.y + dst.h - b, dst.y + dst.h};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            SDL_Rect src{sx[j], sy[i], sx[j + 1] - sx[j], sy[i + 1] - sy[i]};
+            SDL_FRect part{dx[j], dy[i], dx[j + 1] - dx[j], dy[i + 1] - dy[i]};
+            if (src.w > 0 && src.h > 0 && part.w > 0 && part.h > 0) {
+                SDL_RenderCopyF(r, t, &src, &part);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool Renderer::LoadFonts() {
@@ -163,6 +185,15 @@ SDL_Texture* Renderer::Sprite(const std::string& name) {
     }
     sprites_[name] = texture;
     return texture;
+}
+
+int Renderer::SliceBorder(const std::string& sprite) const {
+#ifdef BG_HAVE_ART
+    return SpriteSliceBorder(sprite);
+#else
+    (void)sprite;
+    return 0;
+#endif
 }
 
 TTF_Font* Renderer::Font(int pixelSize, bool bold) {
@@ -332,6 +363,8 @@ void Renderer::DrawUiTree(engine::Object& o, engine::Canvas& canvas) {
                         part.y = dst.y + dst.h - part.h;
                     }
                     if (src.w > 0 && src.h > 0) SDL_RenderCopyF(renderer_, t, &src, &part);
+                } else if (int border = SliceBorder(image->sprite); border > 0) {
+                    DrawSliced(renderer_, t, dst, border);
                 } else {
                     SDL_RenderCopyF(renderer_, t, nullptr, &dst);
                 }

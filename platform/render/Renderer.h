@@ -47,6 +47,7 @@ private:
     void DrawUiTree(engine::Object& object, engine::Canvas& canvas);
     const TextTexture* TextImage(const std::string& text, int pixelSize, bool bold, int wrapWidth);
     TTF_Font* Font(int pixelSize, bool bold);
+    int SliceBorder(const std::string& sprite) const;
     void Clear();
 
     SDL_Surface* surface_ = nullptr;  // offscreen target

@@ -178,4 +178,8 @@ std::vector<std::string> FixedSpriteNames() {
     return names;
 }
 
+int SpriteSliceBorder(const std::string& name) {
+    return name == "panel" || name.rfind("button", 0) == 0 ? 48 : 0;
+}
+
 }  // namespace render

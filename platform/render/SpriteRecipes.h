@@ -68,6 +68,10 @@ SDL_FPoint BoardBlockCentre(int number);
 SDL_Surface* CreateSpriteSurface(const std::string& name);
 
 bool IsSpriteName(const std::string& name);
+
+// Border in sprite pixels of a sprite meant to be drawn 9-sliced (corners kept, edges and middle stretched);
+// 0 for a sprite that scales as a whole.
+int SpriteSliceBorder(const std::string& name);
 std::vector<std::string> FixedSpriteNames();
 
 }  // namespace render
