@@ -466,10 +466,19 @@ void Window::Report() {
 }  // namespace
 
 bool DisplayAvailable() {
-    // An explicit SDL video driver (a virtual one, a test's) is taken at its word; SDL_Init will tell.
-    if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) {
-        std::cerr << kNoDisplay << '\n';
-        return false;
+    // An explicit SDL video driver (a virtual one, a test's) is taken at its word. Otherwise only a real
+    // display counts: SDL would fall back to an offscreen driver and run a window nobody sees.
+    if (!EnvSet("SDL_VIDEODRIVER")) {
+        std::string drivers;
+        if (EnvSet("DISPLAY"))
+            drivers = "x11";
+        if (EnvSet("WAYLAND_DISPLAY"))
+            drivers += drivers.empty() ? "wayland" : ",wayland";
+        if (drivers.empty()) {
+            std::cerr << kNoDisplay << '\n';
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::cerr << kNoDisplay << '\n';

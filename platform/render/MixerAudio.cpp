@@ -104,27 +104,37 @@ MixerAudio::~MixerAudio() {
 }
 
 void MixerAudio::Warm() {
-    for (const std::string& name : ClipNames()) {
+    // The menu's music first: it is wanted at once, and it is the longest to make.
+    std::vector<std::string> names = ClipNames();
+    std::stable_partition(names.begin(), names.end(), [](const std::string& n) { return n == "menu_music"; });
+    for (const std::string& name : names) {
         {
             std::lock_guard lock(mutex_);
             if (stopping_)
                 return;
             if (clips_.count(name))
                 continue;
+            working_ = name;
         }
         std::vector<int16_t> pcm = SynthesizeClip(name, rate_);
-        std::lock_guard lock(mutex_);
-        clips_.try_emplace(name, Clip{std::move(pcm), nullptr});
+        {
+            std::lock_guard lock(mutex_);
+            clips_.try_emplace(name, Clip{std::move(pcm), nullptr});
+            working_.clear();
+        }
+        made_.notify_all();
     }
 }
 
 const MixerAudio::Clip* MixerAudio::Find(const std::string& name) const {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        // A clip the worker is making now is waited for rather than made twice.
+        made_.wait(lock, [&] { return working_ != name; });
         if (auto it = clips_.find(name); it != clips_.end())
             return &it->second;
     }
-    // Not reached by the worker yet: made here, the worker then skips it (or its copy is dropped).
+    // Not reached by the worker yet: made here, and the worker then skips it.
     std::vector<int16_t> pcm = SynthesizeClip(name, rate_);
     std::lock_guard lock(mutex_);
     return &clips_.try_emplace(name, Clip{std::move(pcm), nullptr}).first->second;

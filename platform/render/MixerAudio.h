@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_mixer.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -57,6 +58,8 @@ private:
     std::vector<int> owner_;                     // mixer channel -> voice, -1 when free
     std::map<int, int> channelOf_;               // voice -> mixer channel
     std::thread worker_;
+    std::string working_;  // the clip the worker is making now
+    mutable std::condition_variable made_;
     bool stopping_ = false;
 };
 

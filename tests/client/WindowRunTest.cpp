@@ -222,4 +222,24 @@ TEST_F(WindowRunTest, OnlyWebAddressesAreOpened) {
         "not opening \"file:///etc/passwd\": only http and https addresses are opened"));
 }
 
+// Run as a person would on a machine without a display: one line that says so and names --headless.
+TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndExitsTwo) {
+    for (const char* display : {"", "DISPLAY=:97 "}) {
+        std::string dir =
+            std::filesystem::temp_directory_path() / ("bg-nodisplay-" + std::to_string(::getpid()));
+        std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + display +
+                          BG_BIN_DIR + "/boardgames --data-dir " + dir + " 2>&1";
+        FILE* pipe = popen(cmd.c_str(), "r");
+        std::string output;
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
+        int status = pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << display;
+        EXPECT_EQ(output, "boardgames: no display found; use --headless to run without a window\n")
+            << display;
+        std::filesystem::remove_all(dir);
+    }
+}
+
 }  // namespace
