@@ -156,6 +156,7 @@ private:
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
     bool quit_ = false;
+    bool hidden_ = false;
     double refreshHz_ = 60;
     bool drawn_ = false;
     bool measuring_ = false;  // frame times are kept only for a measuring run
@@ -172,6 +173,7 @@ bool Window::Open() {
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the click that brings the window forward taps too
     int w = 0, h = 0;
     InitialSize(w, h);
     window_ = SDL_CreateWindow("Board Games", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -234,6 +236,9 @@ void Window::Close() {
 int Window::Run() {
     measuring_ = options_.measureSeconds > 0;
     engine_.draw = [this](engine::Engine& e) {
+        if (hidden_) {
+            return;  // the game goes on; nobody sees the picture
+        }
         auto t = Steady::now();
         renderer_->Draw(e);
         if (drawn_) {
@@ -289,6 +294,16 @@ void Window::Handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
             quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                hidden_ = true;
+            } else if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                       event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                       event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                hidden_ = false;
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

@@ -10,6 +10,7 @@
 
 #include "client/ClientApp.h"
 #include "client/WindowRun.h"
+#include "platform/engine/Collider2D.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputField.h"
@@ -23,6 +24,8 @@ struct Seen {
     int downs = 0;
     engine::Vec2 at{-1, -1};
     int backs = 0;
+    int dragBegins = 0, drags = 0, dragEnds = 0;
+    engine::Vec3 dragEnd{-99, -99, 0};
     std::string ended;
     int ends = 0;
 };
@@ -36,6 +39,16 @@ public:
     }
 };
 
+class DragProbe : public engine::Component {
+public:
+    void OnDragBegin(const engine::Pointer&) override { ++seen.dragBegins; }
+    void OnDrag(const engine::Pointer&) override { ++seen.drags; }
+    void OnDragEnd(const engine::Pointer& p) override {
+        ++seen.dragEnds;
+        seen.dragEnd = p.world;
+    }
+};
+
 class BackProbe : public engine::Component {
 protected:
     void OnUpdate() override { seen.backs += engine().input().BackPressed(); }
@@ -46,6 +59,10 @@ constexpr engine::Vec2 kTapCanvas{540, 480};
 constexpr engine::Vec2 kFieldCanvas{540, 1440};
 
 void BuildProbe(engine::Engine& e) {
+    scenes::MakeCamera(e, 5, {0.1f, 0.1f, 0.2f, 1});  // 192 engine pixels per world unit
+    engine::Object* piece = scenes::MakeSprite(e, nullptr, "Piece", "circle", {0, 0, 0}, {1, 1});
+    piece->Add<engine::Collider2D>();
+    piece->Add<DragProbe>();
     engine::Object* canvas = scenes::MakeCanvas(e, "Canvas");
     canvas->Add<BackProbe>();
     scenes::MakePanel(canvas, "Tap", {0.5f, 0.25f}, {0, 0}, {300, 200}, {"white", {}})->Add<TapProbe>();
@@ -76,6 +93,16 @@ void PushMouse(SDL_Window* window, Uint32 type, SDL_Point p) {
     e.button.clicks = 1;
     e.button.x = p.x;
     e.button.y = p.y;
+    SDL_PushEvent(&e);
+}
+
+void PushMotion(SDL_Window* window, SDL_Point p) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(window);
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = p.x;
+    e.motion.y = p.y;
     SDL_PushEvent(&e);
 }
 
@@ -176,6 +203,27 @@ TEST_F(WindowRunTest, MouseKeysAndTextReachTheSceneInEngineScreenPixels) {
     EXPECT_EQ(png->w, sw);
     EXPECT_EQ(png->h, sh);
     SDL_FreeSurface(png);
+}
+
+TEST_F(WindowRunTest, AMouseDragMovesAWorldPieceToWhereItIsLetGo) {
+    const int sw = 1080, sh = 1920;
+    int code = Run([&](SDL_Window* window) {
+        SDL_Point from = WindowPoint(window, {540, 960}, sw, sh);
+        SDL_Point to = WindowPoint(window, {540 + 384, 960 - 192}, sw, sh);  // two units right, one up
+        PushMouse(window, SDL_MOUSEBUTTONDOWN, from);
+        for (int step = 1; step <= 4; ++step) {
+            PushMotion(window, {from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
+        }
+        PushMouse(window, SDL_MOUSEBUTTONUP, to);
+        PushQuit();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(seen.dragBegins, 1);
+    EXPECT_GE(seen.drags, 1);
+    EXPECT_EQ(seen.dragEnds, 1);
+    EXPECT_NEAR(seen.dragEnd.x, 2, 0.05);
+    EXPECT_NEAR(seen.dragEnd.y, 1, 0.05);
+    EXPECT_EQ(seen.downs, 0);  // the UI was not under the piece
 }
 
 TEST_F(WindowRunTest, AFingerTapsWhereItTouches) {
