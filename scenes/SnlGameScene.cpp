@@ -96,8 +96,7 @@ void MakeDie(Object* canvas, const Seat& seat) {
     MakeDiceAnimator(die->Add<engine::Animator>());
 
     // Child 0: the highlight of a game of people, holding the seat's avatar.
-    Object* frame =
-        MakePanel(die, "Frame", {0.5f, 0.5f}, {0, 0}, {232, 232}, {"chess_frame_mask", seat.color});
+    Object* frame = MakePanel(die, "Frame", {0.5f, 0.5f}, {0, 0}, {268, 268}, {"ring", seat.color});
     frame->Get<engine::Image>()->SetEnabled(false);
     Object* plate =
         MakePanel(frame, "Avatar", {0.5f, 0.5f}, {seat.side * 205, 0}, {150, 150}, {seat.avatar, {}});
@@ -106,8 +105,7 @@ void MakeDie(Object* canvas, const Seat& seat) {
     // Child 1: the highlight of a game against computer players.
     Object* glow = canvas->engine().CreateObject("Glow", die);
     glow->size = {232, 232};
-    Object* glowImage =
-        MakePanel(glow, "GlowImg", {0.5f, 0.5f}, {0, 0}, {232, 232}, {"chess_frame_mask", seat.color});
+    Object* glowImage = MakePanel(glow, "GlowImg", {0.5f, 0.5f}, {0, 0}, {268, 268}, {"ring", seat.color});
     glowImage->Get<engine::Image>()->SetEnabled(false);
 
     // The countdown ring over its track.

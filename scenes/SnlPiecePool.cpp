@@ -22,7 +22,7 @@ const std::vector<SnlPiece>& SnlPiecePool() {
         {"Snake", 93, 68},   // 13
         {"Ladder", 71, 91},  // 14
         {"Snake", 95, 75},   // 15
-        {"Ladder", 80, 99},  // 16
+        {"Ladder", 80, 97},  // 16
         {"Snake", 98, 78},   // 17
         {"Snake", 64, 43},   // 18
         {"Ladder", 2, 23},   // 19: in the pool, never drawn

@@ -81,6 +81,9 @@ std::string Check(const Options& o) {
     if (!(o.missRate >= 0 && o.missRate <= 1)) {
         return "--miss-rate must lie between 0 and 1";
     }
+    if (!(o.maxGameSeconds > 0)) {
+        return "--max-game-seconds must be above 0";
+    }
     if (!(o.frameSeconds > 0 && o.frameSeconds <= 0.2)) {
         return "--frame-seconds must lie in (0, 0.2]";
     }

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
         "JSON object: games, victories, menu_returns, rolls (entered / start: values drawn from the two "
         "dice\n"
         "tables; after_two_sixes: the forced third rolls), longest_six_run, finishers (games by number of\n"
-        "finishers) and winners (games by the first finisher's colour).",
+        "finishers) and winners (games by the first finisher's colour); stalled, when present, counts games\n"
+        "still running after --max-game-seconds (exit code 1).",
         "snl-simulate"};
     snlsim::Options options;
     bool timing = false;
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
                    "Chance that a person seat lets its countdown run out instead of tapping its die")
         ->capture_default_str();
     app.add_option("--frame-seconds", options.frameSeconds, "Virtual time of one frame")
+        ->capture_default_str();
+    app.add_option("--max-game-seconds", options.maxGameSeconds,
+                   "Virtual seconds after which a game still running counts as stalled")
         ->capture_default_str();
     app.add_flag("--timing", timing, "Also print games per second to stderr");
     CLI11_PARSE(app, argc, argv);

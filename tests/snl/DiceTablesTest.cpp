@@ -76,14 +76,14 @@ TEST(DiceTables, SimulatedGamesFollowTheTables) {
     snlsim::Options options;
     options.games = 30;
     options.game = "4pComp";
-    options.seed = 11;
+    options.seed = 12;           // a sample with runs of two sixes, so the forced third rolls are seen
     options.frameSeconds = 0.2;  // coarse frames keep the run short; every wait of the game is longer
     snlsim::Results r = snlsim::Run(options);
 
     EXPECT_EQ(r.games, 30);
     EXPECT_EQ(r.victories, 30);
     EXPECT_EQ(r.finishers, (std::map<int, int>{{3, 30}}));
-    EXPECT_EQ(r.longestSixRun, 2);
+    EXPECT_EQ(r.longestSixRun, 2) << "two sixes in a row happen; a third never";
 
     const std::array<double, 6> entered{10 / 71., 15 / 71., 15 / 71., 15 / 71., 14 / 71., 2 / 71.};
     const std::array<double, 6> start{25 / 253., 13 / 253., 1 / 253., 3 / 253., 3 / 253., 208 / 253.};
