@@ -67,7 +67,8 @@ Vec3 BlockLocal(int number) {
 }
 
 void MakeDiceAnimator(engine::Animator* anim) {
-    anim->AddState("Idle", 1, true);
+    // Resting states play once and hold their last frame, so a board at rest costs nothing to animate.
+    anim->AddState("Idle", 0.1);
     auto& roll = anim->AddState("Roll", 0.6);
     roll.sprites = {"dice_3", "dice_5", "dice_2", "dice_6", "dice_1", "dice_4", "dice_2", "dice_5"};
     roll.apply = [](Object& o, float t) {
@@ -76,7 +77,7 @@ void MakeDiceAnimator(engine::Animator* anim) {
     };
     roll.endEvent = "RollDice";
     for (int face = 1; face <= 6; ++face) {
-        auto& state = anim->AddState("Face" + std::to_string(face), 1, true);
+        auto& state = anim->AddState("Face" + std::to_string(face), 0.1);
         state.sprites = {"dice_" + std::to_string(face)};
         state.apply = [](Object& o, float) { o.localScale = {1, 1, 1}; };
     }
@@ -139,7 +140,7 @@ void MakeToken(engine::Engine& e, const Seat& seat, int order) {
             }
         };
     };
-    anim->AddState("idle", 1, true).apply = hop(0);
+    anim->AddState("idle", 0.1).apply = hop(0);
     anim->AddState("move", 0.4, true).apply = hop(0.35f);
     anim->AddTriggerTransition("", "move", "move");
     anim->AddTriggerTransition("", "idle", "idle");
@@ -173,7 +174,7 @@ SNLMain::SNLController* MakePiece(engine::Engine& e, Object* board, int index, c
     if (snake) {
         std::string eating = "snake_eating/" + std::to_string(lengthCode) + "/" + std::to_string(index % 10);
         auto* anim = o->Add<engine::Animator>();
-        anim->AddState("idle", 2, true).sprites = {sprite};
+        anim->AddState("idle", 0.1).sprites = {sprite};
         auto& eat = anim->AddState("eating", controller->hiddenEatingSeconds);
         eat.sprites = {eating};
         eat.apply = [](Object& obj, float t) {
