@@ -496,6 +496,7 @@ bool DisplayAvailable() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        SDL_Quit();
         std::cerr << kNoDisplay << '\n';
         return false;
     }

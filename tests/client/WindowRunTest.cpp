@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "client/ClientApp.h"
@@ -275,8 +276,14 @@ TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndExitsTwo) {
     for (const char* display : {"", "DISPLAY=:97 "}) {
         std::string dir =
             std::filesystem::temp_directory_path() / ("bg-nodisplay-" + std::to_string(::getpid()));
-        std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + display +
-                          BG_BIN_DIR + "/boardgames --data-dir " + dir + " 2>&1";
+        // The system's message bus library keeps a buffer for the process's life; in a sanitizer build that
+        // is not ours to report.
+        std::string suppressions = dir + ".lsan";
+        std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+        std::string cmd =
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+            "LSAN_OPTIONS=print_suppressions=0:suppressions=" +
+            suppressions + " " + display + BG_BIN_DIR + "/boardgames --data-dir " + dir + " 2>&1";
         FILE* pipe = popen(cmd.c_str(), "r");
         std::string output;
         char buffer[512];
@@ -287,6 +294,7 @@ TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndExitsTwo) {
         EXPECT_EQ(output, "boardgames: no display found; use --headless to run without a window\n")
             << display;
         std::filesystem::remove_all(dir);
+        std::filesystem::remove(suppressions);
     }
 }
 
