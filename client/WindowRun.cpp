@@ -253,11 +253,14 @@ int Window::Run() {
     if (options_.onOpen) {
         options_.onOpen(window_);
     }
-    const auto interval =
-        std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(1.0 / refreshHz_ - 0.002));
+    const double period = 1.0 / refreshHz_;
+    const auto periodTicks =
+        std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(period));
+    double workAverage = period;
     const auto measureUntil = Steady::now() + std::chrono::duration_cast<Steady::duration>(
                                                   std::chrono::duration<double>(options_.measureSeconds));
     auto frameStart = Steady::now();
+    auto due = frameStart;
     loopStart_ = frameStart;
     bool first = true;
     while (!quit_ && !engine_.quitRequested()) {
@@ -274,9 +277,16 @@ int Window::Run() {
             frameMs_.push_back(Ms(end - frameStart));
         }
         first = false;
-        // Vsync paces the loop where it works; elsewhere (a virtual display) this keeps it near the refresh
-        // rate.
-        std::this_thread::sleep_until(frameStart + interval);
+        // Where vsync works the present waits for the screen, and the frame's work takes about a period: a
+        // little slack then keeps the sleep from missing the next refresh. Where it does not (a virtual
+        // display), the sleep alone holds the loop to the refresh rate.
+        workAverage = 0.9 * workAverage + 0.1 * std::chrono::duration<double>(end - frameStart).count();
+        if (workAverage < 0.6 * period) {
+            due = std::max(due + periodTicks, end - periodTicks);  // a steady beat that does not drift late
+        } else {
+            due = frameStart + periodTicks - std::chrono::milliseconds(2);
+        }
+        std::this_thread::sleep_until(due);
         frameStart = Steady::now();
         if (options_.measureSeconds > 0 && frameStart >= measureUntil) {
             break;
