@@ -20,7 +20,7 @@
 #include "platform/engine/InputField.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Renderer.h"
-#ifdef BG_HAVE_MIXER_AUDIO
+#ifdef BG_WITH_ART
 #include "platform/render/MixerAudio.h"
 #include "platform/render/SpriteRecipes.h"
 #endif
@@ -66,7 +66,7 @@ void InitialSize(int& w, int& h) {
 }
 
 void SetIcon(SDL_Window* window) {
-#ifdef BG_HAVE_MIXER_AUDIO
+#ifdef BG_WITH_ART
     SDL_Surface* art = render::CreateSpriteSurface("logo_snl");
     if (!art) {
         return;
@@ -208,7 +208,7 @@ bool Window::Open() {
     engine::Log::Info("window " + std::to_string(w) + "x" + std::to_string(h) + ", renderer " +
                       rendererName_);
 
-#ifdef BG_HAVE_MIXER_AUDIO
+#ifdef BG_WITH_ART
     render::InstallMixerAudio(engine_);
 #else
     engine::Log::Info("no sound device: this build has no sound");
