@@ -137,7 +137,6 @@ private:
     void Key(const SDL_KeyboardEvent& key);
     void Pointer(engine::PointerEvent::Kind kind, float x, float y);
     void UpdateTextInput();
-    void FlushText();
     void KeepLetterbox();
     void ToggleFullscreen();
     void Screenshot();
@@ -152,7 +151,6 @@ private:
     std::unique_ptr<render::Renderer> shots_;  // offscreen, for screenshots at the engine's full size
     std::string rendererName_;
     int outputW_ = 0, outputH_ = 0;
-    std::string typed_;  // this frame's typed text, not yet handed to the engine
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
     bool quit_ = false;
@@ -268,7 +266,6 @@ int Window::Run() {
         while (SDL_PollEvent(&event)) {
             Handle(event);
         }
-        FlushText();
         KeepLetterbox();
         UpdateTextInput();
         engine_.Frame();
@@ -352,7 +349,7 @@ void Window::Handle(const SDL_Event& event) {
             Key(event.key);
             break;
         case SDL_TEXTINPUT:
-            typed_ += event.text.text;
+            engine_.input().TypeText(event.text.text);
             break;
         default:
             break;
@@ -372,17 +369,8 @@ void Window::Key(const SDL_KeyboardEvent& key) {
         if (!key.repeat)
             Screenshot();
     } else if (k == SDLK_BACKSPACE) {
-        // The engine applies a frame's backspaces before its text; one typed after text takes back that text.
-        if (typed_.empty()) {
-            engine_.input().PressBackspace();
-        } else {
-            size_t cut = typed_.size() - 1;
-            while (cut > 0 && (static_cast<unsigned char>(typed_[cut]) & 0xC0) == 0x80)
-                --cut;
-            typed_.resize(cut);
-        }
+        engine_.input().PressBackspace();
     } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
-        FlushText();
         engine_.input().PressEnter();
     }
 }
@@ -399,13 +387,6 @@ void Window::KeepLetterbox() {
         outputW_ = w;
         outputH_ = h;
         SDL_RenderSetLogicalSize(sdlRenderer_, engine_.screenWidth(), engine_.screenHeight());
-    }
-}
-
-void Window::FlushText() {
-    if (!typed_.empty()) {
-        engine_.input().TypeText(typed_);
-        typed_.clear();
     }
 }
 

@@ -790,24 +790,26 @@ void Engine::ProcessInput() {
     for (const PointerEvent& event : input_.TakePointerEvents()) {
         DeliverPointer(event);
     }
-    std::string typed = input_.TakeText();
-    int backspaces = input_.TakeBackspaces();
-    bool enter = input_.TakeEnter();
-    if (typed.empty() && backspaces == 0 && !enter) {
+    std::vector<Input::TextEdit> edits = input_.TakeTextEdits();
+    if (edits.empty()) {
         return;
     }
     for (InputField* field : FindAll<InputField>()) {
         if (!field->focused || !field->IsActiveAndEnabled()) {
             continue;
         }
-        for (int i = 0; i < backspaces; ++i) {
-            field->Backspace();
-        }
-        if (!typed.empty()) {
-            field->Append(typed);
-        }
-        if (enter) {
-            field->EndEdit();
+        for (const Input::TextEdit& edit : edits) {
+            switch (edit.kind) {
+                case Input::TextEdit::Kind::Text:
+                    field->Append(edit.text);
+                    break;
+                case Input::TextEdit::Kind::Backspace:
+                    field->Backspace();
+                    break;
+                case Input::TextEdit::Kind::Enter:
+                    field->EndEdit();
+                    break;
+            }
         }
     }
 }

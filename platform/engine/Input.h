@@ -18,9 +18,15 @@ class Input {
 public:
     void PushPointer(PointerEvent event) { pending_.push_back(event); }
     void PressBack() { backPending_ = true; }
-    void TypeText(const std::string& text) { textPending_ += text; }
-    void PressBackspace() { backspacePending_++; }
-    void PressEnter() { enterPending_ = true; }
+    // Keyboard edits for the focused text field, kept in the order they were made.
+    struct TextEdit {
+        enum class Kind { Text, Backspace, Enter };
+        Kind kind;
+        std::string text;
+    };
+    void TypeText(const std::string& text) { edits_.push_back({TextEdit::Kind::Text, text}); }
+    void PressBackspace() { edits_.push_back({TextEdit::Kind::Backspace, {}}); }
+    void PressEnter() { edits_.push_back({TextEdit::Kind::Enter, {}}); }
 
     // During a frame: whether the back key went down since the last frame.
     bool BackPressed() const { return back_; }
@@ -37,20 +43,10 @@ public:
         back_ = backPending_;
         backPending_ = false;
     }
-    std::string TakeText() {
-        std::string out;
-        out.swap(textPending_);
+    std::vector<TextEdit> TakeTextEdits() {
+        std::vector<TextEdit> out;
+        out.swap(edits_);
         return out;
-    }
-    int TakeBackspaces() {
-        int n = backspacePending_;
-        backspacePending_ = 0;
-        return n;
-    }
-    bool TakeEnter() {
-        bool e = enterPending_;
-        enterPending_ = false;
-        return e;
     }
     void SetPointer(Vec2 p, bool held) {
         pointer_ = p;
@@ -61,9 +57,7 @@ private:
     std::vector<PointerEvent> pending_;
     bool backPending_ = false;
     bool back_ = false;
-    std::string textPending_;
-    int backspacePending_ = 0;
-    bool enterPending_ = false;
+    std::vector<TextEdit> edits_;
     Vec2 pointer_;
     bool held_ = false;
 };

@@ -23,8 +23,8 @@ std::string TempPath(const std::string& name) {
 RunResult RunClient(const std::string& script) {
     std::string scriptPath = TempPath("script.txt");
     std::ofstream(scriptPath) << script;
-    std::string cmd = std::string(BG_BIN_DIR) + "/boardgames --headless --seed 1 --data-dir " + TempPath("data") +
-                      " --script " + scriptPath + " 2>&1";
+    std::string cmd = std::string(BG_BIN_DIR) + "/boardgames --headless --seed 1 --data-dir " +
+                      TempPath("data") + " --script " + scriptPath + " 2>&1";
     FILE* pipe = popen(cmd.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -67,7 +67,8 @@ TEST(HeadlessRunTest, MenuScriptPassesAndWritesAScreenshot) {
 TEST(HeadlessRunTest, FailedCheckExitsOneNamingTheStep) {
     RunResult r = RunClient("load MenuScene\nexpect-scene GamePlay\n");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.output.find("FAILED line 2: expect-scene GamePlay: expected scene \"GamePlay\", found \"MenuScene\""),
+    EXPECT_NE(r.output.find(
+                  "FAILED line 2: expect-scene GamePlay: expected scene \"GamePlay\", found \"MenuScene\""),
               std::string::npos)
         << r.output;
 }
