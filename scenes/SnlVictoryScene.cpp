@@ -5,6 +5,7 @@
 #include "platform/engine/Text.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SnlScenes.h"
+#include "snl/GameManager.h"
 #include "snl/RotateObject.h"
 #include "snl/VictoryPlayerPositionController.h"
 
@@ -57,12 +58,17 @@ void BuildSnlVictoryScene(engine::Engine& e) {
         {"Place3", "3", 3.1f, -1.3f, 1.15f, Color::Rgb(215, 140, 80)},
     };
     const float floor = -4.6f;
+    // A step of the podium stands only where somebody finished (one for two seats, three for four).
+    const size_t finishers =
+        SNLMain::GameManager::Instance ? SNLMain::GameManager::Instance->winnerPlayer.size() : 0;
     std::vector<Object*> places;
     for (const Step& s : steps) {
         float height = s.top - floor;
+        bool used = places.size() < std::max<size_t>(1, finishers);
         Object* block = MakeSprite(e, nullptr, std::string("Podium") + s.label, "white",
                                    {s.x, floor + height / 2, 0}, {2.8f, height}, 2);
         block->Get<engine::SpriteRenderer>()->color = s.color;
+        block->SetActive(used);
         WorldText(e, block, "Rank", s.label, {0, 0, 0}, 1.3f, {1, 1, 1, 0.95f}, 3);
         Object* place = e.CreateObject(s.name);
         place->localPosition = {s.x, s.top + 0.75f * s.scale, 0};
