@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "platform/ads/AdWidgets.h"
+#include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Text.h"
+#include "platform/engine/UiKit.h"
 
 namespace adnet {
 
@@ -223,11 +225,12 @@ bool InterstitialAd::Show() {
         c->DestroyView();
         Fire(c->notices->onClosed);
     };
-    engine::Object* closeButton = widgets::Button(view, "Close", "", {0.5f, 0.5f}, {kCloseX, kCloseY},
-                                                  {130, 130}, "close_x", close, "CloseAd");
+    engine::Object* closeButton = &engine::MakeButton(view, "Close", "", {0.5f, 0.5f}, {kCloseX, kCloseY},
+                                                      {130, 130}, close, "CloseAd", {"close_x", {}})
+                                       ->object();
     closeButton->SetActive(closeAfter <= 0);
-    engine::Text* timer = widgets::Label(view, "CloseTimer", "", {0.5f, 0.5f}, {kCloseX, kCloseY}, {130, 130},
-                                         56, {1, 1, 1, 0.9f}, true);
+    engine::Text* timer = engine::MakeText(view, "CloseTimer", "", {0.5f, 0.5f}, {kCloseX, kCloseY},
+                                           {130, 130}, 56, {1, 1, 1, 0.9f}, true);
     state_->view = view;
     state_->viewGeneration = service.generation();
     state_->shown = true;
@@ -304,24 +307,23 @@ bool RewardedVideoAd::Show() {
     engine::Object* view = widgets::FullScreenAd(service.Root(), "AdRewardedVideo", state_->ad, click);
     // The player may leave at any moment; leaving early forfeits the reward if the impression has not come
     // yet.
-    widgets::Button(
-        view, "Close", "", {0.5f, 0.5f}, {kCloseX, kCloseY}, {130, 130}, "close_x",
-        [weak] {
-            auto c = weak.lock();
-            if (!c || !c->LiveView()) {
-                return;
-            }
-            c->DestroyView();
-            Fire(c->notices->onClosed);
-        },
-        "CloseAd");
-    engine::Text* countdown = widgets::Label(view, "Countdown", "", {0.5f, 0.5f}, {0, 700}, {900, 90}, 54,
-                                             {1, 0.85f, 0.3f, 1}, true);
-    engine::Object* track = widgets::Panel(view, "ProgressTrack", {0.5f, 0.5f}, {0, 620}, {900, 24}, "white",
-                                           {1, 1, 1, 0.2f}, false);
+    engine::MakeButton(view, "Close", "", {0.5f, 0.5f}, {kCloseX, kCloseY}, {130, 130},
+                       [weak] {
+                           auto c = weak.lock();
+                           if (!c || !c->LiveView()) {
+                               return;
+                           }
+                           c->DestroyView();
+                           Fire(c->notices->onClosed);
+                       },
+                       "CloseAd", {"close_x", {}});
+    engine::Text* countdown = engine::MakeText(view, "Countdown", "", {0.5f, 0.5f}, {0, 700}, {900, 90}, 54,
+                                               {1, 0.85f, 0.3f, 1}, true);
+    engine::Object* track = engine::MakePanel(view, "ProgressTrack", {0.5f, 0.5f}, {0, 620}, {900, 24},
+                                              {"white", {1, 1, 1, 0.2f}, false});
     // The bar grows from the left edge of its track.
-    engine::Object* bar =
-        widgets::Panel(track, "Progress", {0, 0.5f}, {0, 0}, {0, 24}, "white", {1, 0.85f, 0.3f, 1}, false);
+    engine::Object* bar = engine::MakePanel(track, "Progress", {0, 0.5f}, {0, 0}, {0, 24},
+                                            {"white", {1, 0.85f, 0.3f, 1}, false});
     state_->view = view;
     state_->viewGeneration = service.generation();
     state_->shown = true;

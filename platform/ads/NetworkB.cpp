@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "platform/ads/AdWidgets.h"
+#include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Text.h"
+#include "platform/engine/UiKit.h"
 
 namespace adnet {
 
@@ -156,19 +158,20 @@ void NetworkB::Show(const std::string& name) {
                                      [url] { engine::Log::Info("Ad network B: ad clicked (" + url + ")"); });
     overlayPlacement_ = name;
     overlayShownAt_ = service_.Now();
-    engine::Object* close = widgets::Button(
-        overlay_, "Close", "", {0.5f, 0.5f}, {430, 850}, {130, 130}, "close_x",
-        [this, alive, name, length] {
-            if (alive.expired() || overlayPlacement_ != name) {
-                return;
-            }
-            bool whole = service_.Now() - overlayShownAt_ >= length - 1e-6;
-            CloseOverlay(name, whole ? ShowResult::Finished : ShowResult::Skipped);
-        },
-        "CloseAd");
+    engine::Object* close =
+        &engine::MakeButton(overlay_, "Close", "", {0.5f, 0.5f}, {430, 850}, {130, 130},
+                            [this, alive, name, length] {
+                                if (alive.expired() || overlayPlacement_ != name) {
+                                    return;
+                                }
+                                bool whole = service_.Now() - overlayShownAt_ >= length - 1e-6;
+                                CloseOverlay(name, whole ? ShowResult::Finished : ShowResult::Skipped);
+                            },
+                            "CloseAd", {"close_x", {}})
+             ->object();
     close->SetActive(closeAfter <= 0);
-    engine::Text* countdown = widgets::Label(overlay_, "Countdown", "", {0.5f, 0.5f}, {0, 700}, {900, 90}, 54,
-                                             {1, 0.85f, 0.3f, 1}, true);
+    engine::Text* countdown = engine::MakeText(overlay_, "Countdown", "", {0.5f, 0.5f}, {0, 700}, {900, 90},
+                                               54, {1, 0.85f, 0.3f, 1}, true);
     service_.EveryFrame(alive_, [this, alive, name, close, countdown, closeAfter, length] {
         if (alive.expired() || overlayPlacement_ != name || !overlay_) {
             return;

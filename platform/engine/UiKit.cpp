@@ -1,4 +1,4 @@
-#include "scenes/SceneKit.h"
+#include "platform/engine/UiKit.h"
 
 #include "platform/engine/Button.h"
 #include "platform/engine/Camera.h"
@@ -7,7 +7,7 @@
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Text.h"
 
-namespace scenes {
+namespace engine {
 
 engine::Object* MakeCamera(engine::Engine& e, float orthographicSize, engine::Color background) {
     engine::Object* o = e.CreateObject("Main Camera");
@@ -24,8 +24,8 @@ engine::Object* MakeCanvas(engine::Engine& e, const std::string& name, int sortO
     return o;
 }
 
-engine::Object* MakePanel(engine::Object* parent, const std::string& name, engine::Vec2 anchor, engine::Vec2 offset,
-                          engine::Vec2 size, Look look) {
+engine::Object* MakePanel(engine::Object* parent, const std::string& name, engine::Vec2 anchor,
+                          engine::Vec2 offset, engine::Vec2 size, Look look) {
     engine::Object* o = parent->engine().CreateObject(name, parent);
     o->anchor = anchor;
     o->localPosition = {offset.x, offset.y, 0};
@@ -33,11 +33,13 @@ engine::Object* MakePanel(engine::Object* parent, const std::string& name, engin
     auto* image = o->Add<engine::Image>();
     image->sprite = look.sprite;
     image->color = look.color;
+    image->raycastTarget = look.raycastTarget;
     return o;
 }
 
-engine::Text* MakeText(engine::Object* parent, const std::string& name, const std::string& text, engine::Vec2 anchor,
-                       engine::Vec2 offset, engine::Vec2 size, float fontSize, engine::Color color, bool bold) {
+engine::Text* MakeText(engine::Object* parent, const std::string& name, const std::string& text,
+                       engine::Vec2 anchor, engine::Vec2 offset, engine::Vec2 size, float fontSize,
+                       engine::Color color, bool bold) {
     engine::Object* o = parent->engine().CreateObject(name, parent);
     o->anchor = anchor;
     o->localPosition = {offset.x, offset.y, 0};
@@ -51,8 +53,8 @@ engine::Text* MakeText(engine::Object* parent, const std::string& name, const st
 }
 
 engine::Button* MakeButton(engine::Object* parent, const std::string& name, const std::string& label,
-                           engine::Vec2 anchor, engine::Vec2 offset, engine::Vec2 size, std::function<void()> onClick,
-                           const std::string& handlerName, Look look) {
+                           engine::Vec2 anchor, engine::Vec2 offset, engine::Vec2 size,
+                           std::function<void()> onClick, const std::string& handlerName, Look look) {
     engine::Object* o = MakePanel(parent, name, anchor, offset, size, look);
     auto* button = o->Add<engine::Button>();
     if (onClick) {
@@ -65,7 +67,8 @@ engine::Button* MakeButton(engine::Object* parent, const std::string& name, cons
 }
 
 engine::Object* MakeSprite(engine::Engine& e, engine::Object* parent, const std::string& name,
-                           const std::string& sprite, engine::Vec3 position, engine::Vec2 size, int sortingOrder) {
+                           const std::string& sprite, engine::Vec3 position, engine::Vec2 size,
+                           int sortingOrder) {
     engine::Object* o = e.CreateObject(name, parent);
     o->localPosition = position;
     auto* r = o->Add<engine::SpriteRenderer>();
@@ -75,4 +78,4 @@ engine::Object* MakeSprite(engine::Engine& e, engine::Object* parent, const std:
     return o;
 }
 
-}  // namespace scenes
+}  // namespace engine
