@@ -41,13 +41,12 @@ int Animator::GetInteger(const std::string& parameter) const {
 
 void Animator::Play(const std::string& state) { Enter(state); }
 
-const Animator::State* Animator::Current() const {
-    auto it = states_.find(current_);
-    return it == states_.end() ? nullptr : &it->second;
-}
+const Animator::State* Animator::Current() const { return currentState_; }
 
 void Animator::Enter(const std::string& name) {
     current_ = name;
+    auto it = states_.find(name);
+    currentState_ = it == states_.end() ? nullptr : &it->second;
     stateTime_ = 0;
     ended_ = false;
     ApplyFrame();
@@ -88,15 +87,16 @@ void Animator::Advance(double dt) {
     }
     // Transitions first: a trigger set this frame switches the state before time moves on.
     for (const Transition& tr : transitions_) {
-        if (!tr.from.empty() && tr.from != current_) {
-            continue;
-        }
+        // Cheapest tests first: most frames set no trigger.
         bool fire = false;
-        if (!tr.trigger.empty() && triggers_.count(tr.trigger)) {
-            triggers_.erase(tr.trigger);
-            fire = true;
-        } else if (!tr.intParameter.empty() && GetInteger(tr.intParameter) == tr.intValue && tr.to != current_) {
-            fire = true;
+        if (!tr.trigger.empty()) {
+            fire = !triggers_.empty() && triggers_.count(tr.trigger) && (tr.from.empty() || tr.from == current_);
+            if (fire) {
+                triggers_.erase(tr.trigger);
+            }
+        } else if (!tr.intParameter.empty()) {
+            fire = (tr.from.empty() || tr.from == current_) && GetInteger(tr.intParameter) == tr.intValue &&
+                   tr.to != current_;
         }
         if (fire) {
             Enter(tr.to);

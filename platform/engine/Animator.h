@@ -69,6 +69,7 @@ private:
     std::map<std::string, int> ints_;
     std::string default_;
     std::string current_;
+    const State* currentState_ = nullptr;  // map nodes stay put, so this stays valid
     double stateTime_ = 0;
     bool ended_ = false;
 };

@@ -134,6 +134,8 @@ Object* Engine::CreateObject(const std::string& name, Object* parent) {
     } else {
         roots_.push_back(std::move(object));
     }
+    raw->RefreshHierarchyActive();
+    MarkTreeChanged();
     return raw;
 }
 
@@ -159,6 +161,7 @@ void Engine::Destroy(Object* object) {
     }
     object->destroyPending_ = true;
     destroyQueue_.push_back(object);
+    MarkTreeChanged();
 }
 
 void Engine::CollectComponents(Object* object, std::vector<Component*>& out) const {
@@ -198,6 +201,7 @@ void Engine::DestroyTree(Object* object) {
             objects.push_back(child.get());
         }
     }
+    MarkTreeChanged();
     for (Object* o : objects) {
         o->destroyPending_ = true;
         tweens_->Forget(o);
@@ -347,8 +351,13 @@ void Engine::NotifyActivation(Component* component, bool active) {
     }
 }
 
-std::vector<Component*> Engine::ActiveComponents() const {
-    std::vector<Component*> out;
+const std::vector<Component*>& Engine::ActiveComponents() {
+    if (!treeChanged_) {
+        return activeComponents_;
+    }
+    treeChanged_ = false;
+    std::vector<Component*>& out = activeComponents_;
+    out.clear();
     std::vector<Object*> stack;
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) {
         stack.push_back(it->get());
@@ -379,8 +388,8 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunUpdates(bool late) {
-    std::vector<Component*> all = ActiveComponents();
-    for (Component* c : all) {
+    // A step may change the tree; the list stays as it was until the next pass asks for it.
+    for (Component* c : ActiveComponents()) {
         // A component destroyed earlier in this pass is still allocated until the end of the frame.
         if (c->started_ && c->IsActiveAndEnabled()) {
             if (late) {

@@ -136,6 +136,8 @@ public:
     void RegisterAnimator(Animator* animator, bool on);
     void ForgetComponent(const Component* component);
     void RefreshEnabled(Component* component);
+    // Objects or components came, went, moved or changed their active flag: the stepping order is rebuilt.
+    void MarkTreeChanged() { treeChanged_ = true; }
     std::unique_ptr<Object> TakeRoot(Object* root);
     void AdoptRoot(std::unique_ptr<Object> root);
     std::function<void(const std::string&)> openUrlHandler;
@@ -177,7 +179,8 @@ private:
     void FlushDestroyed();
     void DestroyTree(Object* object);
     void CollectComponents(Object* object, std::vector<Component*>& out) const;
-    std::vector<Component*> ActiveComponents() const;
+    // The components of active objects in tree order, rebuilt only after the tree changed.
+    const std::vector<Component*>& ActiveComponents();
     void ResumeRoutine(RoutineEntry& entry);
     Object* PickUi(Vec2 screen, Pointer& where) const;
     Object* PickWorld(Vec2 screen, Pointer& where) const;
@@ -201,6 +204,8 @@ private:
     int batchDepth_ = 0;
     std::vector<Component*> pendingCreation_;
     std::vector<Object*> destroyQueue_;
+    std::vector<Component*> activeComponents_;
+    bool treeChanged_ = true;
 
     std::vector<RoutineEntry> routines_;
     Routine::Handle running_{};

@@ -12,13 +12,11 @@ Object::Object(Engine& engine, std::string name) : engine_(engine), name_(std::m
 
 Object::~Object() = default;
 
-bool Object::activeInHierarchy() const {
-    for (const Object* o = this; o; o = o->parent_) {
-        if (!o->active_) {
-            return false;
-        }
+void Object::RefreshHierarchyActive() {
+    hierarchyActive_ = active_ && (!parent_ || parent_->hierarchyActive_);
+    for (auto& child : children_) {
+        child->RefreshHierarchyActive();
     }
-    return true;
 }
 
 void Object::SetActive(bool active) {
@@ -27,6 +25,8 @@ void Object::SetActive(bool active) {
     }
     bool before = activeInHierarchy();
     active_ = active;
+    RefreshHierarchyActive();
+    engine_.MarkTreeChanged();
     bool after = activeInHierarchy();
     if (before != after) {
         PropagateActive(after);
@@ -68,6 +68,8 @@ void Object::SetParent(Object* parent, bool keepWorldPosition) {
     if (keepWorldPosition) {
         SetPosition(world);
     }
+    RefreshHierarchyActive();
+    engine_.MarkTreeChanged();
     bool isActive = activeInHierarchy();
     if (wasActive != isActive) {
         PropagateActive(isActive);
@@ -137,6 +139,7 @@ void Object::SetAsLastSibling() {
     auto& siblings = parent_->children_;
     auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& p) { return p.get() == this; });
     std::rotate(it, it + 1, siblings.end());
+    engine_.MarkTreeChanged();
 }
 
 static Vec3 Rotate(Vec3 v, float degrees) {
@@ -181,6 +184,7 @@ void Object::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->object_ = this;
     components_.push_back(std::move(component));
+    engine_.MarkTreeChanged();
     if (activeInHierarchy()) {
         engine_.ScheduleCreation(raw);
     }

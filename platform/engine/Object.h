@@ -27,7 +27,7 @@ public:
 
     // Active flags: the object's own, and whether it and all its parents are active.
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return hierarchyActive_; }
     void SetActive(bool active);
 
     // Tree.
@@ -112,10 +112,13 @@ private:
     friend class Engine;
     void Attach(std::unique_ptr<Component> component);
     void PropagateActive(bool nowActive);
+    // Recomputes the cached hierarchy flag of this object and its subtree.
+    void RefreshHierarchyActive();
 
     Engine& engine_;
     std::string name_;
     bool active_ = true;
+    bool hierarchyActive_ = true;  // active_ of this object and all its parents, kept up to date
     bool destroyPending_ = false;
     Object* parent_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
