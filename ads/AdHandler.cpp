@@ -32,7 +32,7 @@ void AdHandler::OnCreate() {
         return;
     }
     Instance = this;
-    // The parts exist from creation, so a request made before the first frame finds them.
+    // Its handlers exist from creation, so a request made before the first frame finds them.
     bannerAdHandler = std::make_unique<BannerAdHandler>();
     interstitialAdHandler = std::make_unique<InterstitialAdHandler>();
     rewardAdHandler = std::make_unique<RewardAdHandler>();
