@@ -24,7 +24,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core
   libenet-dev libmsgpack-cxx-dev nlohmann-json3-dev libsqlite3-dev
   libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev
-  xvfb xdotool x11-apps imagemagick
+  xvfb
 )
 missing=()
 for p in "${packages[@]}"; do
