@@ -115,6 +115,26 @@ void StartLoad(const std::shared_ptr<Core>& core) {
     });
 }
 
+// The click notice of a drawn ad.
+std::function<void()> ClickNotice(const std::shared_ptr<AdCore>& core) {
+    std::weak_ptr<AdCore> weak = core;
+    return [weak] {
+        if (auto c = weak.lock()) {
+            Fire(c->notices->onClick);
+        }
+    };
+}
+
+// Logs the impression after `seconds` if the ad is still on screen by then.
+void ImpressionAfter(double seconds, const std::shared_ptr<AdCore>& core) {
+    std::weak_ptr<AdCore> weak = core;
+    NetworkA::Get().service().After(seconds, core, [weak] {
+        if (auto c = weak.lock(); c && c->LiveView()) {
+            Fire(c->notices->onImpression);
+        }
+    });
+}
+
 // ---- banner ----
 
 struct BannerAd::State : AdCore {
@@ -152,20 +172,11 @@ void BannerAd::ShowAtBottom() {
         return;
     }
     AdService& service = NetworkA::Get().service();
-    std::weak_ptr<State> weak = state_;
     state_->view = widgets::BannerStrip(service.Root(), "AdBanner", state_->ad,
-                                        state_->height * kCanvasUnitsPerDp, false, [weak] {
-                                            if (auto c = weak.lock()) {
-                                                Fire(c->notices->onClick);
-                                            }
-                                        });
+                                        state_->height * kCanvasUnitsPerDp, false, ClickNotice(state_));
     state_->viewGeneration = service.generation();
     state_->shown = true;
-    service.After(0, state_, [weak] {
-        if (auto c = weak.lock(); c && c->LiveView()) {
-            Fire(c->notices->onImpression);
-        }
-    });
+    ImpressionAfter(0, state_);
 }
 
 void BannerAd::Dispose() {
@@ -178,45 +189,23 @@ void BannerAd::Dispose() {
     state_ = fresh;
 }
 
-// ---- interstitial ----
+// ---- interstitial and rewarded video ----
 
-struct InterstitialAd::State : AdCore {};
+struct OverlayAd::State : AdCore {};
 
-InterstitialAd::InterstitialAd(std::string placementId) : state_(std::make_shared<State>()) {
-    state_->placementId = std::move(placementId);
-    state_->notices = &notices;
-}
+namespace {
 
-InterstitialAd::~InterstitialAd() {
-    Dispose();
-}
+struct Overlay {
+    engine::Object* view;
+    engine::Object* closeButton;
+};
 
-void InterstitialAd::Register(engine::Object* host) {
-    state_->host = host;
-}
-void InterstitialAd::LoadAd() {
-    StartLoad(state_);
-}
-bool InterstitialAd::IsLoaded() const {
-    return state_->loaded && !state_->shown;
-}
-engine::Object* InterstitialAd::view() const {
-    return state_->LiveView();
-}
-
-bool InterstitialAd::Show() {
-    if (!IsLoaded()) {
-        return false;
-    }
+// Draws the overlay of a loaded ad with its close button, which closes the ad and gives the close notice,
+// and marks the ad shown from now on.
+Overlay OpenOverlay(const std::shared_ptr<AdCore>& core, const std::string& name) {
     AdService& service = NetworkA::Get().service();
-    const double closeAfter = service.settings().closeAfterSeconds;
-    std::weak_ptr<State> weak = state_;
-    auto click = [weak] {
-        if (auto c = weak.lock()) {
-            Fire(c->notices->onClick);
-        }
-    };
-    engine::Object* view = widgets::FullScreenAd(service.Root(), "AdInterstitial", state_->ad, click);
+    engine::Object* view = widgets::FullScreenAd(service.Root(), name, core->ad, ClickNotice(core));
+    std::weak_ptr<AdCore> weak = core;
     auto close = [weak] {
         auto c = weak.lock();
         if (!c || !c->LiveView()) {
@@ -228,14 +217,60 @@ bool InterstitialAd::Show() {
     engine::Object* closeButton = &engine::MakeButton(view, "Close", "", {0.5f, 0.5f}, {kCloseX, kCloseY},
                                                       {130, 130}, close, "CloseAd", {"close_x", {}})
                                        ->object();
+    core->view = view;
+    core->viewGeneration = service.generation();
+    core->shown = true;
+    core->shownAt = service.Now();
+    return {view, closeButton};
+}
+
+}  // namespace
+
+OverlayAd::OverlayAd(std::string placementId) : state_(std::make_shared<State>()) {
+    state_->placementId = std::move(placementId);
+    state_->notices = &notices;
+}
+
+OverlayAd::~OverlayAd() {
+    Dispose();
+}
+
+void OverlayAd::Register(engine::Object* host) {
+    state_->host = host;
+}
+void OverlayAd::LoadAd() {
+    StartLoad(state_);
+}
+bool OverlayAd::IsLoaded() const {
+    return state_->loaded && !state_->shown;
+}
+engine::Object* OverlayAd::view() const {
+    return state_->LiveView();
+}
+
+void OverlayAd::Dispose() {
+    state_->DestroyView();
+    auto fresh = std::make_shared<State>();
+    fresh->placementId = state_->placementId;
+    fresh->host = state_->host;
+    fresh->notices = &notices;
+    state_ = fresh;
+}
+
+InterstitialAd::InterstitialAd(std::string placementId) : OverlayAd(std::move(placementId)) {}
+
+bool InterstitialAd::Show() {
+    if (!IsLoaded()) {
+        return false;
+    }
+    AdService& service = NetworkA::Get().service();
+    const double closeAfter = service.settings().closeAfterSeconds;
+    auto [view, closeButton] = OpenOverlay(state_, "AdInterstitial");
     closeButton->SetActive(closeAfter <= 0);
     engine::Text* timer = engine::MakeText(view, "CloseTimer", "", {0.5f, 0.5f}, {kCloseX, kCloseY},
                                            {130, 130}, 56, {1, 1, 1, 0.9f}, true);
-    state_->view = view;
-    state_->viewGeneration = service.generation();
-    state_->shown = true;
-    state_->shownAt = service.Now();
     engine::Object* timerObject = &timer->object();
+    std::weak_ptr<State> weak = state_;
     service.EveryFrame(state_, [weak, closeAfter, closeButton, timerObject, timer] {
         auto c = weak.lock();
         if (!c || !c->LiveView()) {
@@ -249,48 +284,11 @@ bool InterstitialAd::Show() {
             timer->text = std::to_string(static_cast<int>(std::ceil(left)));
         }
     });
-    service.After(0, state_, [weak] {
-        if (auto c = weak.lock(); c && c->LiveView()) {
-            Fire(c->notices->onImpression);
-        }
-    });
+    ImpressionAfter(0, state_);
     return true;
 }
 
-void InterstitialAd::Dispose() {
-    state_->DestroyView();
-    auto fresh = std::make_shared<State>();
-    fresh->placementId = state_->placementId;
-    fresh->host = state_->host;
-    fresh->notices = &notices;
-    state_ = fresh;
-}
-
-// ---- rewarded video ----
-
-struct RewardedVideoAd::State : AdCore {};
-
-RewardedVideoAd::RewardedVideoAd(std::string placementId) : state_(std::make_shared<State>()) {
-    state_->placementId = std::move(placementId);
-    state_->notices = &notices;
-}
-
-RewardedVideoAd::~RewardedVideoAd() {
-    Dispose();
-}
-
-void RewardedVideoAd::Register(engine::Object* host) {
-    state_->host = host;
-}
-void RewardedVideoAd::LoadAd() {
-    StartLoad(state_);
-}
-bool RewardedVideoAd::IsLoaded() const {
-    return state_->loaded && !state_->shown;
-}
-engine::Object* RewardedVideoAd::view() const {
-    return state_->LiveView();
-}
+RewardedVideoAd::RewardedVideoAd(std::string placementId) : OverlayAd(std::move(placementId)) {}
 
 bool RewardedVideoAd::Show() {
     if (!IsLoaded()) {
@@ -298,25 +296,9 @@ bool RewardedVideoAd::Show() {
     }
     AdService& service = NetworkA::Get().service();
     const double length = service.settings().videoSeconds;
-    std::weak_ptr<State> weak = state_;
-    auto click = [weak] {
-        if (auto c = weak.lock()) {
-            Fire(c->notices->onClick);
-        }
-    };
-    engine::Object* view = widgets::FullScreenAd(service.Root(), "AdRewardedVideo", state_->ad, click);
-    // The player may leave at any moment; leaving early forfeits the reward if the impression has not come
-    // yet.
-    engine::MakeButton(view, "Close", "", {0.5f, 0.5f}, {kCloseX, kCloseY}, {130, 130},
-                       [weak] {
-                           auto c = weak.lock();
-                           if (!c || !c->LiveView()) {
-                               return;
-                           }
-                           c->DestroyView();
-                           Fire(c->notices->onClosed);
-                       },
-                       "CloseAd", {"close_x", {}});
+    // The player may leave at any moment, so the close button is there from the start; leaving early forfeits
+    // the reward if the impression has not come yet.
+    engine::Object* view = OpenOverlay(state_, "AdRewardedVideo").view;
     engine::Text* countdown = engine::MakeText(view, "Countdown", "", {0.5f, 0.5f}, {0, 700}, {900, 90}, 54,
                                                {1, 0.85f, 0.3f, 1}, true);
     engine::Object* track = engine::MakePanel(view, "ProgressTrack", {0.5f, 0.5f}, {0, 620}, {900, 24},
@@ -324,10 +306,7 @@ bool RewardedVideoAd::Show() {
     // The bar grows from the left edge of its track.
     engine::Object* bar = engine::MakePanel(track, "Progress", {0, 0.5f}, {0, 0}, {0, 24},
                                             {"white", {1, 0.85f, 0.3f, 1}, false});
-    state_->view = view;
-    state_->viewGeneration = service.generation();
-    state_->shown = true;
-    state_->shownAt = service.Now();
+    std::weak_ptr<State> weak = state_;
     auto update = [weak, length, countdown, bar] {
         auto c = weak.lock();
         if (!c || !c->LiveView()) {
@@ -344,21 +323,8 @@ bool RewardedVideoAd::Show() {
     };
     update();
     service.EveryFrame(state_, update);
-    service.After(service.settings().impressionAfterSeconds, state_, [weak] {
-        if (auto c = weak.lock(); c && c->LiveView()) {
-            Fire(c->notices->onImpression);
-        }
-    });
+    ImpressionAfter(service.settings().impressionAfterSeconds, state_);
     return true;
-}
-
-void RewardedVideoAd::Dispose() {
-    state_->DestroyView();
-    auto fresh = std::make_shared<State>();
-    fresh->placementId = state_->placementId;
-    fresh->host = state_->host;
-    fresh->notices = &notices;
-    state_ = fresh;
 }
 
 }  // namespace adnet

@@ -67,48 +67,43 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// A full-screen interstitial whose close button appears after a few seconds.
-class InterstitialAd {
+// What interstitials and rewarded videos share: a whole-screen overlay with a close button, loaded, shown
+// once per load and disposed the same way. Only how each kind dresses its overlay differs.
+class OverlayAd {
 public:
-    explicit InterstitialAd(std::string placementId);
-    ~InterstitialAd();
-    InterstitialAd(const InterstitialAd&) = delete;
-    InterstitialAd& operator=(const InterstitialAd&) = delete;
+    OverlayAd(const OverlayAd&) = delete;
+    OverlayAd& operator=(const OverlayAd&) = delete;
 
     AdNotices notices;
     void Register(engine::Object* host);
     void LoadAd();
+    // Loaded and not yet shown: each loaded ad is shown once.
     bool IsLoaded() const;
-    // Shows the loaded ad; false when none is loaded. Each loaded ad is shown once.
-    bool Show();
     void Dispose();
     engine::Object* view() const;
 
-private:
+protected:
+    explicit OverlayAd(std::string placementId);
+    ~OverlayAd();
+
     struct State;
     std::shared_ptr<State> state_;
 };
 
+// A full-screen interstitial whose close button appears after a few seconds.
+class InterstitialAd : public OverlayAd {
+public:
+    explicit InterstitialAd(std::string placementId);
+    // Shows the loaded ad; false when none is loaded or it was shown already.
+    bool Show();
+};
+
 // A full-screen rewarded video with a countdown; it logs its impression once it has played a moment. The
 // player may close it at any time.
-class RewardedVideoAd {
+class RewardedVideoAd : public OverlayAd {
 public:
     explicit RewardedVideoAd(std::string placementId);
-    ~RewardedVideoAd();
-    RewardedVideoAd(const RewardedVideoAd&) = delete;
-    RewardedVideoAd& operator=(const RewardedVideoAd&) = delete;
-
-    AdNotices notices;
-    void Register(engine::Object* host);
-    void LoadAd();
-    bool IsLoaded() const;
     bool Show();
-    void Dispose();
-    engine::Object* view() const;
-
-private:
-    struct State;
-    std::shared_ptr<State> state_;
 };
 
 }  // namespace adnet
