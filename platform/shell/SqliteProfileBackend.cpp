@@ -46,6 +46,43 @@ struct ResetOnExit {
     ~ResetOnExit() { s.Reset(); }
 };
 
+// Steps a write statement to its end; false with the database's error text when it fails.
+bool StepToEnd(Stmt& s, sqlite3* db, std::string& error) {
+    if (s.Step() != SQLITE_DONE) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    return true;
+}
+
+// Like StepToEnd, for a statement that must change exactly one row; `refused` is the error when it changes
+// none.
+bool StepOneRow(Stmt& s, sqlite3* db, const char* refused, std::string& error) {
+    if (!StepToEnd(s, db, error)) {
+        return false;
+    }
+    if (sqlite3_changes(db) != 1) {
+        error = refused;
+        return false;
+    }
+    return true;
+}
+
+// Runs a statement bound to (profile, key, value) for each entry, stopping at the first failure.
+template <typename Map>
+bool StepEach(Stmt& s, sqlite3* db, const std::string& profileId, const Map& entries, std::string& error) {
+    for (const auto& [key, value] : entries) {
+        ResetOnExit r{s};
+        s.Bind(1, profileId);
+        s.Bind(2, key);
+        s.Bind(3, value);
+        if (!StepToEnd(s, db, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string NewProfileId() {
     std::random_device rd;
     std::uniform_int_distribution<int> hex(0, 15);
@@ -211,7 +248,8 @@ SqliteProfileBackend::Result SqliteProfileBackend::Finish(bool ok, std::string e
     return result;
 }
 
-void SqliteProfileBackend::Load(const ProfileDefaults& defaults, Done done) {
+void SqliteProfileBackend::InTransaction(const Done& done,
+                                         const std::function<bool(std::string& error)>& body) {
     {
         ResetOnExit r{st_->begin};
         if (st_->begin.Step() != SQLITE_DONE) {
@@ -220,40 +258,41 @@ void SqliteProfileBackend::Load(const ProfileDefaults& defaults, Done done) {
         }
     }
     std::string error;
-    bool ok = true;
-    {
-        Stmt& s = st_->selectFirst;
-        ResetOnExit r{s};
-        if (s.Step() == SQLITE_ROW) {
-            profileId_ = s.Text(0);
-        } else {
-            profileId_.clear();
+    bool ok = body(error);
+    done(Finish(ok, error));
+}
+
+void SqliteProfileBackend::Load(const ProfileDefaults& defaults, Done done) {
+    InTransaction(done, [&](std::string& error) {
+        {
+            Stmt& s = st_->selectFirst;
+            ResetOnExit r{s};
+            if (s.Step() == SQLITE_ROW) {
+                profileId_ = s.Text(0);
+            } else {
+                profileId_.clear();
+            }
         }
-    }
-    if (profileId_.empty()) {
+        if (!profileId_.empty()) {
+            return true;
+        }
         profileId_ = NewProfileId();
         Stmt& s = st_->insertProfile;
         ResetOnExit r{s};
         s.Bind(1, profileId_);
         s.Bind(2, defaults.displayName);
         s.Bind(3, defaults.startCoins < 0 ? int64_t{0} : defaults.startCoins);
-        if (s.Step() != SQLITE_DONE) {
-            ok = false;
-            error = std::string("cannot create the profile: ") + sqlite3_errmsg(db_);
+        if (!StepToEnd(s, db_, error)) {
+            error = "cannot create the profile: " + error;
+            return false;
         }
-        if (ok) {
-            Stmt& u = st_->upsertUserData;
-            ResetOnExit ru{u};
-            u.Bind(1, profileId_);
-            u.Bind(2, std::string("PlayerName"));
-            u.Bind(3, defaults.displayName);
-            if (u.Step() != SQLITE_DONE) {
-                ok = false;
-                error = sqlite3_errmsg(db_);
-            }
-        }
-    }
-    done(Finish(ok, error));
+        Stmt& u = st_->upsertUserData;
+        ResetOnExit ru{u};
+        u.Bind(1, profileId_);
+        u.Bind(2, std::string("PlayerName"));
+        u.Bind(3, defaults.displayName);
+        return StepToEnd(u, db_, error);
+    });
 }
 
 void SqliteProfileBackend::AddCoins(int64_t n, Done done) {
@@ -261,30 +300,14 @@ void SqliteProfileBackend::AddCoins(int64_t n, Done done) {
         done(Result{false, {}, "the amount must be positive"});
         return;
     }
-    {
-        ResetOnExit r{st_->begin};
-        if (st_->begin.Step() != SQLITE_DONE) {
-            done(Result{false, {}, std::string("cannot begin: ") + sqlite3_errmsg(db_)});
-            return;
-        }
-    }
-    bool ok = true;
-    std::string error;
-    {
+    InTransaction(done, [&](std::string& error) {
         Stmt& s = st_->addCoins;
         ResetOnExit r{s};
         s.Bind(1, n);
         s.Bind(2, profileId_);
         s.Bind(3, std::numeric_limits<int64_t>::max());
-        if (s.Step() != SQLITE_DONE) {
-            ok = false;
-            error = sqlite3_errmsg(db_);
-        } else if (sqlite3_changes(db_) != 1) {
-            ok = false;
-            error = "the balance would overflow";
-        }
-    }
-    done(Finish(ok, error));
+        return StepOneRow(s, db_, "the balance would overflow", error);
+    });
 }
 
 void SqliteProfileBackend::SubtractCoins(int64_t n, Done done) {
@@ -292,79 +315,24 @@ void SqliteProfileBackend::SubtractCoins(int64_t n, Done done) {
         done(Result{false, {}, "the amount must be positive"});
         return;
     }
-    {
-        ResetOnExit r{st_->begin};
-        if (st_->begin.Step() != SQLITE_DONE) {
-            done(Result{false, {}, std::string("cannot begin: ") + sqlite3_errmsg(db_)});
-            return;
-        }
-    }
-    bool ok = true;
-    std::string error;
-    {
+    InTransaction(done, [&](std::string& error) {
         Stmt& s = st_->subtractCoins;
         ResetOnExit r{s};
         s.Bind(1, n);
         s.Bind(2, profileId_);
-        if (s.Step() != SQLITE_DONE) {
-            ok = false;
-            error = sqlite3_errmsg(db_);
-        } else if (sqlite3_changes(db_) != 1) {
-            ok = false;
-            error = "balance too low";
-        }
-    }
-    done(Finish(ok, error));
+        return StepOneRow(s, db_, "balance too low", error);
+    });
 }
 
 void SqliteProfileBackend::UpdateUserData(const std::map<std::string, std::string>& data, Done done) {
-    {
-        ResetOnExit r{st_->begin};
-        if (st_->begin.Step() != SQLITE_DONE) {
-            done(Result{false, {}, std::string("cannot begin: ") + sqlite3_errmsg(db_)});
-            return;
-        }
-    }
-    bool ok = true;
-    std::string error;
-    for (const auto& [key, value] : data) {
-        Stmt& s = st_->upsertUserData;
-        ResetOnExit r{s};
-        s.Bind(1, profileId_);
-        s.Bind(2, key);
-        s.Bind(3, value);
-        if (s.Step() != SQLITE_DONE) {
-            ok = false;
-            error = sqlite3_errmsg(db_);
-            break;
-        }
-    }
-    done(Finish(ok, error));
+    InTransaction(done, [&](std::string& error) {
+        return StepEach(st_->upsertUserData, db_, profileId_, data, error);
+    });
 }
 
 void SqliteProfileBackend::UpdateStatistics(const std::map<std::string, int64_t>& increments, Done done) {
-    {
-        ResetOnExit r{st_->begin};
-        if (st_->begin.Step() != SQLITE_DONE) {
-            done(Result{false, {}, std::string("cannot begin: ") + sqlite3_errmsg(db_)});
-            return;
-        }
-    }
-    bool ok = true;
-    std::string error;
-    for (const auto& [name, value] : increments) {
-        Stmt& s = st_->addStat;
-        ResetOnExit r{s};
-        s.Bind(1, profileId_);
-        s.Bind(2, name);
-        s.Bind(3, value);
-        if (s.Step() != SQLITE_DONE) {
-            ok = false;
-            error = sqlite3_errmsg(db_);
-            break;
-        }
-    }
-    done(Finish(ok, error));
+    InTransaction(
+        done, [&](std::string& error) { return StepEach(st_->addStat, db_, profileId_, increments, error); });
 }
 
 }  // namespace shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ private:
     bool Exec(const char* sql, std::string& error);
     bool ReadProfile(Profile& out, std::string& error);
     Result Finish(bool ok, std::string error);
+    // Runs one request as one transaction: begins it, runs `body` (false with an error text when the request
+    // fails) and hands `done` the result once it is committed or rolled back.
+    void InTransaction(const Done& done, const std::function<bool(std::string& error)>& body);
 
     sqlite3* db_;
     std::unique_ptr<Statements> st_;
