@@ -25,6 +25,39 @@ std::string Quote(const std::string& s) {
     return "\"" + s + "\"";
 }
 
+// Whether a room name may be sent: never longer than the server takes, and not empty where it is `needed`.
+bool RoomNameFits(const char* what, const std::string& name, bool needed) {
+    if (needed && (name.empty() || name.size() > protocol::kMaxNameLength)) {
+        LogWarning(std::string(what) + " refused: a room name of 1 to 128 bytes is needed");
+        return false;
+    }
+    if (name.size() > protocol::kMaxNameLength) {
+        LogWarning(std::string(what) + " refused: room name too long");
+        return false;
+    }
+    return true;
+}
+
+// Applies changed custom properties: a nil value removes the key.
+void MergeProperties(Value::Map& properties, const Value::Map& changed) {
+    for (const auto& [k, v] : changed) {
+        if (v.IsNil()) {
+            properties.erase(k);
+        } else {
+            properties[k] = v;
+        }
+    }
+}
+
+// Records a view's owner: actor 0 is the room itself, kept as no entry.
+void SetOwner(std::map<int, int>& owners, int viewId, int owner) {
+    if (owner == 0) {
+        owners.erase(viewId);
+    } else {
+        owners[viewId] = owner;
+    }
+}
+
 }  // namespace
 
 ProtocolClient::ProtocolClient() = default;
@@ -93,6 +126,11 @@ void ProtocolClient::HandleLinkEvent(LinkEvent& event) {
 }
 
 void ProtocolClient::EndConnection(DisconnectCause cause) {
+    DropConnection();
+    Notify([cause](RoomListener& l) { l.OnDisconnected(cause); });
+}
+
+void ProtocolClient::DropConnection() {
     ++generation_;
     linkUp_ = false;
     state_ = ClientState::Disconnected;
@@ -100,7 +138,6 @@ void ProtocolClient::EndConnection(DisconnectCause cause) {
     ResetRoom();
     pendingLeaves_ = 0;
     rejoinAfterConnect_.reset();
-    Notify([cause](RoomListener& l) { l.OnDisconnected(cause); });
 }
 
 void ProtocolClient::ResetRoom() {
@@ -157,13 +194,7 @@ void ProtocolClient::Disconnect() {
     if (state_ == ClientState::Disconnected)
         return;
     CloseLink();
-    ++generation_;
-    linkUp_ = false;
-    state_ = ClientState::Disconnected;
-    inbox_.clear();
-    ResetRoom();
-    pendingLeaves_ = 0;
-    rejoinAfterConnect_.reset();
+    DropConnection();
     // Heard from the next Service(), like every notice.
     inbox_.push_back({LinkEventType::Closed, generation_, DisconnectCause::ClientDisconnect, {}});
 }
@@ -195,6 +226,13 @@ bool ProtocolClient::StartJoin(Kind /*kind*/, const MessageWriter& w) {
     return true;
 }
 
+bool ProtocolClient::StartJoinWithOptions(Kind kind, const std::string& name, const RoomOptions& options) {
+    MessageWriter w = Writer(kind, 2);
+    w.Str(name);
+    protocol::Write(w, options);
+    return StartJoin(kind, w);
+}
+
 bool ProtocolClient::JoinRandomRoom(const Value::Map& expectedProperties, int expectedMaxPlayers) {
     if (!CanStartRoomOperation("JoinRandomRoom"))
         return false;
@@ -204,46 +242,26 @@ bool ProtocolClient::JoinRandomRoom(const Value::Map& expectedProperties, int ex
 }
 
 bool ProtocolClient::CreateRoom(const std::string& name, const RoomOptions& options) {
-    if (!CanStartRoomOperation("CreateRoom"))
+    if (!CanStartRoomOperation("CreateRoom") || !RoomNameFits("CreateRoom", name, false))
         return false;
-    if (name.size() > protocol::kMaxNameLength) {
-        LogWarning("CreateRoom refused: room name too long");
-        return false;
-    }
-    MessageWriter w = Writer(Kind::CreateRoom, 2);
-    w.Str(name);
-    protocol::Write(w, options);
-    return StartJoin(Kind::CreateRoom, w);
+    return StartJoinWithOptions(Kind::CreateRoom, name, options);
 }
 
 bool ProtocolClient::JoinRoom(const std::string& name) {
-    if (!CanStartRoomOperation("JoinRoom"))
+    if (!CanStartRoomOperation("JoinRoom") || !RoomNameFits("JoinRoom", name, false))
         return false;
-    if (name.size() > protocol::kMaxNameLength) {
-        LogWarning("JoinRoom refused: room name too long");
-        return false;
-    }
     return StartJoin(Kind::JoinRoom, Writer(Kind::JoinRoom, 1).Str(name));
 }
 
 bool ProtocolClient::JoinOrCreateRoom(const std::string& name, const RoomOptions& options) {
-    if (!CanStartRoomOperation("JoinOrCreateRoom"))
+    if (!CanStartRoomOperation("JoinOrCreateRoom") || !RoomNameFits("JoinOrCreateRoom", name, true))
         return false;
-    if (name.empty() || name.size() > protocol::kMaxNameLength) {
-        LogWarning("JoinOrCreateRoom refused: a room name of 1 to 128 bytes is needed");
-        return false;
-    }
-    MessageWriter w = Writer(Kind::JoinOrCreateRoom, 2);
-    w.Str(name);
-    protocol::Write(w, options);
-    return StartJoin(Kind::JoinOrCreateRoom, w);
+    return StartJoinWithOptions(Kind::JoinOrCreateRoom, name, options);
 }
 
 bool ProtocolClient::RejoinRoom(const std::string& name) {
-    if (name.empty() || name.size() > protocol::kMaxNameLength) {
-        LogWarning("RejoinRoom refused: a room name of 1 to 128 bytes is needed");
+    if (!RoomNameFits("RejoinRoom", name, true))
         return false;
-    }
     if (state_ == ClientState::Disconnected) {
         if (settings_.serverAddress.empty() || settings_.userId.empty()) {
             LogWarning("RejoinRoom refused: never connected, so there is no place to take back");
@@ -328,13 +346,7 @@ bool ProtocolClient::SetCustomProperties(const Value::Map& properties) {
     if (!RequireRoom("SetCustomProperties"))
         return false;
     Send(Writer(Kind::SetProperties, 3).Map(properties).Val(Value()).Val(Value()));
-    for (const auto& [k, v] : properties) {
-        if (v.IsNil()) {
-            room_->options.customProperties.erase(k);
-        } else {
-            room_->options.customProperties[k] = v;
-        }
-    }
+    MergeProperties(room_->options.customProperties, properties);
     return true;
 }
 
@@ -375,11 +387,7 @@ bool ProtocolClient::TransferOwnership(int viewId, int newOwnerActorNr) {
                 "; the transfer will be refused");
         return false;
     }
-    if (newOwnerActorNr == 0) {
-        owners_.erase(viewId);
-    } else {
-        owners_[viewId] = newOwnerActorNr;
-    }
+    SetOwner(owners_, viewId, newOwnerActorNr);
     return true;
 }
 
@@ -523,11 +531,7 @@ void ProtocolClient::HandleMessage(const MessageReader& m) {
             m.ExpectFields(2);
             const int viewId = static_cast<int>(codec::ReadInt(m.Field(0), 1, kIntMax));
             const int owner = static_cast<int>(codec::ReadInt(m.Field(1), 0, kIntMax));
-            if (owner == 0) {
-                owners_.erase(viewId);
-            } else {
-                owners_[viewId] = owner;
-            }
+            SetOwner(owners_, viewId, owner);
             return;
         }
         case Kind::LevelLoad: {
@@ -612,6 +616,16 @@ void ProtocolClient::NotifyMasterSwitched(int master) {
     Notify([&newMaster](RoomListener& l) { l.OnMasterClientSwitched(newMaster); });
 }
 
+// The new master is known before anyone hears of the player change that came with it (say, the old master
+// leaving); a switch of master is told after the change.
+void ProtocolClient::TellPlayerChange(int master, const std::function<void(RoomListener&)>& notice) {
+    const int oldMaster = room_->masterClientId;
+    room_->masterClientId = master;
+    Notify(notice);
+    if (room_ && master != oldMaster && master != 0)
+        NotifyMasterSwitched(master);
+}
+
 void ProtocolClient::HandlePlayerEntered(const MessageReader& m) {
     m.ExpectFields(2);
     const Player player = protocol::ReadPlayer(m.Field(0));
@@ -624,11 +638,7 @@ void ProtocolClient::HandlePlayerEntered(const MessageReader& m) {
     } else {
         players.insert(it, player);
     }
-    const int oldMaster = room_->masterClientId;
-    room_->masterClientId = master;
-    Notify([&player](RoomListener& l) { l.OnPlayerEnteredRoom(player); });
-    if (room_ && master != oldMaster && master != 0)
-        NotifyMasterSwitched(master);
+    TellPlayerChange(master, [&player](RoomListener& l) { l.OnPlayerEnteredRoom(player); });
 }
 
 void ProtocolClient::HandlePlayerLeft(const MessageReader& m) {
@@ -649,12 +659,7 @@ void ProtocolClient::HandlePlayerLeft(const MessageReader& m) {
             std::erase_if(owners_, [actor](const auto& kv) { return kv.second == actor; });
         }
     }
-    // The new master is known before anyone hears that the old one left.
-    const int oldMaster = room_->masterClientId;
-    room_->masterClientId = master;
-    Notify([&left](RoomListener& l) { l.OnPlayerLeftRoom(left); });
-    if (room_ && master != oldMaster && master != 0)
-        NotifyMasterSwitched(master);
+    TellPlayerChange(master, [&left](RoomListener& l) { l.OnPlayerLeftRoom(left); });
 }
 
 void ProtocolClient::HandleRoomProperties(const MessageReader& m) {
@@ -662,13 +667,7 @@ void ProtocolClient::HandleRoomProperties(const MessageReader& m) {
     const Value::Map changed = codec::ReadMap(m.Field(0));
     const bool open = codec::ReadBool(m.Field(1));
     const bool visible = codec::ReadBool(m.Field(2));
-    for (const auto& [k, v] : changed) {
-        if (v.IsNil()) {
-            room_->options.customProperties.erase(k);
-        } else {
-            room_->options.customProperties[k] = v;
-        }
-    }
+    MergeProperties(room_->options.customProperties, changed);
     room_->options.isOpen = open;
     room_->options.isVisible = visible;
     if (!changed.empty())

@@ -90,10 +90,15 @@ private:
     void HandleRoomProperties(const MessageReader& m);
     void HandlePong(const MessageReader& m);
     void NotifyMasterSwitched(int master);
+    void TellPlayerChange(int master, const std::function<void(RoomListener&)>& notice);
     void EndConnection(DisconnectCause cause);
+    // Forgets the connection and the room; events of this connection are dropped from now on.
+    void DropConnection();
     void ResetRoom();
     bool CanStartRoomOperation(const char* what) const;
     bool StartJoin(protocol::Kind kind, const MessageWriter& w);
+    // A join that names the room and gives the options to create it with.
+    bool StartJoinWithOptions(protocol::Kind kind, const std::string& name, const RoomOptions& options);
     bool RequireRoom(const char* what) const;
     void Send(const MessageWriter& w, std::uint8_t channel = protocol::kChannelReliable);
     void SendHello();
