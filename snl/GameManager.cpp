@@ -64,12 +64,7 @@ void GameManager::OnCreate() {
     scaleController = object().Get<PlayerScaleController>();
     BoardSetUp();
 
-    playersObject.clear();
-    player.clear();
-    allDiceButton.clear();
-    allDice.clear();
-    allDiceImage.clear();
-    diceAnimators.clear();
+    ClearSeats();
 
     std::string name;
     if (GameSelection::gameSelection) {
@@ -241,19 +236,37 @@ void GameManager::FourComputer(const std::string& gname) {
     SeatComputers({"blue", "red", "yellow", "green"}, {"BlueDice", "redDice", "YellowDice", "greenDice"});
 }
 
+void GameManager::ClearSeats() {
+    playersObject.clear();
+    player.clear();
+    allDiceButton.clear();
+    allDice.clear();
+    allDiceImage.clear();
+    diceAnimators.clear();
+}
+
+GameManager::Seat GameManager::SeatTokenAndDie(size_t i, const std::string& colour,
+                                               const std::string& dieName) {
+    engine::Object* token = engine().FindIncludingInactive(colour);
+    engine::Object* die = engine().FindIncludingInactive(dieName);
+    if (!token || !die) {
+        engine::Log::Error("Seat " + std::to_string(i) + " has no token or die in the scene");
+        return {};
+    }
+    PlayerScript* script = token->Get<PlayerScript>();
+    script->SetCurrentPlayerName(token->name());
+    playersObject.push_back(token);
+    player.push_back(script);
+    allDice.push_back(die);
+    return {token, script, die};
+}
+
 void GameManager::SeatPeople(const std::vector<std::string>& colours, const std::vector<std::string>& dice) {
     for (size_t i = 0; i < colours.size(); ++i) {
-        engine::Object* token = engine().FindIncludingInactive(colours[i]);
-        engine::Object* die = engine().FindIncludingInactive(dice[i]);
-        if (!token || !die) {
-            engine::Log::Error("Seat " + std::to_string(i) + " has no token or die in the scene");
+        engine::Object* die = SeatTokenAndDie(i, colours[i], dice[i]).die;
+        if (!die) {
             continue;
         }
-        PlayerScript* script = token->Get<PlayerScript>();
-        script->SetCurrentPlayerName(token->name());
-        playersObject.push_back(token);
-        player.push_back(script);
-        allDice.push_back(die);
         allDiceButton.push_back(die->Get<engine::Button>());
         diceAnimators.push_back(die->Get<DiceAnimatorController>());
         engine::Object* first = die->ChildAt(0);
@@ -266,17 +279,10 @@ void GameManager::SeatComputers(const std::vector<std::string>& colours,
     isAI = GameSelection::gameSelection ? GameSelection::gameSelection->isAI : false;
     const auto& avatars = MultiplayerRoomWaiting::selectAiSprite;
     for (size_t i = 0; i < colours.size(); ++i) {
-        engine::Object* token = engine().FindIncludingInactive(colours[i]);
-        engine::Object* die = engine().FindIncludingInactive(dice[i]);
-        if (!token || !die) {
-            engine::Log::Error("Seat " + std::to_string(i) + " has no token or die in the scene");
+        const auto [token, script, die] = SeatTokenAndDie(i, colours[i], dice[i]);
+        if (!die) {
             continue;
         }
-        PlayerScript* script = token->Get<PlayerScript>();
-        script->SetCurrentPlayerName(token->name());
-        playersObject.push_back(token);
-        player.push_back(script);
-        allDice.push_back(die);
         auto* controller = die->GetInChildren<DiceAnimatorController>(true);
         diceAnimators.push_back(controller);
         allDiceButton.push_back(controller ? controller->object().Get<engine::Button>() : nullptr);
@@ -471,12 +477,7 @@ void GameManager::BackFromGamePlay() {
     if (Instance == this) {
         Instance = nullptr;
     }
-    playersObject.clear();
-    player.clear();
-    allDiceButton.clear();
-    allDice.clear();
-    allDiceImage.clear();
-    diceAnimators.clear();
+    ClearSeats();
     winnerPlayer.clear();
     winnerSprite.clear();
     GameSelection::Clear();

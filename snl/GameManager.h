@@ -115,6 +115,16 @@ protected:
 
 private:
     void BoardSetUp();
+    // Empties the lists of seated tokens and dice.
+    void ClearSeats();
+    // One seat's token and die, found in the scene (inactive ones too) and added to the seat lists; all null
+    // when the scene lacks either.
+    struct Seat {
+        engine::Object* token = nullptr;
+        PlayerScript* script = nullptr;
+        engine::Object* die = nullptr;
+    };
+    Seat SeatTokenAndDie(size_t i, const std::string& colour, const std::string& dieName);
     void SeatPeople(const std::vector<std::string>& colours, const std::vector<std::string>& dice);
     void SeatComputers(const std::vector<std::string>& colours, const std::vector<std::string>& dice);
     void DeactivateColours(const std::vector<std::string>& colours, const std::vector<std::string>& dice);
