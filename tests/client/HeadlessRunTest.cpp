@@ -73,6 +73,26 @@ TEST(HeadlessRunTest, FailedCheckExitsOneNamingTheStep) {
         << r.output;
 }
 
+// The shipped demonstration script: "4pComp" played to the victory scene, with its screenshots.
+TEST(HeadlessRunTest, SnakesAndLaddersScriptReachesTheVictoryScene) {
+    std::string dir = TempPath("snl-script");
+    std::filesystem::create_directories(dir);
+    std::string cmd = "cd " + dir + " && " + std::string(BG_BIN_DIR) +
+                      "/boardgames --headless --seed 5 --data-dir " + dir + "/data --script " +
+                      std::string(BG_SOURCE_DIR) + "/tests/snl/scripts/play_4pcomp.txt 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
+        output.append(buffer, n);
+    }
+    int status = pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find("expect-scene scene_Victory"), std::string::npos) << output;
+    ExpectRealPicture(dir + "/snl_board_midgame.png", 1080, 1920);
+    ExpectRealPicture(dir + "/snl_victory.png", 1080, 1920);
+}
+
 TEST(HeadlessRunTest, BadFlagsAreClearErrors) {
     FILE* pipe = popen((std::string(BG_BIN_DIR) + "/boardgames --size big --headless 2>&1").c_str(), "r");
     char buffer[512] = {};
