@@ -60,6 +60,19 @@ void ReadNumber(const json& j, const char* key, double& out, double lo, double h
     }
 }
 
+// A section of settings: null when it is missing, and with a warning when it is not an object.
+const json* ReadSection(const json& j, const char* key, const std::string& where,
+                        std::vector<std::string>& w) {
+    if (!j.contains(key)) {
+        return nullptr;
+    }
+    if (!j[key].is_object()) {
+        w.push_back(where + "." + key + " must be an object");
+        return nullptr;
+    }
+    return &j[key];
+}
+
 void ReadService(const json& j, ServiceSettings& s, const std::string& where, std::vector<std::string>& w) {
     ReadNumber(j, "loadSeconds", s.loadSeconds, 0, 600, where, w);
     ReadNumber(j, "fillRate", s.fillRate, 0, 1, where, w);
@@ -111,29 +124,19 @@ AdSettings AdSettings::FromJson(const json& ads, std::vector<std::string>& w) {
         return s;
     }
     ReadBool(ads, "enabled", s.enabled, "ads", w);
-    if (ads.contains("networkA")) {
-        const json& a = ads["networkA"];
-        if (a.is_object()) {
-            ReadService(a, s.a.service, "ads.networkA", w);
-            ReadString(a, "bannerId", s.a.bannerId, "ads.networkA", w);
-            ReadString(a, "interstitialId", s.a.interstitialId, "ads.networkA", w);
-            ReadString(a, "rewardId", s.a.rewardId, "ads.networkA", w);
-        } else {
-            w.push_back("ads.networkA must be an object");
-        }
+    if (const json* a = ReadSection(ads, "networkA", "ads", w)) {
+        ReadService(*a, s.a.service, "ads.networkA", w);
+        ReadString(*a, "bannerId", s.a.bannerId, "ads.networkA", w);
+        ReadString(*a, "interstitialId", s.a.interstitialId, "ads.networkA", w);
+        ReadString(*a, "rewardId", s.a.rewardId, "ads.networkA", w);
     }
-    if (ads.contains("networkB")) {
-        const json& b = ads["networkB"];
-        if (b.is_object()) {
-            ReadService(b, s.b.service, "ads.networkB", w);
-            ReadString(b, "gameId", s.b.gameId, "ads.networkB", w);
-            ReadString(b, "bannerPlacement", s.b.bannerPlacement, "ads.networkB", w);
-            ReadString(b, "interstitialPlacement", s.b.interstitialPlacement, "ads.networkB", w);
-            ReadString(b, "rewardPlacement", s.b.rewardPlacement, "ads.networkB", w);
-            ReadBool(b, "testMode", s.b.testMode, "ads.networkB", w);
-        } else {
-            w.push_back("ads.networkB must be an object");
-        }
+    if (const json* b = ReadSection(ads, "networkB", "ads", w)) {
+        ReadService(*b, s.b.service, "ads.networkB", w);
+        ReadString(*b, "gameId", s.b.gameId, "ads.networkB", w);
+        ReadString(*b, "bannerPlacement", s.b.bannerPlacement, "ads.networkB", w);
+        ReadString(*b, "interstitialPlacement", s.b.interstitialPlacement, "ads.networkB", w);
+        ReadString(*b, "rewardPlacement", s.b.rewardPlacement, "ads.networkB", w);
+        ReadBool(*b, "testMode", s.b.testMode, "ads.networkB", w);
     }
     return s;
 }
