@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include "client/ShellSetup.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
-#include "client/ShellSetup.h"
 #include "platform/harness/ScriptRunner.h"
 #include "platform/room/Log.h"
 #include "platform/room/RoomClient.h"

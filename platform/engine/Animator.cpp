@@ -20,7 +20,8 @@ Animator::State& Animator::AddState(const std::string& name, double duration, bo
     return state;
 }
 
-void Animator::AddTriggerTransition(const std::string& from, const std::string& trigger, const std::string& to) {
+void Animator::AddTriggerTransition(const std::string& from, const std::string& trigger,
+                                    const std::string& to) {
     transitions_.push_back({from, trigger, "", 0, to});
 }
 
@@ -29,19 +30,31 @@ void Animator::AddIntTransition(const std::string& from, const std::string& para
     transitions_.push_back({from, "", parameter, value, to});
 }
 
-void Animator::SetDefaultState(const std::string& name) { default_ = name; }
-void Animator::SetTrigger(const std::string& trigger) { triggers_.insert(trigger); }
-void Animator::ResetTrigger(const std::string& trigger) { triggers_.erase(trigger); }
-void Animator::SetInteger(const std::string& parameter, int value) { ints_[parameter] = value; }
+void Animator::SetDefaultState(const std::string& name) {
+    default_ = name;
+}
+void Animator::SetTrigger(const std::string& trigger) {
+    triggers_.insert(trigger);
+}
+void Animator::ResetTrigger(const std::string& trigger) {
+    triggers_.erase(trigger);
+}
+void Animator::SetInteger(const std::string& parameter, int value) {
+    ints_[parameter] = value;
+}
 
 int Animator::GetInteger(const std::string& parameter) const {
     auto it = ints_.find(parameter);
     return it == ints_.end() ? 0 : it->second;
 }
 
-void Animator::Play(const std::string& state) { Enter(state); }
+void Animator::Play(const std::string& state) {
+    Enter(state);
+}
 
-const Animator::State* Animator::Current() const { return currentState_; }
+const Animator::State* Animator::Current() const {
+    return currentState_;
+}
 
 void Animator::Enter(const std::string& name) {
     current_ = name;
@@ -59,7 +72,9 @@ void Animator::OnEnable() {
     }
 }
 
-void Animator::OnDisable() { engine().RegisterAnimator(this, false); }
+void Animator::OnDisable() {
+    engine().RegisterAnimator(this, false);
+}
 
 void Animator::ApplyFrame() {
     const State* s = Current();
@@ -90,7 +105,8 @@ void Animator::Advance(double dt) {
         // Cheapest tests first: most frames set no trigger.
         bool fire = false;
         if (!tr.trigger.empty()) {
-            fire = !triggers_.empty() && triggers_.count(tr.trigger) && (tr.from.empty() || tr.from == current_);
+            fire =
+                !triggers_.empty() && triggers_.count(tr.trigger) && (tr.from.empty() || tr.from == current_);
             if (fire) {
                 triggers_.erase(tr.trigger);
             }

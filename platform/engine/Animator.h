@@ -19,10 +19,10 @@ public:
         std::string name;
         double duration = 1;
         bool loop = false;
-        std::vector<std::string> sprites;              // flip-book frames over the duration
-        std::function<void(Object&, float t)> apply;   // t runs 0..1 over the state
-        std::string endEvent;                          // method called at the end of each play
-        std::string next;                              // state entered after the end (non-looping states)
+        std::vector<std::string> sprites;             // flip-book frames over the duration
+        std::function<void(Object&, float t)> apply;  // t runs 0..1 over the state
+        std::string endEvent;                         // method called at the end of each play
+        std::string next;                             // state entered after the end (non-looping states)
     };
     struct Transition {
         std::string from;  // empty: from any state
@@ -35,7 +35,8 @@ public:
     // Adds a state (the first added is the default); set its other fields on the returned record.
     State& AddState(const std::string& name, double duration, bool loop = false);
     void AddTriggerTransition(const std::string& from, const std::string& trigger, const std::string& to);
-    void AddIntTransition(const std::string& from, const std::string& parameter, int value, const std::string& to);
+    void AddIntTransition(const std::string& from, const std::string& parameter, int value,
+                          const std::string& to);
     void SetDefaultState(const std::string& name);
 
     void SetTrigger(const std::string& trigger);

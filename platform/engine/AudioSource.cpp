@@ -21,7 +21,9 @@ void AudioSource::OnEnable() {
     }
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::Play() {
     if (clip.empty()) {
@@ -58,7 +60,9 @@ void AudioSource::SetMute(bool on) {
     }
 }
 
-bool AudioSource::isPlaying() const { return engine().Time() < playingUntil_; }
+bool AudioSource::isPlaying() const {
+    return engine().Time() < playingUntil_;
+}
 
 void AudioSource::DumpFields(nlohmann::json& out) const {
     out["clip"] = clip;

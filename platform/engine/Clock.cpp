@@ -18,7 +18,8 @@ double Clock::NextFrame() {
         return fixed_;
     }
     if (virtual_) {
-        auto due = last_ + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(fixed_));
+        auto due =
+            last_ + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(fixed_));
         std::this_thread::sleep_until(due);
         last_ = std::max(due, Steady::now() - std::chrono::milliseconds(100));
         return fixed_;

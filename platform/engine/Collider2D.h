@@ -4,8 +4,8 @@
 
 namespace engine {
 
-// Makes a world object reachable by the 2D hit test: a box of `size` (or a circle of `radius` when it is above
-// zero), centred on the object, scaled with it.
+// Makes a world object reachable by the 2D hit test: a box of `size` (or a circle of `radius` when it is
+// above zero), centred on the object, scaled with it.
 class Collider2D : public Component {
 public:
     Vec2 size{1, 1};

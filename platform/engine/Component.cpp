@@ -7,7 +7,9 @@
 
 namespace engine {
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+    return object_->engine();
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) {
@@ -25,8 +27,12 @@ bool Component::IsActiveAndEnabled() const {
 
 void Component::DumpFields(nlohmann::json&) const {}
 
-void Component::StartRoutine(Routine routine) { engine().StartRoutineFor(this, std::move(routine)); }
-void Component::StopAllRoutines() { engine().StopRoutinesOf(this); }
+void Component::StartRoutine(Routine routine) {
+    engine().StartRoutineFor(this, std::move(routine));
+}
+void Component::StopAllRoutines() {
+    engine().StopRoutinesOf(this);
+}
 
 void Component::RegisterMethod(const std::string& name, std::function<void()> method) {
     methods_[name] = std::move(method);
@@ -51,8 +57,14 @@ void Component::InvokeRepeating(const std::string& method, double delaySeconds, 
     engine().AddInvoke(this, method, delaySeconds, repeatSeconds);
 }
 
-void Component::CancelInvoke(const std::string& method) { engine().CancelInvokes(this, method); }
-void Component::CancelInvoke() { engine().CancelInvokes(this, ""); }
-bool Component::IsInvoking(const std::string& method) const { return engine().HasInvoke(this, method); }
+void Component::CancelInvoke(const std::string& method) {
+    engine().CancelInvokes(this, method);
+}
+void Component::CancelInvoke() {
+    engine().CancelInvokes(this, "");
+}
+bool Component::IsInvoking(const std::string& method) const {
+    return engine().HasInvoke(this, method);
+}
 
 }  // namespace engine

@@ -55,8 +55,12 @@ Engine::~Engine() {
     }
 }
 
-Engine& Engine::Current() { return *g_current; }
-bool Engine::HasCurrent() { return g_current != nullptr; }
+Engine& Engine::Current() {
+    return *g_current;
+}
+bool Engine::HasCurrent() {
+    return g_current != nullptr;
+}
 
 // ---- scenes ----
 
@@ -64,7 +68,9 @@ void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
     SceneRegistry()[name] = std::move(builder);
 }
 
-bool Engine::SceneExists(const std::string& name) { return SceneRegistry().count(name) > 0; }
+bool Engine::SceneExists(const std::string& name) {
+    return SceneRegistry().count(name) > 0;
+}
 
 std::vector<std::string> Engine::SceneNames() {
     std::vector<std::string> names;
@@ -74,7 +80,9 @@ std::vector<std::string> Engine::SceneNames() {
     return names;
 }
 
-void Engine::LoadScene(const std::string& name) { pendingScene_ = name; }
+void Engine::LoadScene(const std::string& name) {
+    pendingScene_ = name;
+}
 
 void Engine::LoadSceneNow(const std::string& name) {
     pendingScene_.clear();
@@ -98,7 +106,8 @@ void Engine::LoadSceneNow(const std::string& name) {
     std::erase_if(destroyQueue_, [&](Object* o) {
         for (Object* d : doomed) {
             for (Object* p = o; p; p = p->parent()) {
-                if (p == d) return true;
+                if (p == d)
+                    return true;
             }
         }
         return false;
@@ -153,7 +162,9 @@ std::unique_ptr<Object> Engine::TakeRoot(Object* root) {
     return out;
 }
 
-void Engine::AdoptRoot(std::unique_ptr<Object> root) { roots_.push_back(std::move(root)); }
+void Engine::AdoptRoot(std::unique_ptr<Object> root) {
+    roots_.push_back(std::move(root));
+}
 
 void Engine::Destroy(Object* object) {
     if (!object || object->destroyPending_) {
@@ -292,7 +303,9 @@ std::vector<Object*> Engine::Roots() const {
 
 // ---- component life ----
 
-void Engine::BeginBatch() { ++batchDepth_; }
+void Engine::BeginBatch() {
+    ++batchDepth_;
+}
 
 void Engine::EndBatch() {
     if (--batchDepth_ > 0) {
@@ -307,7 +320,8 @@ void Engine::EndBatch() {
 
 void Engine::ScheduleCreation(Component* component) {
     if (batchDepth_ > 0) {
-        if (std::find(pendingCreation_.begin(), pendingCreation_.end(), component) == pendingCreation_.end()) {
+        if (std::find(pendingCreation_.begin(), pendingCreation_.end(), component) ==
+            pendingCreation_.end()) {
             pendingCreation_.push_back(component);
         }
         return;
@@ -636,7 +650,9 @@ Camera* Engine::mainCamera() const {
     return nullptr;
 }
 
-void Engine::SetAudioBackend(std::unique_ptr<AudioBackend> backend) { audio_ = std::move(backend); }
+void Engine::SetAudioBackend(std::unique_ptr<AudioBackend> backend) {
+    audio_ = std::move(backend);
+}
 
 void Engine::Quit() {
     quit_ = true;
@@ -655,7 +671,9 @@ void Engine::OpenURL(const std::string& url) {
 
 // ---- input ----
 
-static bool IsUiHandler(const Object& o) { return o.Get<Button>() || o.Get<InputField>(); }
+static bool IsUiHandler(const Object& o) {
+    return o.Get<Button>() || o.Get<InputField>();
+}
 
 static bool IsRaycastTarget(const Object& o) {
     if (IsUiHandler(o)) {
@@ -712,7 +730,8 @@ Object* Engine::PickWorld(Vec2 screen, Pointer& where) const {
     where.world = {w.x, w.y, 0};
     Collider2D* best = nullptr;
     for (Collider2D* c : FindAll<Collider2D>()) {
-        if (c->IsActiveAndEnabled() && c->Contains(where.world) && (!best || c->sortingOrder >= best->sortingOrder)) {
+        if (c->IsActiveAndEnabled() && c->Contains(where.world) &&
+            (!best || c->sortingOrder >= best->sortingOrder)) {
             best = c;
         }
     }

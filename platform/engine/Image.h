@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// A UI picture filling its object's rectangle, tinted by `color` (alpha included). A fill amount below 1 shows
-// only part of it: radially (clockwise from the top, the countdown ring), horizontally or vertically.
+// A UI picture filling its object's rectangle, tinted by `color` (alpha included). A fill amount below 1
+// shows only part of it: radially (clockwise from the top, the countdown ring), horizontally or vertically.
 class Image : public Component {
 public:
     enum class Fill { None, Radial, Horizontal, Vertical };

@@ -9,8 +9,8 @@ namespace engine {
 
 class Text;
 
-// A text input field: tapping it gives it the keyboard focus; typed text goes to `text` (mirrored on the child
-// text component, or the placeholder when empty).
+// A text input field: tapping it gives it the keyboard focus; typed text goes to `text` (mirrored on the
+// child text component, or the placeholder when empty).
 class InputField : public Component {
 public:
     std::string text;

@@ -38,9 +38,15 @@ void Write(std::string_view prefix, std::string_view text) {
 
 }  // namespace
 
-void Log::Info(std::string_view text) { Write("", text); }
-void Log::Warning(std::string_view text) { Write("warning: ", text); }
-void Log::Error(std::string_view text) { Write("error: ", text); }
+void Log::Info(std::string_view text) {
+    Write("", text);
+}
+void Log::Warning(std::string_view text) {
+    Write("warning: ", text);
+}
+void Log::Error(std::string_view text) {
+    Write("error: ", text);
+}
 
 void Log::SetFile(const std::string& path) {
     auto file = std::make_unique<std::ofstream>(path, std::ios::app);
@@ -51,8 +57,12 @@ void Log::SetFile(const std::string& path) {
     State().file = std::move(file);
 }
 
-void Log::SetEcho(bool toStderr) { State().echo = toStderr; }
-const std::vector<std::string>& Log::Lines() { return State().lines; }
+void Log::SetEcho(bool toStderr) {
+    State().echo = toStderr;
+}
+const std::vector<std::string>& Log::Lines() {
+    return State().lines;
+}
 
 bool Log::Contains(std::string_view text) {
     for (const std::string& line : State().lines) {
@@ -63,6 +73,8 @@ bool Log::Contains(std::string_view text) {
     return false;
 }
 
-void Log::ClearMemory() { State().lines.clear(); }
+void Log::ClearMemory() {
+    State().lines.clear();
+}
 
 }  // namespace engine

@@ -117,7 +117,9 @@ Object* Object::FindDescendant(const std::string& name) const {
     return nullptr;
 }
 
-std::string Object::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
+std::string Object::Path() const {
+    return parent_ ? parent_->Path() + "/" + name_ : name_;
+}
 
 int Object::SiblingIndex() const {
     if (!parent_) {
@@ -167,7 +169,8 @@ void Object::SetPosition(Vec3 world) {
     }
     Vec3 rel = Rotate(world - parent_->position(), -parent_->rotation());
     Vec3 ps = parent_->lossyScale();
-    localPosition = {ps.x != 0 ? rel.x / ps.x : 0, ps.y != 0 ? rel.y / ps.y : 0, ps.z != 0 ? rel.z / ps.z : 0};
+    localPosition = {ps.x != 0 ? rel.x / ps.x : 0, ps.y != 0 ? rel.y / ps.y : 0,
+                     ps.z != 0 ? rel.z / ps.z : 0};
 }
 
 Vec3 Object::lossyScale() const {
@@ -178,7 +181,9 @@ Vec3 Object::lossyScale() const {
     return s;
 }
 
-float Object::rotation() const { return parent_ ? parent_->rotation() + localRotation : localRotation; }
+float Object::rotation() const {
+    return parent_ ? parent_->rotation() + localRotation : localRotation;
+}
 
 void Object::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();

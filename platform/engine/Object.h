@@ -11,8 +11,8 @@ namespace engine {
 
 class Engine;
 
-// An object of a scene: a name, an active flag, a place in the tree, a transform and components. The tree owns
-// its objects; Engine::Destroy removes one at the end of the frame.
+// An object of a scene: a name, an active flag, a place in the tree, a transform and components. The tree
+// owns its objects; Engine::Destroy removes one at the end of the frame.
 class Object {
 public:
     Object(Engine& engine, std::string name);
@@ -35,7 +35,9 @@ public:
     void SetParent(Object* parent, bool keepWorldPosition = true);
     const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
     Object* Child(const std::string& name) const;
-    Object* ChildAt(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+    Object* ChildAt(size_t index) const {
+        return index < children_.size() ? children_[index].get() : nullptr;
+    }
     size_t childCount() const { return children_.size(); }
     // Finds a descendant by a path of names joined by '/', inactive ones included.
     Object* FindPath(const std::string& path) const;

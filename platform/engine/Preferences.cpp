@@ -46,7 +46,9 @@ void Preferences::Open(const std::string& path) {
     }
 }
 
-const std::string& Preferences::Path() { return TheStore().path; }
+const std::string& Preferences::Path() {
+    return TheStore().path;
+}
 
 int Preferences::GetInt(const std::string& key, int fallback) {
     auto& v = TheStore().values;
@@ -75,11 +77,19 @@ std::string Preferences::GetString(const std::string& key, const std::string& fa
     return std::get<std::string>(it->second);
 }
 
-bool Preferences::HasKey(const std::string& key) { return TheStore().values.count(key) > 0; }
+bool Preferences::HasKey(const std::string& key) {
+    return TheStore().values.count(key) > 0;
+}
 
-void Preferences::SetInt(const std::string& key, int value) { Set(key, value); }
-void Preferences::SetFloat(const std::string& key, float value) { Set(key, value); }
-void Preferences::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+void Preferences::SetInt(const std::string& key, int value) {
+    Set(key, value);
+}
+void Preferences::SetFloat(const std::string& key, float value) {
+    Set(key, value);
+}
+void Preferences::SetString(const std::string& key, const std::string& value) {
+    Set(key, value);
+}
 
 void Preferences::DeleteKey(const std::string& key) {
     TheStore().values.erase(key);

@@ -9,8 +9,8 @@ namespace engine {
 
 // What a routine is waiting for before it resumes.
 struct RoutineWait {
-    double untilTime = -1;     // resume once the engine's time reaches this
-    int64_t untilFrame = -1;   // resume once this frame has begun
+    double untilTime = -1;        // resume once the engine's time reaches this
+    int64_t untilFrame = -1;      // resume once this frame has begun
     std::function<bool()> until;  // resume once this holds
 };
 
@@ -20,7 +20,9 @@ class Routine {
 public:
     struct promise_type {
         RoutineWait wait;
-        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Routine get_return_object() {
+            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

@@ -31,18 +31,18 @@ TweenSystem::Id TweenSystem::Add(Object* object, What what, Vec3 to, double seco
     return entries_.back().id;
 }
 
-TweenSystem::Id TweenSystem::Move(Object* object, Vec3 target, double seconds, std::function<void()> onComplete,
-                                  Ease ease) {
+TweenSystem::Id TweenSystem::Move(Object* object, Vec3 target, double seconds,
+                                  std::function<void()> onComplete, Ease ease) {
     return Add(object, What::Position, target, seconds, std::move(onComplete), ease);
 }
 
-TweenSystem::Id TweenSystem::MoveY(Object* object, float targetY, double seconds, std::function<void()> onComplete,
-                                   Ease ease) {
+TweenSystem::Id TweenSystem::MoveY(Object* object, float targetY, double seconds,
+                                   std::function<void()> onComplete, Ease ease) {
     return Add(object, What::Height, {0, targetY, 0}, seconds, std::move(onComplete), ease);
 }
 
-TweenSystem::Id TweenSystem::Scale(Object* object, Vec3 target, double seconds, std::function<void()> onComplete,
-                                   Ease ease) {
+TweenSystem::Id TweenSystem::Scale(Object* object, Vec3 target, double seconds,
+                                   std::function<void()> onComplete, Ease ease) {
     return Add(object, What::Scale, target, seconds, std::move(onComplete), ease);
 }
 
@@ -55,7 +55,8 @@ void TweenSystem::Kill(Object* object) {
 }
 
 bool TweenSystem::IsTweening(const Object* object) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.object == object && !e.dead; });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.object == object && !e.dead; });
 }
 
 void TweenSystem::Forget(const Object* object) {
@@ -76,7 +77,8 @@ void TweenSystem::Advance(double dt) {
         Entry& e = entries_[i];
         Object* o = e.object;
         if (!e.started) {
-            // Starting values are read when the tween first runs, so chained tweens start where the last ended.
+            // Starting values are read when the tween first runs, so chained tweens start where the last
+            // ended.
             e.started = true;
             e.from = e.what == What::Scale ? o->localScale : o->position();
         }

@@ -14,7 +14,9 @@
 
 namespace engine {
 
-static nlohmann::json ColorJson(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+static nlohmann::json ColorJson(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 void SpriteRenderer::DumpFields(nlohmann::json& out) const {
     out["sprite"] = sprite;
@@ -75,7 +77,9 @@ void InputField::SetText(const std::string& value) {
     }
 }
 
-void InputField::Append(const std::string& typed) { SetText(text + typed); }
+void InputField::Append(const std::string& typed) {
+    SetText(text + typed);
+}
 
 void InputField::Backspace() {
     if (text.empty()) {
@@ -131,7 +135,9 @@ float Camera::aspect() const {
     return static_cast<float>(engine().screenWidth()) / static_cast<float>(engine().screenHeight());
 }
 
-float Camera::PixelsPerUnit() const { return engine().screenHeight() / (2 * orthographicSize); }
+float Camera::PixelsPerUnit() const {
+    return engine().screenHeight() / (2 * orthographicSize);
+}
 
 Vec2 Camera::ScreenToWorld(Vec2 screen) const {
     Vec3 c = object().position();
@@ -147,6 +153,8 @@ Vec2 Camera::WorldToScreen(Vec3 world) const {
             engine().screenHeight() / 2.f - (world.y - c.y) * ppu};
 }
 
-void Camera::DumpFields(nlohmann::json& out) const { out["orthographicSize"] = orthographicSize; }
+void Camera::DumpFields(nlohmann::json& out) const {
+    out["orthographicSize"] = orthographicSize;
+}
 
 }  // namespace engine

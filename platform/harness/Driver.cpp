@@ -57,8 +57,12 @@ bool Driver::Load(const std::string& scene, std::string& error) {
     return true;
 }
 
-void Driver::Wait(double seconds) { engine_.RunFor(seconds); }
-void Driver::Frames(int frames) { engine_.RunFrames(frames); }
+void Driver::Wait(double seconds) {
+    engine_.RunFor(seconds);
+}
+void Driver::Frames(int frames) {
+    engine_.RunFrames(frames);
+}
 
 bool Driver::WaitUntil(const std::function<bool()>& condition, double seconds) {
     return engine_.RunUntil(condition, seconds);
@@ -101,9 +105,12 @@ bool Driver::Tap(const std::string& path, std::string& error) {
         button->Click();
     } else {
         engine::Pointer p = PointerAt(engine_, *o);
-        for (auto* c : ComponentsOf(*o)) c->OnPointerDown(p);
-        for (auto* c : ComponentsOf(*o)) c->OnPointerUp(p);
-        for (auto* c : ComponentsOf(*o)) c->OnTap();
+        for (auto* c : ComponentsOf(*o))
+            c->OnPointerDown(p);
+        for (auto* c : ComponentsOf(*o))
+            c->OnPointerUp(p);
+        for (auto* c : ComponentsOf(*o))
+            c->OnTap();
     }
     engine_.Frame();
     return true;
@@ -122,8 +129,10 @@ bool Driver::Drag(const std::string& fromPath, const std::string& toPath, std::s
     }
     engine::Pointer a = PointerAt(engine_, *from);
     engine::Pointer b = PointerAt(engine_, *to);
-    for (auto* c : ComponentsOf(*from)) c->OnPointerDown(a);
-    for (auto* c : ComponentsOf(*from)) c->OnDragBegin(a);
+    for (auto* c : ComponentsOf(*from))
+        c->OnPointerDown(a);
+    for (auto* c : ComponentsOf(*from))
+        c->OnDragBegin(a);
     const int steps = 8;
     for (int i = 1; i <= steps; ++i) {
         float t = static_cast<float>(i) / steps;
@@ -131,11 +140,14 @@ bool Driver::Drag(const std::string& fromPath, const std::string& toPath, std::s
         p.screen = a.screen + (b.screen - a.screen) * t;
         p.canvas = a.canvas + (b.canvas - a.canvas) * t;
         p.world = engine::Vec3::Lerp(a.world, b.world, t);
-        for (auto* c : ComponentsOf(*from)) c->OnDrag(p);
+        for (auto* c : ComponentsOf(*from))
+            c->OnDrag(p);
         engine_.Frame();
     }
-    for (auto* c : ComponentsOf(*from)) c->OnDragEnd(b);
-    for (auto* c : ComponentsOf(*from)) c->OnPointerUp(b);
+    for (auto* c : ComponentsOf(*from))
+        c->OnDragEnd(b);
+    for (auto* c : ComponentsOf(*from))
+        c->OnPointerUp(b);
     engine_.Frame();
     return true;
 }

@@ -48,7 +48,9 @@ static bool ParseSeconds(const std::string& text, double& out) {
 ScriptRunner::ScriptRunner(Driver& driver, std::ostream& out) : driver_(driver), out_(out) {
     Driver& d = driver_;
     engine::Engine& e = d.engine();
-    commands_["load"] = [&d](const std::string& args, std::string& error) { return d.Load(Unquote(args), error); };
+    commands_["load"] = [&d](const std::string& args, std::string& error) {
+        return d.Load(Unquote(args), error);
+    };
     commands_["wait"] = [&d](const std::string& args, std::string& error) {
         double s = 0;
         if (!ParseSeconds(args, s)) {
@@ -67,7 +69,9 @@ ScriptRunner::ScriptRunner(Driver& driver, std::ostream& out) : driver_(driver),
         d.Frames(static_cast<int>(n));
         return true;
     };
-    commands_["tap"] = [&d](const std::string& args, std::string& error) { return d.Tap(Unquote(args), error); };
+    commands_["tap"] = [&d](const std::string& args, std::string& error) {
+        return d.Tap(Unquote(args), error);
+    };
     commands_["drag"] = [&d](const std::string& args, std::string& error) {
         auto [from, to] = SplitFirst(args);
         if (to.empty()) {
@@ -186,12 +190,14 @@ ScriptRunner::ScriptRunner(Driver& driver, std::ostream& out) : driver_(driver),
     };
 }
 
-void ScriptRunner::AddCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+void ScriptRunner::AddCommand(const std::string& name, Command command) {
+    commands_[name] = std::move(command);
+}
 
 std::vector<std::string> ScriptRunner::CommandNames() {
-    return {"load",          "wait",         "frames",      "tap",  "drag",       "type",     "key",
-            "expect-scene",  "expect-text",  "expect-active", "expect-log", "wait-active", "wait-scene",
-            "dump",          "screenshot",   "realtime"};
+    return {"load",       "wait",         "frames",      "tap",           "drag",       "type",
+            "key",        "expect-scene", "expect-text", "expect-active", "expect-log", "wait-active",
+            "wait-scene", "dump",         "screenshot",  "realtime"};
 }
 
 bool ScriptRunner::RunLine(const std::string& raw, int lineNumber) {
@@ -202,7 +208,8 @@ bool ScriptRunner::RunLine(const std::string& raw, int lineNumber) {
     auto [name, args] = SplitFirst(line);
     auto it = commands_.find(name);
     if (it == commands_.end()) {
-        out_ << "FAILED line " << lineNumber << ": " << line << ": unknown command \"" << name << "\"" << std::endl;
+        out_ << "FAILED line " << lineNumber << ": " << line << ": unknown command \"" << name << "\""
+             << std::endl;
         return false;
     }
     std::string error;

@@ -27,7 +27,9 @@ const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr size_t kMaxCachedTexts = 600;
 
-Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
 
 void Tint(SDL_Texture* t, const engine::Color& c) {
     SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
@@ -127,7 +129,8 @@ std::unique_ptr<Renderer> Renderer::CreateFor(SDL_Renderer* renderer) {
 
 void Renderer::Clear() {
     for (auto& [name, t] : sprites_) {
-        if (t) SDL_DestroyTexture(t);
+        if (t)
+            SDL_DestroyTexture(t);
     }
     sprites_.clear();
     for (auto& [key, t] : texts_) {
@@ -211,7 +214,8 @@ TTF_Font* Renderer::Font(int pixelSize, bool bold) {
     return font;
 }
 
-const Renderer::TextTexture* Renderer::TextImage(const std::string& text, int pixelSize, bool bold, int wrapWidth) {
+const Renderer::TextTexture* Renderer::TextImage(const std::string& text, int pixelSize, bool bold,
+                                                 int wrapWidth) {
     std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(wrapWidth) + "|" + text;
     auto it = texts_.find(key);
     if (it != texts_.end()) {
@@ -301,19 +305,24 @@ void Renderer::DrawWorld(engine::Engine& engine) {
         double angle = -o.rotation();
         if (item.sprite) {
             SDL_Texture* t = Sprite(item.sprite->sprite);
-            if (!t) continue;
+            if (!t)
+                continue;
             float w = item.sprite->size.x * std::abs(scale.x) * ppu;
             float h = item.sprite->size.y * std::abs(scale.y) * ppu;
             SDL_FRect dst{center.x - w / 2, center.y - h / 2, w, h};
             int flip = SDL_FLIP_NONE;
-            if ((scale.x < 0) != item.sprite->flipX) flip |= SDL_FLIP_HORIZONTAL;
-            if (scale.y < 0) flip |= SDL_FLIP_VERTICAL;
+            if ((scale.x < 0) != item.sprite->flipX)
+                flip |= SDL_FLIP_HORIZONTAL;
+            if (scale.y < 0)
+                flip |= SDL_FLIP_VERTICAL;
             Tint(t, item.sprite->color);
-            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, angle, nullptr,
+                              static_cast<SDL_RendererFlip>(flip));
         } else {
             int px = static_cast<int>(item.text->fontSize * std::abs(scale.y) * ppu);
             const TextTexture* tt = TextImage(item.text->text, px, item.text->bold, 0);
-            if (!tt) continue;
+            if (!tt)
+                continue;
             SDL_FRect dst{center.x - tt->w / 2.f, center.y - tt->h / 2.f, static_cast<float>(tt->w),
                           static_cast<float>(tt->h)};
             Tint(tt->texture, item.text->color);
@@ -322,7 +331,9 @@ void Renderer::DrawWorld(engine::Engine& engine) {
     }
 }
 
-void Renderer::DrawCanvas(engine::Canvas& canvas) { DrawUiTree(canvas.object(), canvas); }
+void Renderer::DrawCanvas(engine::Canvas& canvas) {
+    DrawUiTree(canvas.object(), canvas);
+}
 
 void Renderer::DrawUiTree(engine::Object& o, engine::Canvas& canvas) {
     if (!o.activeSelf() || o.destroyPending()) {
@@ -362,7 +373,8 @@ void Renderer::DrawUiTree(engine::Object& o, engine::Canvas& canvas) {
                         part.h = dst.h * amount;
                         part.y = dst.y + dst.h - part.h;
                     }
-                    if (src.w > 0 && src.h > 0) SDL_RenderCopyF(renderer_, t, &src, &part);
+                    if (src.w > 0 && src.h > 0)
+                        SDL_RenderCopyF(renderer_, t, &src, &part);
                 } else if (int border = SliceBorder(image->sprite); border > 0) {
                     DrawSliced(renderer_, t, dst, border);
                 } else {
@@ -375,9 +387,12 @@ void Renderer::DrawUiTree(engine::Object& o, engine::Canvas& canvas) {
             int wrap = text->wrap ? static_cast<int>(dst.w) : 0;
             if (const TextTexture* tt = TextImage(text->text, px, text->bold, std::max(0, wrap))) {
                 float x = dst.x;
-                if (text->alignment == engine::Text::Align::Center) x = dst.x + (dst.w - tt->w) / 2;
-                if (text->alignment == engine::Text::Align::Right) x = dst.x + dst.w - tt->w;
-                SDL_FRect td{x, dst.y + (dst.h - tt->h) / 2, static_cast<float>(tt->w), static_cast<float>(tt->h)};
+                if (text->alignment == engine::Text::Align::Center)
+                    x = dst.x + (dst.w - tt->w) / 2;
+                if (text->alignment == engine::Text::Align::Right)
+                    x = dst.x + dst.w - tt->w;
+                SDL_FRect td{x, dst.y + (dst.h - tt->h) / 2, static_cast<float>(tt->w),
+                             static_cast<float>(tt->h)};
                 Tint(tt->texture, text->color);
                 SDL_RenderCopyF(renderer_, tt->texture, nullptr, &td);
             }

@@ -17,8 +17,8 @@ class Canvas;
 
 namespace render {
 
-// Draws a scene: world sprites and texts through the main camera, then the UI canvases in order. The same code
-// draws onto a software surface (headless screenshots) or a window's renderer.
+// Draws a scene: world sprites and texts through the main camera, then the UI canvases in order. The same
+// code draws onto a software surface (headless screenshots) or a window's renderer.
 class Renderer {
 public:
     // Offscreen, on a software surface: needs no display.

@@ -41,9 +41,8 @@ protected:
             e.CreateObject("a1")->Add<Recorder>("a1");
             e.CreateObject("a2")->Add<Recorder>("a2");
         });
-        engine::Engine::RegisterScene("LifeB", [](engine::Engine& e) {
-            e.CreateObject("b1")->Add<Recorder>("b1");
-        });
+        engine::Engine::RegisterScene("LifeB",
+                                      [](engine::Engine& e) { e.CreateObject("b1")->Add<Recorder>("b1"); });
     }
     engine::Engine engine;
 };
@@ -60,9 +59,9 @@ TEST_F(LifecycleTest, StepsRunInOrderAcrossASceneLoad) {
 
     engine.LoadScene("LifeB");  // takes effect at the end of this frame, after the late steps
     engine.Frame();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"a1.update", "a2.update", "a1.late", "a2.late", "a1.disable",
-                                                 "a1.destroy", "a2.disable", "a2.destroy", "b1.create",
-                                                 "b1.enable"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"a1.update", "a2.update", "a1.late", "a2.late", "a1.disable",
+                                        "a1.destroy", "a2.disable", "a2.destroy", "b1.create", "b1.enable"}));
     EXPECT_EQ(engine.sceneName(), "LifeB");
     EXPECT_EQ(engine.Find("a1"), nullptr);
     g_calls.clear();
@@ -95,7 +94,8 @@ TEST_F(LifecycleTest, InactiveObjectIsCreatedWhenFirstActivated) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"late.create", "late.enable"}));
     o->SetActive(false);
     o->SetActive(true);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"late.create", "late.enable", "late.disable", "late.enable"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"late.create", "late.enable", "late.disable", "late.enable"}));
 }
 
 TEST_F(LifecycleTest, CreationWaitsForTheWholeTemplate) {
@@ -116,7 +116,7 @@ TEST_F(LifecycleTest, DestroyHappensAtTheEndOfTheFrame) {
     engine.Frame();
     g_calls.clear();
     engine.Destroy(o);
-    EXPECT_TRUE(g_calls.empty());  // its steps run at the end of the frame
+    EXPECT_TRUE(g_calls.empty());             // its steps run at the end of the frame
     EXPECT_EQ(engine.Find("gone"), nullptr);  // but it is no longer found, nor stepped
     engine.Frame();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"g.disable", "g.destroy"}));

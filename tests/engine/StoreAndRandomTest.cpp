@@ -87,9 +87,11 @@ TEST(RandomTest, RealDrawCanReturnBothEnds) {
 TEST(RandomTest, SameSeedSameDraws) {
     engine::Random::Seed(42);
     std::vector<int> a;
-    for (int i = 0; i < 50; ++i) a.push_back(engine::Random::Range(0, 100));
+    for (int i = 0; i < 50; ++i)
+        a.push_back(engine::Random::Range(0, 100));
     engine::Random::Seed(42);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(engine::Random::Range(0, 100), a[static_cast<size_t>(i)]);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(engine::Random::Range(0, 100), a[static_cast<size_t>(i)]);
 }
 
 }  // namespace

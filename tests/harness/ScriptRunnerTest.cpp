@@ -43,20 +43,20 @@ protected:
 };
 
 TEST_F(ScriptRunnerTest, PassingScriptPrintsAStepPerLine) {
-    int rc = Run(
-        "# comment\n"
-        "load Probe\n"
-        "expect-scene Probe\n"
-        "tap Root/Count\n"
-        "tap Count\n"
-        "expect-text Root/Label \"2\"\n"
-        "expect-log counted 2\n"
-        "expect-active Root/Hidden false\n"
-        "type Root/Code ABCDEF\n"
-        "expect-text Root/Code ABCD\n"
-        "wait 0.5\n"
-        "frames 3\n"
-        "dump Root/Label\n");
+    int rc =
+        Run("# comment\n"
+            "load Probe\n"
+            "expect-scene Probe\n"
+            "tap Root/Count\n"
+            "tap Count\n"
+            "expect-text Root/Label \"2\"\n"
+            "expect-log counted 2\n"
+            "expect-active Root/Hidden false\n"
+            "type Root/Code ABCDEF\n"
+            "expect-text Root/Code ABCD\n"
+            "wait 0.5\n"
+            "frames 3\n"
+            "dump Root/Label\n");
     EXPECT_EQ(rc, 0) << out.str();
     EXPECT_NE(out.str().find("ok line 13: dump Root/Label"), std::string::npos);
     EXPECT_NE(out.str().find("\"text\":\"2\""), std::string::npos) << out.str();
