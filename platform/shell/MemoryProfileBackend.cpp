@@ -16,7 +16,7 @@ void MemoryProfileBackend::Load(const ProfileDefaults& defaults, Done done) {
     done(Result{true, profile, ""});
 }
 
-void MemoryProfileBackend::AddCoins(int64_t n, Done done) {
+void MemoryProfileBackend::AddCoins(int64_t n, const CoinTag& /*tag*/, Done done) {
     if (n <= 0 || profile.coins > std::numeric_limits<int64_t>::max() - n) {
         done(Result{false, profile, "invalid amount"});
         return;
@@ -25,7 +25,7 @@ void MemoryProfileBackend::AddCoins(int64_t n, Done done) {
     done(Result{true, profile, ""});
 }
 
-void MemoryProfileBackend::SubtractCoins(int64_t n, Done done) {
+void MemoryProfileBackend::SubtractCoins(int64_t n, const CoinTag& /*tag*/, Done done) {
     if (n <= 0 || profile.coins < n) {
         done(Result{false, profile, n <= 0 ? "invalid amount" : "balance too low"});
         return;

@@ -9,8 +9,8 @@ namespace shell {
 class MemoryProfileBackend : public ProfileBackend {
 public:
     void Load(const ProfileDefaults& defaults, Done done) override;
-    void AddCoins(int64_t n, Done done) override;
-    void SubtractCoins(int64_t n, Done done) override;
+    void AddCoins(int64_t n, const CoinTag& tag, Done done) override;
+    void SubtractCoins(int64_t n, const CoinTag& tag, Done done) override;
     void UpdateUserData(const std::map<std::string, std::string>& data, Done done) override;
     void UpdateStatistics(const std::map<std::string, int64_t>& increments, Done done) override;
 

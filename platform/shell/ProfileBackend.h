@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "platform/shell/CoinTag.h"
 #include "platform/shell/Profile.h"
 
 namespace shell {
@@ -25,8 +26,8 @@ public:
     // Loads the player's profile, creating it from the defaults when there is none.
     virtual void Load(const ProfileDefaults& defaults, Done done) = 0;
     // n > 0. A subtraction that would make the balance negative is refused.
-    virtual void AddCoins(int64_t n, Done done) = 0;
-    virtual void SubtractCoins(int64_t n, Done done) = 0;
+    virtual void AddCoins(int64_t n, const CoinTag& tag, Done done) = 0;
+    virtual void SubtractCoins(int64_t n, const CoinTag& tag, Done done) = 0;
     // Sets the given keys; other keys stay.
     virtual void UpdateUserData(const std::map<std::string, std::string>& data, Done done) = 0;
     // Adds each value to its statistic (a missing one starts at 0).

@@ -59,16 +59,16 @@ shell::ProfileBackend::Done ProfileStore::Answer(std::string what, int64_t coinD
     };
 }
 
-void ProfileStore::AddCoins(int64_t n) {
+void ProfileStore::AddCoins(int64_t n, const shell::CoinTag& tag) {
     if (n <= 0) {
         engine::Log::Error("AddCoins refused: the amount must be positive, got " + std::to_string(n));
         return;
     }
     profile_.coins += n;
-    backend_->AddCoins(n, Answer("AddCoins " + std::to_string(n), n));
+    backend_->AddCoins(n, tag, Answer("AddCoins " + std::to_string(n), n));
 }
 
-void ProfileStore::SubtractCoins(int64_t n) {
+void ProfileStore::SubtractCoins(int64_t n, const shell::CoinTag& tag) {
     if (n <= 0) {
         engine::Log::Error("SubtractCoins refused: the amount must be positive, got " + std::to_string(n));
         return;
@@ -80,7 +80,7 @@ void ProfileStore::SubtractCoins(int64_t n) {
         return;
     }
     profile_.coins -= n;
-    backend_->SubtractCoins(n, Answer("SubtractCoins " + std::to_string(n), -n));
+    backend_->SubtractCoins(n, tag, Answer("SubtractCoins " + std::to_string(n), -n));
 }
 
 int ProfileStore::UserDataInt(const std::string& key) const {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/shell/CoinTag.h"
 #include "platform/shell/Profile.h"
 #include "platform/shell/ProfileBackend.h"
 
@@ -33,10 +34,10 @@ public:
     int pendingRequests() const { return pending_; }
 
     int64_t GetCoins() const { return profile_.coins; }
-    // n must be positive; anything else is refused and logged.
-    void AddCoins(int64_t n);
+    // n must be positive; anything else is refused and logged. The tag says why, for the backend's checks.
+    void AddCoins(int64_t n, const shell::CoinTag& tag = {});
     // Refused and logged when the balance would go below zero.
-    void SubtractCoins(int64_t n);
+    void SubtractCoins(int64_t n, const shell::CoinTag& tag = {});
 
     std::string GetPlayerName() const { return profile_.displayName; }
     std::string GetPlayerId() const { return profile_.id; }

@@ -295,7 +295,7 @@ void SqliteProfileBackend::Load(const ProfileDefaults& defaults, Done done) {
     });
 }
 
-void SqliteProfileBackend::AddCoins(int64_t n, Done done) {
+void SqliteProfileBackend::AddCoins(int64_t n, const CoinTag& /*tag*/, Done done) {
     if (n <= 0) {
         done(Result{false, {}, "the amount must be positive"});
         return;
@@ -310,7 +310,7 @@ void SqliteProfileBackend::AddCoins(int64_t n, Done done) {
     });
 }
 
-void SqliteProfileBackend::SubtractCoins(int64_t n, Done done) {
+void SqliteProfileBackend::SubtractCoins(int64_t n, const CoinTag& /*tag*/, Done done) {
     if (n <= 0) {
         done(Result{false, {}, "the amount must be positive"});
         return;

@@ -156,8 +156,8 @@ TEST(SqliteProfileTest, UnusableFilesAreReportedNotCrashed) {
 // A backend that refuses everything after loading, as a backend would on a lost connection.
 class RefusingBackend : public shell::MemoryProfileBackend {
 public:
-    void AddCoins(int64_t, Done done) override { done(Result{false, profile, "offline"}); }
-    void SubtractCoins(int64_t, Done done) override { done(Result{false, profile, "offline"}); }
+    void AddCoins(int64_t, const shell::CoinTag&, Done done) override { done(Result{false, profile, "offline"}); }
+    void SubtractCoins(int64_t, const shell::CoinTag&, Done done) override { done(Result{false, profile, "offline"}); }
 };
 
 TEST(ProfileStoreTest, RefusedRequestUndoesItsChangeAndIsLogged) {
