@@ -6,7 +6,7 @@
 #include "chess/Board.h"
 #include "chess/Cell.h"
 #include "chess/SFXController.h"
-#include "online_chess/MultiplayerRoomWatingChess.h"
+#include "handover/ChessRoom.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Image.h"
@@ -20,7 +20,7 @@
 
 namespace Chess {
 
-using WaitingRoom = MultiPlayerChess::MultiplayerRoomWatingChess;
+using WaitingRoom = handover::ChessRoomHandOver;
 
 namespace {
 

@@ -1,29 +1,19 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
+#include "handover/SnlRoom.h"
 #include "platform/engine/Component.h"
 #include "platform/shell/ShellState.h"
 
-// The Snakes and Ladders waiting room. For now only what it hands over to the game scenes: the statics below,
-// with the values a game sees before any waiting room has run (no record, board 0, empty lists).
-class MultiplayerRoomWaiting : public engine::Component {
+// The Snakes and Ladders waiting room. For now only what it hands over to the game scenes: the statics
+// `Instance`, `isAi`, `selectAiSprite`, `playerSprite`, `currentBoardSelected` and `currentPatternSelected`
+// of handover::SnlRoomHandOver, which the game scenes read without this library.
+class MultiplayerRoomWaiting : public engine::Component, public handover::SnlRoomHandOver {
 public:
-    // The last waiting room created; empty until one has run.
-    static inline MultiplayerRoomWaiting* Instance = nullptr;
-    static inline bool isAi = false;
-    // Avatars of a game against computer players, the local player's first.
-    static inline std::vector<std::string> selectAiSprite;
-    // Avatars of a private game, the room creator's first.
-    static inline std::vector<std::string> playerSprite;
-    static inline int32_t currentBoardSelected = 0;
-    static inline int32_t currentPatternSelected = 0;
-
-    ShellState::GameMode GameType = ShellState::GameMode::Classic;
-    int32_t payout = 0;
-    std::vector<int32_t> MultiplayerSnlPatter;
-
     const char* TypeName() const override { return "MultiplayerRoomWaiting"; }
 };
+
+// The room records the shell's game mode as its GameType: both enumerations count the same way.
+static_assert(static_cast<int>(handover::GameMode::Classic) ==
+              static_cast<int>(ShellState::GameMode::Classic));
+static_assert(static_cast<int>(handover::GameMode::Master) == static_cast<int>(ShellState::GameMode::Master));
+static_assert(static_cast<int>(handover::GameMode::Quick) == static_cast<int>(ShellState::GameMode::Quick));

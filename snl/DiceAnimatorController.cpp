@@ -92,14 +92,14 @@ void DiceAnimatorController::StartRollDice() {
     if (anim) {
         anim->SetTrigger("Roll");
     }
-    if (GameManager* gm = GameManager::Instance; gm && gm->audio) {
+    if (GameManager* gm = GameManager::Running(); gm && gm->audio) {
         gm->audio->clip = gm->diceSound;
         gm->audio->Play();
     }
 }
 
 void DiceAnimatorController::RollDice() {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     PlayerScript* token = gm ? gm->CurrentToken() : nullptr;
     if (!token) {
         return;
@@ -138,13 +138,13 @@ void DiceAnimatorController::RewardAdRollDice() {
     if (anim) {
         anim->SetInteger("diceNo", 6);
     }
-    if (GameManager* gm = GameManager::Instance) {
+    if (GameManager* gm = GameManager::Running()) {
         gm->StartPlayerMove(6);
     }
 }
 
 void DiceAnimatorController::AfterCountdownOver() {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     PlayerScript* token = gm ? gm->CurrentToken() : nullptr;
     if (!token) {
         return;

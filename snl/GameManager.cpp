@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/AdHandler.h"
-#include "online_snl/MultiplayerRoomWaiting.h"
+#include "handover/SnlRoom.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
@@ -21,9 +21,6 @@
 #include "snl/SNLController.h"
 
 namespace SNLMain {
-
-GameManager* GameManager::Instance = nullptr;
-std::unique_ptr<GameManager> GameManager::finished_;
 
 namespace {
 
@@ -58,8 +55,8 @@ GameManager::~GameManager() = default;
 // ---- creation and start ----
 
 void GameManager::OnCreate() {
-    Instance = this;
-    finished_.reset();
+    running_ = this;
+    Instance.emplace();
     HideBannerAd();
     scaleController = object().Get<PlayerScaleController>();
     BoardSetUp();
@@ -81,7 +78,7 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::BoardSetUp() {
-    int board = MultiplayerRoomWaiting::currentBoardSelected;
+    int board = handover::SnlRoomHandOver::currentBoardSelected;
     if (sp && board >= 0 && board < static_cast<int>(boards.size())) {
         sp->sprite = boards[board];
     }
@@ -128,24 +125,10 @@ void GameManager::OnUpdate() {
 }
 
 void GameManager::OnDestroy() {
-    if (Instance != this) {
-        return;
+    // The result stays in its record for the victory scene.
+    if (running_ == this) {
+        running_ = nullptr;
     }
-    // The victory screen reads the results after this scene is gone: keep them in a copy without scene
-    // objects.
-    auto kept = std::make_unique<GameManager>();
-    kept->winnerPlayer = winnerPlayer;
-    kept->winnerSprite = winnerSprite;
-    kept->selectedGame = selectedGame;
-    kept->isAI = isAI;
-    kept->AiName = AiName;
-    kept->currentPlayer = currentPlayer;
-    kept->currentDiceNo = currentDiceNo;
-    kept->sixCounter = sixCounter;
-    kept->MultiplayerSnlPatter = MultiplayerSnlPatter;
-    kept->boards = boards;
-    finished_ = std::move(kept);
-    Instance = finished_.get();
 }
 
 // ---- board ----
@@ -199,7 +182,7 @@ void GameManager::CheckGameSelection(const std::string& gname) {
 }
 
 void GameManager::TwoPlayer(const std::string& gname) {
-    selectedGame = gname[0] - '0';
+    Result().selectedGame = gname[0] - '0';
     if (engine::Preferences::GetInt("2P", 1) == 0) {
         SeatPeople({"red", "green"}, {"redDice", "greenDice"});
         DeactivateColours({"blue", "yellow"}, {"BlueDice", "YellowDice"});
@@ -212,26 +195,26 @@ void GameManager::TwoPlayer(const std::string& gname) {
 }
 
 void GameManager::ThreePlayer(const std::string& gname) {
-    selectedGame = gname[0] - '0';
+    Result().selectedGame = gname[0] - '0';
     SeatPeople({"blue", "red", "green"}, {"BlueDice", "redDice", "greenDice"});
     DeactivateColours({"yellow"}, {"YellowDice"});
     engine::Preferences::SetInt("2P", 1);
 }
 
 void GameManager::FourPlayer(const std::string& gname) {
-    selectedGame = gname[0] - '0';
+    Result().selectedGame = gname[0] - '0';
     SeatPeople({"blue", "red", "yellow", "green"}, {"BlueDice", "redDice", "YellowDice", "greenDice"});
 }
 
 void GameManager::TwoComputer(const std::string& gname) {
-    selectedGame = gname[0] - '0';
+    Result().selectedGame = gname[0] - '0';
     GameSelection::selectedColor = "blue";
     SeatComputers({"blue", "yellow"}, {"BlueDice", "YellowDice"});
     DeactivateColours({"red", "green"}, {"redDice", "greenDice"});
 }
 
 void GameManager::FourComputer(const std::string& gname) {
-    selectedGame = gname[0] - '0';
+    Result().selectedGame = gname[0] - '0';
     GameSelection::selectedColor = "blue";
     SeatComputers({"blue", "red", "yellow", "green"}, {"BlueDice", "redDice", "YellowDice", "greenDice"});
 }
@@ -277,7 +260,7 @@ void GameManager::SeatPeople(const std::vector<std::string>& colours, const std:
 void GameManager::SeatComputers(const std::vector<std::string>& colours,
                                 const std::vector<std::string>& dice) {
     isAI = GameSelection::gameSelection ? GameSelection::gameSelection->isAI : false;
-    const auto& avatars = MultiplayerRoomWaiting::selectAiSprite;
+    const auto& avatars = handover::SnlRoomHandOver::selectAiSprite;
     for (size_t i = 0; i < colours.size(); ++i) {
         const auto [token, script, die] = SeatTokenAndDie(i, colours[i], dice[i]);
         if (!die) {
@@ -474,13 +457,12 @@ void GameManager::CheckScaleManager() {
 }
 
 void GameManager::BackFromGamePlay() {
-    if (Instance == this) {
-        Instance = nullptr;
+    if (running_ == this) {
+        running_ = nullptr;
     }
     ClearSeats();
-    winnerPlayer.clear();
-    winnerSprite.clear();
-    GameSelection::Clear();
+    Instance.reset();
+    GameSelection::gameSelection.reset();
 
     // A game against computer players still sits in its closed room; keep the place as inactive.
     room::RoomClient& rooms = room::Client();
@@ -495,11 +477,11 @@ void GameManager::DumpFields(nlohmann::json& out) const {
     out["currentPlayer"] = currentPlayer;
     out["currentDiceNo"] = currentDiceNo;
     out["sixCounter"] = sixCounter;
-    out["selectedGame"] = selectedGame;
+    out["selectedGame"] = Instance ? Instance->selectedGame : 0;
     out["isAI"] = isAI;
     out["AiName"] = AiName;
-    out["winnerPlayer"] = winnerPlayer;
-    out["winnerSprite"] = winnerSprite;
+    out["winnerPlayer"] = Instance ? Instance->winnerPlayer : std::vector<std::string>{};
+    out["winnerSprite"] = Instance ? Instance->winnerSprite : std::vector<std::string>{};
     out["MultiplayerSnlPatter"] = MultiplayerSnlPatter;
     std::vector<std::string> seats;
     std::vector<int> positions;

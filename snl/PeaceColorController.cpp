@@ -7,7 +7,7 @@
 namespace SNLMain {
 
 void PeaceColorController::OnStart() {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!gm) {
         return;
     }

@@ -30,7 +30,7 @@ void PlayerScript::OnCreate() {
 
 void PlayerScript::OnStart() {
     animator = object().Get<engine::Animator>();
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (gm && currentPosition >= 0 && currentPosition < static_cast<int>(gm->blocks.size())) {
         engine().tweens().Move(&object(), gm->blocks[currentPosition].BlockPos(), kStepSeconds);
     }
@@ -46,7 +46,7 @@ void PlayerScript::CalculateMovePlayer(int finalPosition) {
         target = 1;
     } else {
         int steps = finalPosition;
-        if (CurrentGameMode() == ShellState::GameMode::Master && finalPosition != 2) {
+        if (CurrentGameMode() == handover::GameMode::Master && finalPosition != 2) {
             if (finalPosition != 4 && finalPosition != 6) {
                 StartRoutine(WaitForNextTurnTime());
                 return;
@@ -60,7 +60,7 @@ void PlayerScript::CalculateMovePlayer(int finalPosition) {
 }
 
 void PlayerScript::CheckRemanigPosition(int getFinalPos) {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!gm) {
         return;
     }
@@ -74,14 +74,14 @@ void PlayerScript::CheckRemanigPosition(int getFinalPos) {
 
 engine::Routine PlayerScript::WaitForNextTurnTime() {
     co_await engine::WaitForSeconds(0.75);
-    if (GameManager* gm = GameManager::Instance) {
+    if (GameManager* gm = GameManager::Running()) {
         gm->CheckScaleManager();
         gm->SwapSnackBiteTurnOrFirstTime();
     }
 }
 
 void PlayerScript::MovePlayer(int finalPosition) {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!gm) {
         return;
     }
@@ -104,9 +104,10 @@ void PlayerScript::MovePlayer(int finalPosition) {
     }
     if (!gm->isSnl()) {
         if (currentPosition + 1 == static_cast<int>(gm->allBlocks.size())) {
-            gm->winnerPlayer.push_back(object().name());
-            gm->winnerSprite.push_back(currPlayerSprite);
-            if (gm->selectedGame == static_cast<int>(gm->winnerPlayer.size()) + 1) {
+            handover::SnlResult& result = GameManager::Result();
+            result.winnerPlayer.push_back(object().name());
+            result.winnerSprite.push_back(currPlayerSprite);
+            if (result.selectedGame == static_cast<int>(result.winnerPlayer.size()) + 1) {
                 engine().LoadScene("scene_Victory");
             }
         } else {
@@ -140,7 +141,7 @@ void PlayerScript::MovePlayer(int finalPosition) {
 
 void PlayerScript::NewPosition(int FinalPos) {
     if (counterScaleCall == 0) {
-        if (GameManager* gm = GameManager::Instance; gm && gm->scaleController) {
+        if (GameManager* gm = GameManager::Running(); gm && gm->scaleController) {
             gm->scaleController->CheckPlayerScale(currentPosition - 1);
         }
         counterScaleCall = 1;

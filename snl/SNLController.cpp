@@ -41,7 +41,7 @@ const std::string& SNLController::GetBlockName() const {
 }
 
 void SNLController::OnCreate() {
-    if (CurrentGameMode() == ShellState::GameMode::Quick) {
+    if (CurrentGameMode() == handover::GameMode::Quick) {
         randomNo = {1, 1, 0, 1, 0, 1, 0};
         // Drawn below the table's length minus 1, so its last entry never comes up.
         int pick = engine::Random::Range(0, static_cast<int>(randomNo.size()) - 1);
@@ -55,7 +55,7 @@ void SNLController::OnCreate() {
 }
 
 void SNLController::Ladder(PlayerScript* token) {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!gm || !token) {
         return;
     }
@@ -65,7 +65,7 @@ void SNLController::Ladder(PlayerScript* token) {
 }
 
 void SNLController::SetBlock() {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!gm || !player) {
         return;
     }
@@ -77,7 +77,7 @@ void SNLController::SetBlock() {
 }
 
 void SNLController::BeforeSnackEating(PlayerScript* token) {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!gm || !token) {
         return;
     }
@@ -93,7 +93,7 @@ void SNLController::BeforeSnackEating(PlayerScript* token) {
 }
 
 void SNLController::AfterEating() {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!player) {
         return;  // the animation also ends when nobody is being swallowed (never, in play)
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chess/SFXController.h"
+#include "online_chess/MultiplayerRoomWatingChess.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Image.h"
