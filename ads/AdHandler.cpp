@@ -105,7 +105,8 @@ bool AdHandler::isRewardAdLoaded() const {
 }
 
 void AdHandler::OnAdReward() {
-    ShellState::Instance().profile.AddCoins(ShellState::rewardForVideoAd);
+    ShellState::Instance().profile.AddCoins(ShellState::rewardForVideoAd,
+                                            {shell::CoinReason::VideoReward, {}, {}});
 }
 
 void AdHandler::OnAdFaild() {

@@ -15,6 +15,7 @@
 #include "platform/engine/Text.h"
 #include "platform/room/RoomClient.h"
 #include "platform/shell/ShellState.h"
+#include "platform/shell/Stakes.h"
 #include "services/RandomName.h"
 #include "services/StoredSettings.h"
 
@@ -109,10 +110,10 @@ void GamePlayManager::StopLoop() {
 void GamePlayManager::SetUpGame() {
     PlayLoop();
     // A two-player game takes no stake; a game against the computer takes the waiting room's, if one ran.
+    // Each game is a match of its own: a new game after this one stakes again.
     stake_ = (!Mode && WaitingRoom::Instance) ? WaitingRoom::Instance->payout : 0;
-    if (stake_ > 0) {
-        ShellState::Instance().profile.SubtractCoins(stake_);
-    }
+    match_ = shell::NewMatchId();
+    shell::TakeStake(ShellState::Instance().profile, match_, stake_);
     isEnd = false;
     if (checkedTxt) {
         checkedTxt->text.clear();
@@ -388,9 +389,7 @@ void GamePlayManager::SetWinner() {
                 WaitingRoom::ainame.empty() ? ShellState::Instance().nameMy : WaitingRoom::ainame;
             if (winnerName)
                 winnerName->text = name;
-            if (stake_ > 0) {
-                ShellState::Instance().profile.AddCoins(2LL * stake_);
-            }
+            shell::PayPayout(ShellState::Instance().profile, match_, 2LL * stake_);
             if (coinTxt)
                 coinTxt->text = coins;
             ShowResult(BlackKing, YouWon, YouWonCaption);
