@@ -13,6 +13,7 @@
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Text.h"
+#include "platform/engine/Wiring.h"
 #include "platform/room/RoomClient.h"
 #include "platform/shell/ShellState.h"
 #include "platform/shell/Stakes.h"
@@ -60,6 +61,26 @@ GamePlayManager::GamePlayManager() {
 
 void GamePlayManager::OnCreate() {
     instance = this;
+    using engine::Wiring;
+    Wiring::Require(*this, thisGame, "thisGame");
+    Wiring::Require(*this, boardTemplate, "boardTemplate");
+    Wiring::Require(*this, audio, "audio");
+    Wiring::Require(*this, timeText, "timeText");
+    Wiring::Require(*this, checkedTxt, "checkedTxt");
+    Wiring::Require(*this, coinTxt, "coinTxt");
+    Wiring::Require(*this, winnerName, "winnerName");
+    Wiring::Require(*this, winnerCaption, "winnerCaption");
+    Wiring::Require(*this, ParentPanel, "ParentPanel");
+    Wiring::Require(*this, VictoryPanel, "VictoryPanel");
+    Wiring::Require(*this, victoryPanel2, "victoryPanel2");
+    Wiring::Require(*this, SettingPanel, "SettingPanel");
+    Wiring::Require(*this, ExitPanel, "ExitPanel");
+    Wiring::Require(*this, p1, "p1");
+    Wiring::Require(*this, p2, "p2");
+    Wiring::Require(*this, victoy, "victoy");
+    Wiring::Require(*this, WinnerObject, "WinnerObject");
+    Wiring::Require(*this, WinnerText, "WinnerText");
+    Wiring::Require(*this, Music, "Music");
 }
 
 void GamePlayManager::OnDestroy() {
@@ -208,7 +229,7 @@ void GamePlayManager::HandleTap(engine::Vec3 world) {
             if (!cell || !cell->object().activeInHierarchy()) {
                 continue;
             }
-            auto* collider = cell->object().Get<engine::Collider2D>();
+            const engine::Collider2D* collider = cell->collider();
             if (collider && collider->Contains(world)) {
                 hit = cell;
             }
@@ -344,7 +365,7 @@ void GamePlayManager::ShowCaptured(std::vector<engine::Object*>& row, int& count
     // A row has a slot for every piece a side can lose; anything beyond is counted but not drawn.
     if (counter >= 0 && counter < static_cast<int>(row.size()) && row[counter]) {
         engine::Object* slot = row[counter];
-        if (auto* image = slot->Get<engine::Image>()) {
+        if (auto* image = engine::Wiring::Get<engine::Image>(*slot)) {
             image->sprite = picture;
             image->color = {1, 1, 1, 1};
         }

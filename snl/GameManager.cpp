@@ -13,6 +13,7 @@
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SpriteRenderer.h"
+#include "platform/engine/Wiring.h"
 #include "platform/room/RoomClient.h"
 #include "snl/DiceAnimatorController.h"
 #include "snl/GameSelection.h"
@@ -58,7 +59,7 @@ void GameManager::OnCreate() {
     running_ = this;
     Instance.emplace();
     HideBannerAd();
-    scaleController = object().Get<PlayerScaleController>();
+    scaleController = engine::Wiring::Get<PlayerScaleController>(object());
     BoardSetUp();
 
     ClearSeats();
@@ -228,15 +229,13 @@ void GameManager::ClearSeats() {
     diceAnimators.clear();
 }
 
-GameManager::Seat GameManager::SeatTokenAndDie(size_t i, const std::string& colour,
-                                               const std::string& dieName) {
-    engine::Object* token = engine().FindIncludingInactive(colour);
-    engine::Object* die = engine().FindIncludingInactive(dieName);
-    if (!token || !die) {
-        engine::Log::Error("Seat " + std::to_string(i) + " has no token or die in the scene");
+GameManager::Seat GameManager::SeatTokenAndDie(const std::string& colour, const std::string& dieName) {
+    engine::Object* token = engine::Wiring::SceneObject(*this, colour);
+    engine::Object* die = engine::Wiring::SceneObject(*this, dieName);
+    PlayerScript* script = token ? engine::Wiring::Get<PlayerScript>(*token) : nullptr;
+    if (!script || !die) {
         return {};
     }
-    PlayerScript* script = token->Get<PlayerScript>();
     script->SetCurrentPlayerName(token->name());
     playersObject.push_back(token);
     player.push_back(script);
@@ -246,14 +245,14 @@ GameManager::Seat GameManager::SeatTokenAndDie(size_t i, const std::string& colo
 
 void GameManager::SeatPeople(const std::vector<std::string>& colours, const std::vector<std::string>& dice) {
     for (size_t i = 0; i < colours.size(); ++i) {
-        engine::Object* die = SeatTokenAndDie(i, colours[i], dice[i]).die;
+        engine::Object* die = SeatTokenAndDie(colours[i], dice[i]).die;
         if (!die) {
             continue;
         }
-        allDiceButton.push_back(die->Get<engine::Button>());
-        diceAnimators.push_back(die->Get<DiceAnimatorController>());
-        engine::Object* first = die->ChildAt(0);
-        allDiceImage.push_back(first ? first->Get<engine::Image>() : nullptr);
+        allDiceButton.push_back(engine::Wiring::Get<engine::Button>(*die));
+        diceAnimators.push_back(engine::Wiring::Get<DiceAnimatorController>(*die));
+        engine::Object* first = engine::Wiring::ChildAt(*die, 0);
+        allDiceImage.push_back(first ? engine::Wiring::Get<engine::Image>(*first) : nullptr);
     }
 }
 
@@ -262,19 +261,20 @@ void GameManager::SeatComputers(const std::vector<std::string>& colours,
     isAI = GameSelection::gameSelection ? GameSelection::gameSelection->isAI : false;
     const auto& avatars = handover::SnlRoomHandOver::selectAiSprite;
     for (size_t i = 0; i < colours.size(); ++i) {
-        const auto [token, script, die] = SeatTokenAndDie(i, colours[i], dice[i]);
+        const auto [token, script, die] = SeatTokenAndDie(colours[i], dice[i]);
         if (!die) {
             continue;
         }
-        auto* controller = die->GetInChildren<DiceAnimatorController>(true);
+        auto* controller = engine::Wiring::GetInChildren<DiceAnimatorController>(*die);
         diceAnimators.push_back(controller);
-        allDiceButton.push_back(controller ? controller->object().Get<engine::Button>() : nullptr);
-        engine::Object* second = die->ChildAt(1);
-        engine::Object* highlight = second ? second->ChildAt(0) : nullptr;
-        allDiceImage.push_back(highlight ? highlight->Get<engine::Image>() : nullptr);
-        engine::Object* first = die->ChildAt(0);
-        engine::Object* avatar = first ? first->ChildAt(0) : nullptr;
-        engine::Image* avatarImage = avatar ? avatar->Get<engine::Image>() : nullptr;
+        allDiceButton.push_back(controller ? engine::Wiring::Get<engine::Button>(controller->object())
+                                           : nullptr);
+        engine::Object* second = engine::Wiring::ChildAt(*die, 1);
+        engine::Object* highlight = second ? engine::Wiring::ChildAt(*second, 0) : nullptr;
+        allDiceImage.push_back(highlight ? engine::Wiring::Get<engine::Image>(*highlight) : nullptr);
+        engine::Object* first = engine::Wiring::ChildAt(*die, 0);
+        engine::Object* avatar = first ? engine::Wiring::ChildAt(*first, 0) : nullptr;
+        engine::Image* avatarImage = avatar ? engine::Wiring::Get<engine::Image>(*avatar) : nullptr;
         avatarImg.push_back(avatarImage);
         if (i < avatars.size()) {
             if (avatarImage) {
@@ -291,12 +291,12 @@ void GameManager::SeatComputers(const std::vector<std::string>& colours,
 void GameManager::DeactivateColours(const std::vector<std::string>& colours,
                                     const std::vector<std::string>& dice) {
     for (const auto& name : colours) {
-        if (engine::Object* o = engine().FindIncludingInactive(name)) {
+        if (engine::Object* o = engine::Wiring::SceneObject(*this, name)) {
             o->SetActive(false);
         }
     }
     for (const auto& name : dice) {
-        if (engine::Object* o = engine().FindIncludingInactive(name)) {
+        if (engine::Object* o = engine::Wiring::SceneObject(*this, name)) {
             o->SetActive(false);
         }
     }

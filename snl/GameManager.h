@@ -126,7 +126,7 @@ private:
         PlayerScript* script = nullptr;
         engine::Object* die = nullptr;
     };
-    Seat SeatTokenAndDie(size_t i, const std::string& colour, const std::string& dieName);
+    Seat SeatTokenAndDie(const std::string& colour, const std::string& dieName);
     void SeatPeople(const std::vector<std::string>& colours, const std::vector<std::string>& dice);
     void SeatComputers(const std::vector<std::string>& colours, const std::vector<std::string>& dice);
     void DeactivateColours(const std::vector<std::string>& colours, const std::vector<std::string>& dice);

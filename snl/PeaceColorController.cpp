@@ -2,6 +2,7 @@
 
 #include "platform/engine/Object.h"
 #include "platform/engine/SpriteRenderer.h"
+#include "platform/engine/Wiring.h"
 #include "snl/GameManager.h"
 
 namespace SNLMain {
@@ -13,7 +14,7 @@ void PeaceColorController::OnStart() {
     }
     const size_t finish = gm->allBlocks.empty() ? 0 : gm->allBlocks.size() - 1;
     for (size_t i = 0; i < gm->allPeaces.size(); ++i) {
-        if (auto* renderer = gm->allPeaces[i]->Get<engine::SpriteRenderer>()) {
+        if (auto* renderer = engine::Wiring::Get<engine::SpriteRenderer>(*gm->allPeaces[i])) {
             renderer->sprite = i == finish ? finalSprite : defaultSprite;
         }
     }

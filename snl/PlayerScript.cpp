@@ -6,6 +6,7 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Tween.h"
+#include "platform/engine/Wiring.h"
 #include "snl/DiceAnimatorController.h"
 #include "snl/GameManager.h"
 #include "snl/GameMode.h"
@@ -26,10 +27,10 @@ void PlayerScript::OnCreate() {
     counterScaleCall = 0;
     currentPosition = 0;
     inialScale = object().localScale;
+    animator = engine::Wiring::Get<engine::Animator>(object());
 }
 
 void PlayerScript::OnStart() {
-    animator = object().Get<engine::Animator>();
     GameManager* gm = GameManager::Running();
     if (gm && currentPosition >= 0 && currentPosition < static_cast<int>(gm->blocks.size())) {
         engine().tweens().Move(&object(), gm->blocks[currentPosition].BlockPos(), kStepSeconds);

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Tween.h"
+#include "platform/engine/Wiring.h"
 #include "snl/GameManager.h"
 #include "snl/GameMode.h"
 #include "snl/PlayerScript.h"
@@ -49,7 +50,8 @@ void SNLController::OnCreate() {
             object().SetActive(false);
         }
     }
-    animator = object().Get<engine::Animator>();
+    // A snake swallows by its animation, whose end lets the token out again; a ladder has none.
+    animator = GetBlockName() == "Snake" ? engine::Wiring::Get<engine::Animator>(object()) : nullptr;
     startPos -= 1;
     EndPos -= 1;
 }

@@ -219,6 +219,10 @@ bool ScriptRunner::RunLine(const std::string& raw, int lineNumber) {
     } catch (const std::exception& ex) {
         error = std::string("unexpected error: ") + ex.what();
     }
+    // A scene that lacks what its controllers need fails the script at the step that brought it up.
+    if (ok) {
+        ok = Driver::NoWiringErrors(error);
+    }
     if (!ok) {
         out_ << "FAILED line " << lineNumber << ": " << line << ": " << error << std::endl;
         return false;

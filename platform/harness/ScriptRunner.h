@@ -11,7 +11,8 @@
 namespace harness {
 
 // Runs a script of one command per line against the app, printing one line per step. Stops at the first
-// failed step with a line that names it, what was expected and what was found.
+// failed step with a line that names it, what was expected and what was found. A step after which a scene
+// wiring error has been reported (engine::Wiring) fails with that error.
 //
 //   load SCENE | wait SECONDS | frames N | tap PATH | drag PATH TO_PATH | type PATH TEXT | key back
 //   expect-scene NAME | expect-text PATH TEXT | expect-active PATH true|false | expect-log TEXT

@@ -7,6 +7,7 @@
 #include "platform/engine/InputField.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Text.h"
+#include "platform/engine/Wiring.h"
 #include "platform/harness/ScriptRunner.h"
 
 namespace {
@@ -83,6 +84,37 @@ TEST_F(ScriptRunnerTest, FirstFailureNamesStepExpectedAndFound) {
         out.str("");
         EXPECT_EQ(Run(c.script), 1) << c.script;
         EXPECT_NE(out.str().find(c.message), std::string::npos) << "got: " << out.str();
+    }
+}
+
+// A controller that needs a child its scene may lack.
+struct NeedsLabel : engine::Component {
+protected:
+    void OnCreate() override { engine::Wiring::Child(object(), "Label"); }
+};
+
+TEST_F(ScriptRunnerTest, WiringErrorFailsTheStepThatBroughtTheSceneUp) {
+    engine::Engine::RegisterScene("Miswired",
+                                  [](engine::Engine& e) { e.CreateObject("Root")->Add<NeedsLabel>(); });
+    engine::Engine::RegisterScene("Door", [](engine::Engine& e) {
+        e.CreateObject("Root")->Add<engine::Button>()->AddListener([&e] { e.LoadScene("Miswired"); });
+    });
+    const std::string error = "Wiring error in scene Miswired: object Root has no child named Label";
+    struct Case {
+        std::string script;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"load Probe\nload Miswired\nexpect-scene Probe\n", "FAILED line 2: load Miswired: " + error},
+        {"load Door\ntap Root\nexpect-scene Door\n", "FAILED line 2: tap Root: " + error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        out.str("");
+        EXPECT_EQ(Run(c.script), 1) << out.str();
+        EXPECT_NE(out.str().find(c.failure), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("line 3"), std::string::npos) << "no step after the failure";
+        engine::Wiring::ClearErrors();
     }
 }
 
