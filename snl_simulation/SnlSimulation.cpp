@@ -1,4 +1,4 @@
-#include "apps/snl-simulate/SnlSimulation.h"
+#include "snl_simulation/SnlSimulation.h"
 
 #include <algorithm>
 #include <optional>
