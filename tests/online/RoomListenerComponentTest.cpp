@@ -37,7 +37,8 @@ RoomListenerComponent* AddCounting(engine::Object* object, NoticeClient* client,
 
 class RoomListenerComponentTest : public ::testing::Test {
 protected:
-    NoticeClient client;  // outlives the engine and so every listener
+    NoticeClient client;  // the clients outlive the engine and so every listener
+    NoticeClient other;
     engine::Engine engine;
 };
 
@@ -122,7 +123,6 @@ TEST_F(RoomListenerComponentTest, NothingIsLeftAfterADestroyOrASceneLoad) {
 }
 
 TEST_F(RoomListenerComponentTest, WithoutAClientItHearsTheProcessWideOneItSubscribedTo) {
-    NoticeClient other;
     int heard = 0;
     RoomListenerComponent* listener = nullptr;
     {
