@@ -67,6 +67,10 @@ struct RoomSnapshot {
     std::map<int, int> owners;  // view id to actor, for views that are not level-owned
 };
 
+// Applies changed custom properties to a room's: a nil value removes its key. Server and client
+// both keep a room's properties this way.
+void MergeProperties(Value::Map& properties, const Value::Map& changed);
+
 void Write(MessageWriter& w, const RoomOptions& options);
 void Write(MessageWriter& w, const Player& player);
 void Write(MessageWriter& w, const RoomSnapshot& snapshot);
