@@ -1,0 +1,170 @@
+#include "platform/backend/HttpProfileBackend.h"
+
+#include <random>
+
+namespace backendclient {
+
+using nlohmann::json;
+
+shell::Profile ProfileFromJson(const json& j) {
+    shell::Profile p;
+    if (!j.is_object()) {
+        return p;
+    }
+    p.id = j.value("id", "");
+    p.displayName = j.value("displayName", "");
+    p.coins = j.contains("coins") && j["coins"].is_number_integer() ? j["coins"].get<int64_t>() : 0;
+    if (j.contains("userData") && j["userData"].is_object()) {
+        for (const auto& [key, value] : j["userData"].items()) {
+            if (value.is_string()) {
+                p.userData[key] = value.get<std::string>();
+            }
+        }
+    }
+    if (j.contains("statistics") && j["statistics"].is_object()) {
+        for (const auto& [key, value] : j["statistics"].items()) {
+            if (value.is_number_integer()) {
+                p.statistics[key] = value.get<int64_t>();
+            }
+        }
+    }
+    return p;
+}
+
+HttpProfileBackend::HttpProfileBackend(std::shared_ptr<BackendSession> session)
+    : session_(std::move(session)) {
+    std::random_device rd;
+    static const char* hex = "0123456789abcdef";
+    for (int i = 0; i < 12; ++i) {
+        requestPrefix_ += hex[rd() & 15];
+    }
+}
+
+HttpProfileBackend::~HttpProfileBackend() {
+    *alive_ = false;
+}
+
+shell::ProfileBackend::Result HttpProfileBackend::Failed(const std::string& error) const {
+    return Result{false, profile_, error};
+}
+
+void HttpProfileBackend::TakeProfile(const json& j) {
+    shell::Profile p = ProfileFromJson(j);
+    if (!p.id.empty()) {
+        profile_ = std::move(p);
+    }
+}
+
+void HttpProfileBackend::Load(const shell::ProfileDefaults& defaults, Done done) {
+    const std::weak_ptr<bool> alive = alive_;
+    session_->Login(defaults.displayName, [this, alive, done](const Answer& a) {
+        if (alive.expired()) {
+            return;
+        }
+        if (!a.ok) {
+            done(Failed(a.error));
+            return;
+        }
+        TakeProfile(a.body["profile"]);
+        done(Result{true, profile_, ""});
+    });
+}
+
+void HttpProfileBackend::AddCoins(int64_t n, const shell::CoinTag& tag, Done done) {
+    ChangeCoins(n, tag, std::move(done));
+}
+
+void HttpProfileBackend::SubtractCoins(int64_t n, const shell::CoinTag& tag, Done done) {
+    if (tag.reason == shell::CoinReason::CashOut) {
+        // The service took these coins when it accepted the cash-out request: only the balance is read.
+        Refresh(std::move(done));
+        return;
+    }
+    ChangeCoins(-n, tag, std::move(done));
+}
+
+void HttpProfileBackend::ChangeCoins(int64_t amount, const shell::CoinTag& tag, Done done) {
+    if (session_->playerId().empty()) {
+        done(Failed("not logged in to the backend" +
+                    (session_->lastError().empty() ? std::string() : ": " + session_->lastError())));
+        return;
+    }
+    json body{{"amount", amount},
+              {"reason", shell::ToString(tag.reason)},
+              {"request", tag.requestId.empty() ? requestPrefix_ + "-" + std::to_string(++nextRequest_)
+                                                : tag.requestId}};
+    if (!tag.match.empty()) {
+        body["match"] = tag.match;
+    }
+    SendCoins(body.dump(), 1, std::move(done));
+}
+
+void HttpProfileBackend::SendCoins(const std::string& body, int attempt, Done done) {
+    const std::weak_ptr<bool> alive = alive_;
+    session_->Call("POST", "/coins", body, [this, alive, body, attempt, done](const Answer& a) {
+        if (alive.expired()) {
+            return;
+        }
+        if (!a.ok && a.status == 0 && attempt == 1) {
+            SendCoins(body, 2, done);  // same request id: applied once at most
+            return;
+        }
+        if (!a.ok) {
+            done(Failed(a.error));
+            return;
+        }
+        profile_.coins = a.body.value("coins", profile_.coins);
+        done(Result{true, profile_, ""});
+    });
+}
+
+void HttpProfileBackend::Refresh(Done done) {
+    const std::weak_ptr<bool> alive = alive_;
+    session_->Call("GET", "/profile", "", [this, alive, done](const Answer& a) {
+        if (alive.expired()) {
+            return;
+        }
+        if (!a.ok) {
+            done(Failed(a.error));
+            return;
+        }
+        TakeProfile(a.body);
+        done(Result{true, profile_, ""});
+    });
+}
+
+void HttpProfileBackend::UpdateUserData(const std::map<std::string, std::string>& data, Done done) {
+    const std::weak_ptr<bool> alive = alive_;
+    session_->Call("POST", "/userdata", json(data).dump(), [this, alive, done](const Answer& a) {
+        if (alive.expired()) {
+            return;
+        }
+        if (!a.ok) {
+            done(Failed(a.error));
+            return;
+        }
+        TakeProfile(a.body);
+        done(Result{true, profile_, ""});
+    });
+}
+
+void HttpProfileBackend::UpdateStatistics(const std::map<std::string, int64_t>& increments, Done done) {
+    const std::weak_ptr<bool> alive = alive_;
+    session_->Call("POST", "/statistics", json(increments).dump(), [this, alive, done](const Answer& a) {
+        if (alive.expired()) {
+            return;
+        }
+        if (!a.ok) {
+            done(Failed(a.error));
+            return;
+        }
+        for (const auto& [key, value] : a.body["statistics"].items()) {
+            if (value.is_number_integer()) {
+                profile_.statistics[key] = value.get<int64_t>();
+            }
+        }
+        done(Result{true, profile_, ""});
+    });
+}
+
+}  // namespace backendclient

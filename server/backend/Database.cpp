@@ -1,0 +1,94 @@
+#include "server/backend/Database.h"
+
+#include <chrono>
+#include <thread>
+
+namespace backend {
+
+std::string SqlResult::Text(size_t row, size_t col) const {
+    const auto& v = rows.at(row).at(col);
+    return v ? *v : std::string();
+}
+
+int64_t SqlResult::Int(size_t row, size_t col) const {
+    const auto& v = rows.at(row).at(col);
+    return v ? std::stoll(*v) : 0;
+}
+
+std::unique_ptr<Database> Database::Open(const std::string& url, std::string& error, int connections) {
+    const bool postgres = url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0;
+    std::vector<std::unique_ptr<Connection>> pool;
+    if (postgres) {
+        for (int i = 0; i < (connections < 1 ? 1 : connections); ++i) {
+            auto c = OpenPostgres(url, error);
+            if (!c) {
+                return nullptr;
+            }
+            pool.push_back(std::move(c));
+        }
+        return std::unique_ptr<Database>(new Database(Dialect::Postgres, std::move(pool)));
+    }
+    const std::string path = url.rfind("sqlite:", 0) == 0 ? url.substr(7) : url;
+    auto c = OpenSqlite(path, error);
+    if (!c) {
+        return nullptr;
+    }
+    pool.push_back(std::move(c));
+    return std::unique_ptr<Database>(new Database(Dialect::Sqlite, std::move(pool)));
+}
+
+Database::Database(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool)
+    : dialect_(dialect), free_(std::move(pool)) {}
+
+Database::~Database() = default;
+
+std::unique_ptr<Connection> Database::Take() {
+    std::unique_lock lock(mutex_);
+    available_.wait(lock, [this] { return !free_.empty(); });
+    auto c = std::move(free_.back());
+    free_.pop_back();
+    return c;
+}
+
+void Database::Give(std::unique_ptr<Connection> c) {
+    {
+        std::lock_guard lock(mutex_);
+        free_.push_back(std::move(c));
+    }
+    available_.notify_one();
+}
+
+void Database::Transaction(const std::function<void(Connection&)>& body) {
+    constexpr int kAttempts = 8;
+    std::unique_ptr<Connection> c = Take();
+    struct GiveBack {
+        Database& db;
+        std::unique_ptr<Connection>& c;
+        ~GiveBack() { db.Give(std::move(c)); }
+    } giveBack{*this, c};
+    for (int attempt = 1;; ++attempt) {
+        try {
+            c->Begin();
+            body(*c);
+            c->Commit();
+            return;
+        } catch (const SqlError& e) {
+            try {
+                c->Rollback();
+            } catch (const SqlError&) {
+            }
+            if (!e.retry || attempt == kAttempts) {
+                throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+        } catch (...) {
+            try {
+                c->Rollback();
+            } catch (const SqlError&) {
+            }
+            throw;
+        }
+    }
+}
+
+}  // namespace backend
