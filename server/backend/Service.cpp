@@ -1,5 +1,6 @@
 #include "server/backend/Service.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "server/backend/ApiError.h"
@@ -368,7 +369,8 @@ json Service::PostPush(Context& cx) {
 }
 
 json Service::GetPush(Context& cx) {
-    const int64_t wait = QueryInt(cx.query, "wait", 0, 0, settings_.maxPushWaitSeconds);
+    // A longer wait than this service allows is cut to its limit (0 in the client's own process).
+    const int64_t wait = std::min<int64_t>(QueryInt(cx.query, "wait", 0, 0, 3600), settings_.maxPushWaitSeconds);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(wait);
     for (;;) {
         uint64_t seen = 0;
