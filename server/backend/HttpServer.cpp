@@ -41,6 +41,7 @@ bool HttpServer::Start(const std::string& listen, std::string& error) {
     s.set_read_timeout(10, 0);
     s.set_write_timeout(10, 0);
     s.set_keep_alive_timeout(30);
+    s.set_tcp_nodelay(true);  // answers are small: no waiting for the peer's acknowledgement
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         Call call;
         call.method = req.method;
