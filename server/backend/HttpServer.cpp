@@ -40,7 +40,8 @@ bool HttpServer::Start(const std::string& listen, std::string& error) {
     s.set_payload_max_length(service_.settings().maxBodyBytes + 1);
     s.set_read_timeout(10, 0);
     s.set_write_timeout(10, 0);
-    s.set_keep_alive_timeout(30);
+    // An idle kept-alive connection holds a thread, and Stop() waits for it: keep them short.
+    s.set_keep_alive_timeout(2);
     s.set_tcp_nodelay(true);  // answers are small: no waiting for the peer's acknowledgement
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         Call call;

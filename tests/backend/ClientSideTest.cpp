@@ -1,0 +1,167 @@
+// The client's side: the profile store on the service over real HTTP (libcurl), the device login, a server
+// that is down, and the embedded backend taking over an older profile file.
+#include <sys/stat.h>
+
+#include "client/EmbeddedBackend.h"
+#include "platform/backend/HttpProfileBackend.h"
+#include "platform/engine/Log.h"
+#include "platform/http/CurlClient.h"
+#include "platform/shell/ProfileStore.h"
+#include "platform/shell/SqliteProfileBackend.h"
+#include "tests/backend/ServerProcess.h"
+
+namespace backendtest {
+namespace {
+
+using backendclient::BackendSession;
+using backendclient::HttpProfileBackend;
+
+class ClientSideTest : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        dataDir_ =
+            TestDir("client-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        engine::Log::ClearMemory();
+    }
+    void TearDown() override {
+        curl_.reset();  // its kept-alive connections close before the server stops
+        BackendTest::TearDown();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port()); }
+
+    // A profile store on the service, as the client opens it.
+    bool Open(ProfileStore& store, const std::string& url) {
+        auto session = std::make_shared<BackendSession>(*curl_, url, dataDir_);
+        bool answered = false;
+        store.Open(std::make_unique<HttpProfileBackend>(session), shell::ProfileDefaults{"Kim", 0},
+                   [&](bool, const std::string&) { answered = true; });
+        return PumpUntil([&] { return answered; });
+    }
+    bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            curl_->Wait(10);
+        }
+        return true;
+    }
+    bool Settled(ProfileStore& store) {
+        return PumpUntil([&] { return store.pendingRequests() == 0; });
+    }
+
+    std::unique_ptr<http::CurlClient> curl_ = std::make_unique<http::CurlClient>();
+    std::string dataDir_;
+};
+
+TEST_P(ClientSideTest, TheStoreLogsInWithItsDeviceAndItsCoinsGoThroughTheService) {
+    ProfileStore store;
+    ASSERT_TRUE(Open(store, Url()));
+    ASSERT_TRUE(store.loaded());
+    EXPECT_EQ(store.GetCoins(), 5000);
+    EXPECT_EQ(store.GetPlayerName(), "Kim");
+    EXPECT_EQ(store.ConnectionLine(), "Online: " + Url());
+    struct stat st {};
+    ASSERT_EQ(stat((dataDir_ + "/device-secret").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const Player me{store.GetPlayerId(), ""};
+
+    store.AddCoins(100, {shell::CoinReason::VideoReward, "", ""});
+    EXPECT_EQ(store.GetCoins(), 5100) << "shown at once";
+    ASSERT_TRUE(Settled(store));
+    EXPECT_EQ(api().Review(me.id)["coins"], 5100);
+
+    // A payout the service refuses is taken back and logged.
+    store.AddCoins(900, {shell::CoinReason::Payout, "never-staked", ""});
+    ASSERT_TRUE(Settled(store));
+    EXPECT_EQ(store.GetCoins(), 5100);
+    EXPECT_TRUE(
+        engine::Log::Contains("Profile request failed (AddCoins 900): POST /coins: HTTP 409 no-stakes"));
+
+    store.SubtractCoins(100, {shell::CoinReason::Stake, "g1", ""});
+    store.AddCoins(200, {shell::CoinReason::Payout, "g1", ""});
+    store.UpdateUserData({{"GamesPlayed", "1"}});
+    store.UpdateStatistics({{"Daily Wins", 1}});
+    ASSERT_TRUE(Settled(store));
+    const json review = api().Review(me.id);
+    EXPECT_EQ(review["coins"], 5200);
+    EXPECT_EQ(store.GetCoins(), 5200);
+    EXPECT_EQ(review["userData"]["GamesPlayed"], "1");
+    EXPECT_EQ(review["statistics"]["Daily Wins"], 1);
+
+    // The same device later: the same player. An expired session is renewed on the way.
+    clock_.Advance(40LL * 86400000);
+    ProfileStore again;
+    ASSERT_TRUE(Open(again, Url()));
+    EXPECT_EQ(again.GetPlayerId(), me.id);
+    EXPECT_EQ(again.GetCoins(), 5200);
+    clock_.Advance(40LL * 86400000);
+    again.SubtractCoins(50, {shell::CoinReason::Unspecified, "", ""});
+    ASSERT_TRUE(Settled(again));
+    EXPECT_EQ(api().Review(me.id)["coins"], 5150);
+}
+
+TEST_P(ClientSideTest, AnswersArriveOnlyWhenTheClientIsPolled) {
+    ProfileStore store;
+    ASSERT_TRUE(Open(store, Url()));
+    store.SubtractCoins(10, {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(store.pendingRequests(), 1) << "nothing runs between polls";
+    ASSERT_TRUE(Settled(store));
+}
+
+TEST_P(ClientSideTest, AServerThatIsDownIsLoggedAndShown) {
+    const std::string down = "http://127.0.0.1:" + std::to_string(FreeTcpPort());
+    ProfileStore store;
+    ASSERT_TRUE(Open(store, down));
+    EXPECT_FALSE(store.loaded());
+    EXPECT_EQ(store.GetCoins(), 0) << "no balance is made up";
+    EXPECT_EQ(store.ConnectionLine(), "Offline: cannot reach " + down);
+    EXPECT_TRUE(engine::Log::Contains("Profile could not be loaded: cannot reach the backend at " + down));
+    store.AddCoins(100, {shell::CoinReason::VideoReward, "", ""});
+    ASSERT_TRUE(Settled(store));
+    EXPECT_EQ(store.GetCoins(), 0);
+    EXPECT_TRUE(engine::Log::Contains("Profile request failed (AddCoins 100): not logged in to the backend"));
+}
+
+TEST_P(ClientSideTest, TheEmbeddedBackendTakesOverTheOlderProfileFile) {
+    const std::string db = dataDir_ + "/profile.db";
+    std::string legacyId;
+    {
+        std::string error;
+        ProfileStore old;
+        auto legacy = shell::SqliteProfileBackend::Open(db, error);
+        ASSERT_TRUE(legacy) << error;
+        old.Open(std::move(legacy), shell::ProfileDefaults{"Old", 777});
+        old.AddCoins(23);
+        old.UpdateUserData({{"GamesPlayed", "9"}});
+        legacyId = old.GetPlayerId();
+        ASSERT_EQ(old.GetCoins(), 800);
+    }
+    std::string error;
+    auto embedded = client::EmbeddedBackend::Open(db, 5000, error);
+    ASSERT_TRUE(embedded) << error;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ProfileStore store;
+        auto session =
+            std::make_shared<BackendSession>(*embedded, client::EmbeddedBackend::kBaseUrl, dataDir_);
+        store.Open(std::make_unique<HttpProfileBackend>(session), shell::ProfileDefaults{"New", 5000});
+        ASSERT_TRUE(store.loaded()) << "the embedded backend answers at once";
+        EXPECT_EQ(store.GetPlayerId(), legacyId);
+        EXPECT_EQ(store.GetCoins(), 800 + 100 * run);
+        EXPECT_EQ(store.GetPlayerName(), "Old");
+        EXPECT_EQ(store.GetPlayedGamesCount(), 9);
+        store.AddCoins(100, {shell::CoinReason::VideoReward, "", ""});
+        EXPECT_EQ(store.pendingRequests(), 0);
+        EXPECT_EQ(store.GetCoins(), 900 + 100 * run);
+    }
+}
+
+// The client side needs one store; the service's own tests run both.
+INSTANTIATE_TEST_SUITE_P(Stores, ClientSideTest, ::testing::Values("sqlite"), StoreName);
+
+}  // namespace
+}  // namespace backendtest
