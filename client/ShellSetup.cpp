@@ -16,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/harness/ScriptRunner.h"
 #include "platform/http/CurlClient.h"
+#include "platform/room/RoomTypes.h"
 #include "platform/shell/ShellSettings.h"
 #include "platform/shell/ShellState.h"
 
@@ -58,6 +59,8 @@ bool SetUpShell(ClientApp& app, std::string& error) {
     } else {
         http::Client().Attach(app.engine());
         session = std::make_shared<backendclient::BackendSession>(http::Client(), settings.backendUrl, dir);
+        // The room server of a backend takes the player's id from this token.
+        session->onToken = [](const std::string& token) { room::SetSessionToken(token); };
         backendclient::CurrentSession() = session;
         state.profile.Open(std::make_unique<backendclient::HttpProfileBackend>(session), settings.profile,
                            onLoaded);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -26,6 +27,9 @@ struct RoomServiceSettings {
     int maxEmptyRoomTtlMs = 300000;
     int maxPlayerTtlMs = 300000;
     std::vector<std::string> appIds;  // empty: any application id
+    // With a game backend: the player id of a session token, empty when the token is not valid. A hello
+    // then needs a valid token and its user id is the token's player. Unset: user ids as the hello says.
+    std::function<std::string(const std::string& token)> playerForToken;
 };
 
 // Where the service's messages go: the network server, or the in-process hub.

@@ -120,17 +120,21 @@ int main(int argc, char** argv) {
     sigemptyset(&counters.sa_mask);
     sigaction(SIGUSR1, &counters, nullptr);
 
+    backend::RunningBackend game(backendOptions, [](const std::string& line) { room::LogInfo("backend: " + line); });
+    std::string error;
+    if (!game.Start(error)) {
+        room::LogError(error);
+        return 1;
+    }
+    if (game.running()) {
+        // Room players are who their backend session says, not who their hello claims.
+        settings.service.playerForToken = [&game](const std::string& token) { return game.PlayerForToken(token); };
+    }
     server::EnetServer server(settings);
     // Counters are written whatever the log level: the operator asked for them. The server
     // logs from this thread only, so writing past the log here does not interleave.
     auto writeCounters = [&] { write(room::LogLevel::Info, "counters: " + server.Counters().ToString()); };
-    std::string error;
     if (!server.Start(&error)) {
-        room::LogError(error);
-        return 1;
-    }
-    backend::RunningBackend game(backendOptions, [](const std::string& line) { room::LogInfo("backend: " + line); });
-    if (!game.Start(error)) {
         room::LogError(error);
         return 1;
     }

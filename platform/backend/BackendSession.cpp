@@ -91,6 +91,9 @@ void BackendSession::Login(const std::string& name, AnswerDone done) {
                  a.body.contains("player")) {
                  token_ = a.body["token"].get<std::string>();
                  playerId_ = a.body["player"].get<std::string>();
+                 if (onToken) {
+                     onToken(token_);
+                 }
              }
              done(a);
          });

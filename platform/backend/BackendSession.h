@@ -48,6 +48,8 @@ public:
     const std::string& lastError() const { return lastError_; }
     // One line for the menu: where the profile lives and whether it answers.
     std::string ConnectionLine() const;
+    // Called with each new session token (after every login), for the room service's hello.
+    std::function<void(const std::string& token)> onToken;
     // Marks the session as one that runs on this device (the line then says so).
     void SetLocal(bool local) { local_ = local; }
 

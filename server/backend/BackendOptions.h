@@ -41,6 +41,10 @@ public:
     bool running() const { return http_ != nullptr; }
     int port() const;
     Service* service() { return service_.get(); }
+    // The player of a session token (empty: none), for the room service's hellos; any thread.
+    std::string PlayerForToken(const std::string& token) {
+        return service_ ? service_->PlayerForToken(token) : "";
+    }
 
 private:
     BackendOptions options_;

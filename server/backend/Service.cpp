@@ -169,6 +169,14 @@ Reply Service::Handle(const Call& call) {
     return reply;
 }
 
+std::string Service::PlayerForToken(const std::string& token) {
+    try {
+        return Authenticate("Bearer " + token);
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
 std::string Service::Authenticate(const std::string& authorization) {
     const std::string token = BearerOf(authorization);
     if (token.empty()) {
@@ -370,7 +378,8 @@ json Service::PostPush(Context& cx) {
 
 json Service::GetPush(Context& cx) {
     // A longer wait than this service allows is cut to its limit (0 in the client's own process).
-    const int64_t wait = std::min<int64_t>(QueryInt(cx.query, "wait", 0, 0, 3600), settings_.maxPushWaitSeconds);
+    const int64_t wait =
+        std::min<int64_t>(QueryInt(cx.query, "wait", 0, 0, 3600), settings_.maxPushWaitSeconds);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(wait);
     for (;;) {
         uint64_t seen = 0;

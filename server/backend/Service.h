@@ -58,6 +58,9 @@ public:
     // {"error": code, "message": text}.
     Reply Handle(const Call& call);
 
+    // The player a session token belongs to; empty when it is unknown or expired (the room service's hello).
+    std::string PlayerForToken(const std::string& token);
+
     // Ends every long-poll that is waiting (server shutdown).
     void Stop();
 

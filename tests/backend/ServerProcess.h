@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -49,14 +50,15 @@ public:
         port = FreeTcpPort();
         log = dir + "/server-" + std::to_string(port) + ".log";
         std::vector<std::string> args = {std::string(BG_BIN_DIR) + "/boardgames-server",
-                                         "--listen",
-                                         "127.0.0.1:0",
                                          "--http",
                                          "127.0.0.1:" + std::to_string(port),
                                          "--database",
                                          database,
                                          "--operator-key-file",
                                          dir + "/operator.key"};
+        if (std::find(extra.begin(), extra.end(), "--listen") == extra.end()) {
+            extra.insert(extra.end(), {"--listen", "127.0.0.1:0"});
+        }
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& a : args) {

@@ -43,10 +43,12 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-// The server as a child process, its output in a file.
+// The server as a child process, its output in a file; the room service alone (the backend's own tests
+// run it with its backend).
 class ServerProcess {
 public:
     explicit ServerProcess(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--http", "none"});
         output_ = ::testing::TempDir() + "/server-" + std::to_string(getpid()) + "-" +
                   std::to_string(counter_++) + ".log";
         std::vector<char*> argv;
