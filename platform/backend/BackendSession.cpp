@@ -154,6 +154,7 @@ Answer BackendSession::Read(const http::Response& r, const std::string& what) {
         return a;
     }
     a.status = r.status;
+    a.text = r.body;
     a.body = json::parse(r.body, nullptr, false);
     if (a.body.is_discarded()) {
         a.body = json();

@@ -17,6 +17,7 @@ struct Answer {
     bool ok = false;
     long status = 0;
     nlohmann::json body;
+    std::string text;  // the body as it came
     std::string code;
     std::string error;
 };

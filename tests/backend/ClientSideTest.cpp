@@ -4,6 +4,7 @@
 
 #include "client/EmbeddedBackend.h"
 #include "platform/backend/HttpProfileBackend.h"
+#include "platform/backend/PlayerServices.h"
 #include "platform/engine/Log.h"
 #include "platform/http/CurlClient.h"
 #include "platform/shell/ProfileStore.h"
@@ -162,6 +163,114 @@ TEST_P(ClientSideTest, TheEmbeddedBackendTakesOverTheOlderProfileFile) {
 
 // The client side needs one store; the service's own tests run both.
 INSTANTIATE_TEST_SUITE_P(Stores, ClientSideTest, ::testing::Values("sqlite"), StoreName);
+
+}  // namespace
+}  // namespace backendtest
+
+namespace backendtest {
+namespace {
+
+class PlayerServicesTest : public ClientSideTest {};
+
+TEST_P(PlayerServicesTest, TheScreensRequestsReachTheService) {
+    ProfileStore store;
+    auto session = std::make_shared<backendclient::BackendSession>(*curl_, Url(), dataDir_);
+    store.Open(std::make_unique<HttpProfileBackend>(session), shell::ProfileDefaults{"Kim", 0});
+    ASSERT_TRUE(PumpUntil([&] { return store.loaded(); }));
+    backendclient::PlayerServices services(session);
+    const Player other = api().Login("Lee");
+    ASSERT_EQ(api().Post("/statistics", json{{"Daily Wins", 2}}, other.token).status, 200);
+
+    bool done = false;
+    services.UpdateStatistics({{"Daily Wins", 1}}, [&](bool ok, const std::string& error) {
+        EXPECT_TRUE(ok) << error;
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done; }));
+
+    std::vector<backendclient::LeaderboardEntry> board;
+    done = false;
+    services.GetLeaderboard("Daily Wins", 0, 100,
+                            [&](bool ok, const auto& entries, const std::string& error) {
+                                EXPECT_TRUE(ok) << error;
+                                board = entries;
+                                done = true;
+                            });
+    ASSERT_TRUE(PumpUntil([&] { return done; }));
+    ASSERT_EQ(board.size(), 2u);
+    EXPECT_EQ(board[0].playerId, other.id);
+    EXPECT_EQ(board[1].playerId, store.GetPlayerId());
+    EXPECT_EQ(board[1].position, 1);
+
+    std::map<std::string, std::string> data;
+    done = false;
+    services.GetUserData(other.id, [&](bool ok, const auto& d, const std::string&) {
+        EXPECT_TRUE(ok);
+        data = d;
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done; }));
+    EXPECT_EQ(data, (std::map<std::string, std::string>{{"PlayerName", "Lee"}}));
+
+    backendclient::Answer history;
+    done = false;
+    services.SendHistory({"A & B", "C,D"}, 500, 0, [&](const backendclient::Answer& a) {
+        history = a;
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done; }));
+    EXPECT_EQ(history.body["players"], (json{"A & B", "C,D"}));
+
+    // A cash-out the service refuses leaves the balance; an accepted one takes it once, at the server.
+    const std::string body = json{
+        {"UserID", store.GetPlayerId()},
+        {"Name", "Kim"},
+        {"Username", "Kim"},
+        {"Paypalid", "k@example.org"},
+        {"EmailID", "k@example.org"},
+        {"Requested_Amount", "$1"},
+        {"Redeemed_Points", "6000"},
+        {"GamesPlayed", "0"},
+        {"4_Player_Wins", "0"},
+        {"2_Player_Wins", "0"}}.dump();
+    backendclient::Answer cashOut;
+    done = false;
+    services.CreateRedeem(body, "k1", [&](const backendclient::Answer& a) {
+        cashOut = a;
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done; }));
+    EXPECT_FALSE(cashOut.ok);
+    EXPECT_EQ(cashOut.code, "balance-too-low");
+    json accepted = json::parse(body);
+    accepted["Redeemed_Points"] = "1000";
+    done = false;
+    services.CreateRedeem(accepted.dump(), "k2", [&](const backendclient::Answer& a) {
+        cashOut = a;
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done; }));
+    ASSERT_TRUE(cashOut.ok) << cashOut.error;
+    store.SubtractCoins(1000, {shell::CoinReason::CashOut, "", ""});
+    ASSERT_TRUE(Settled(store));
+    EXPECT_EQ(store.GetCoins(), 4000);
+    EXPECT_EQ(api().Review(store.GetPlayerId())["coins"], 4000) << "taken once";
+
+    std::vector<std::string> pushed;
+    services.StartPush(
+        [&](const std::string& from, const std::string& m) { pushed.push_back(from + ":" + m); }, 5);
+    ASSERT_EQ(
+        api().Send("POST", "/operator/push", R"({"from":"news","message":"hello"})", kOperatorKey).status,
+        201);
+    ASSERT_TRUE(PumpUntil([&] {
+        services.Poll();
+        return !pushed.empty();
+    }));
+    EXPECT_EQ(pushed, (std::vector<std::string>{"news:hello"}));
+    services.StopPush();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PlayerServicesTest, ::testing::Values("sqlite"), StoreName);
 
 }  // namespace
 }  // namespace backendtest
