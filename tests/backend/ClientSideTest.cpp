@@ -104,6 +104,42 @@ TEST_P(ClientSideTest, TheStoreLogsInWithItsDeviceAndItsCoinsGoThroughTheService
     EXPECT_EQ(api().Review(me.id)["coins"], 5150);
 }
 
+// Forwards every request, but the first answer to a coin change is lost on its way back.
+class LosingTransport : public http::Transport {
+public:
+    explicit LosingTransport(http::Transport& inner) : inner_(inner) {}
+    void Send(http::Request request, http::Callback done) override {
+        const bool lose = request.url.find("/coins") != std::string::npos && !lost_;
+        lost_ = lost_ || lose;
+        inner_.Send(std::move(request), [lose, done](const http::Response& r) {
+            if (lose) {
+                done(http::Response{false, 0, "", "connection reset"});
+            } else {
+                done(r);
+            }
+        });
+    }
+    int pending() const override { return inner_.pending(); }
+
+private:
+    http::Transport& inner_;
+    bool lost_ = false;
+};
+
+TEST_P(ClientSideTest, AChangeWhoseAnswerWasLostIsSentAgainAndAppliedOnce) {
+    LosingTransport losing(*curl_);
+    auto session = std::make_shared<BackendSession>(losing, Url(), dataDir_);
+    ProfileStore store;
+    store.Open(std::make_unique<HttpProfileBackend>(session), shell::ProfileDefaults{"Kim", 0});
+    ASSERT_TRUE(PumpUntil([&] { return store.loaded(); }));
+    store.SubtractCoins(300, {shell::CoinReason::Stake, "lost-answer", ""});
+    ASSERT_TRUE(Settled(store));
+    EXPECT_EQ(store.GetCoins(), 4700);
+    const json review = api().Review(store.GetPlayerId());
+    EXPECT_EQ(review["coins"], 4700);
+    EXPECT_EQ(review["ledger"].size(), 2u) << "the start and the stake, once";
+}
+
 TEST_P(ClientSideTest, AnswersArriveOnlyWhenTheClientIsPolled) {
     ProfileStore store;
     ASSERT_TRUE(Open(store, Url()));

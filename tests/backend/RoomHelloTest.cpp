@@ -79,7 +79,10 @@ TEST(RoomHelloTest, ThePlayerIsWhoTheTokenSaysNotWhoTheHelloClaims) {
             EXPECT_EQ(u.client.LocalPlayer().userId, c.userId);
         }
     }
-    EXPECT_NE(server.Log().find("refused: no valid session token"), std::string::npos);
+    const std::string log = server.Log();
+    EXPECT_NE(log.find("refused: no valid session token"), std::string::npos);
+    EXPECT_EQ(log.find(mallory.token), std::string::npos) << "tokens never reach the log";
+    EXPECT_EQ(log.find(victim.token), std::string::npos);
 }
 
 }  // namespace

@@ -48,9 +48,7 @@ class BackendProcess {
 public:
     BackendProcess(const std::string& database, const std::string& dir, std::vector<std::string> extra = {}) {
         port = FreeTcpPort();
-        log = dir + "/server-" + std::to_string(port) + ".log";
-        std::vector<std::string> args = {std::string(BG_BIN_DIR) + "/boardgames-server",
-                                         "--http",
+        std::vector<std::string> args = {"--http",
                                          "127.0.0.1:" + std::to_string(port),
                                          "--database",
                                          database,
@@ -60,20 +58,12 @@ public:
             extra.insert(extra.end(), {"--listen", "127.0.0.1:0"});
         }
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        Spawn(args, dir);
+    }
+    // Exactly these arguments; `httpPort` is where they put the backend.
+    BackendProcess(std::vector<std::string> args, int httpPort, const std::string& dir) {
+        port = httpPort;
+        Spawn(args, dir);
     }
     ~BackendProcess() { Kill(SIGKILL); }
 
@@ -89,6 +79,21 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+
+    // The exit status, or -1 when it did not exit within `seconds` (it is then killed).
+    int WaitExit(int seconds = 10) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (pid > 0 && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Kill(SIGKILL);
+        return -1;
     }
 
     void Kill(int signal) {
@@ -107,6 +112,26 @@ public:
     pid_t pid = -1;
     int port = 0;
     std::string log;
+
+private:
+    void Spawn(std::vector<std::string> args, const std::string& dir) {
+        log = dir + "/server-" + std::to_string(port) + ".log";
+        args.insert(args.begin(), std::string(BG_BIN_DIR) + "/boardgames-server");
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
 };
 
 }  // namespace backendtest

@@ -114,6 +114,13 @@ TEST(TwoClientsTest, CoinsStakedAndPaidGoThroughTheServerAndBothClientsAgreeWith
         ClientProcess again(dataDirs[i], "wait-backend\nexpect-coins " + std::to_string(expected[i]) + "\n");
         ASSERT_EQ(again.Wait(), 0) << again.Output();
         EXPECT_EQ(PlayerOf(again.Output()), players[i]) << "the same device is the same player";
+        // The device secret is this player's login: it stays out of both logs.
+        std::string secret;
+        std::ifstream(dataDirs[i] + "/device-secret") >> secret;
+        ASSERT_GE(secret.size(), 32u);
+        std::ifstream clientLog(dataDirs[i] + "/boardgames.log");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(clientLog), {}).find(secret), std::string::npos);
+        EXPECT_EQ(server.Log().find(secret), std::string::npos);
     }
 }
 
