@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -97,10 +98,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    std::string loginError;
     auto login = [&](httplib::Client& c, std::string& token) {
         const json body{{"device", backend::RandomHex(32)}, {"name", "bench"}};
         auto r = c.Post("/login", body.dump(), "application/json");
         if (!r || (r->status != 200 && r->status != 201)) {
+            loginError = r ? r->body : httplib::to_string(r.error());
             return false;
         }
         token = json::parse(r->body)["token"].get<std::string>();
@@ -117,6 +120,7 @@ int main(int argc, char** argv) {
 
     std::mutex mutex;
     std::vector<double> latencies;
+    std::map<std::string, int64_t> failures;  // what went wrong, how often
     std::atomic<int64_t> errors{0};
     std::atomic<bool> go{false}, stop{false};
     std::vector<std::thread> threads;
@@ -129,6 +133,8 @@ int main(int argc, char** argv) {
             std::string token = sharedToken;
             if (!shared && !login(c, token)) {
                 ++errors;
+                std::lock_guard lock(mutex);
+                ++failures["login: " + loginError];
                 return;
             }
             const httplib::Headers headers{{"Authorization", "Bearer " + token}};
@@ -149,6 +155,9 @@ int main(int argc, char** argv) {
                         .count();
                 if (!r || r->status != 200) {
                     ++errors;
+                    std::lock_guard lock(mutex);
+                    ++failures[r ? std::to_string(r->status) + " " + r->body.substr(0, 80)
+                                 : std::string(httplib::to_string(r.error()))];
                     continue;
                 }
                 mine.push_back(ms);
@@ -177,7 +186,8 @@ int main(int argc, char** argv) {
              {"requests_per_second", double(count) / elapsed},
              {"p50_ms", Percentile(latencies, 0.50)},
              {"p99_ms", Percentile(latencies, 0.99)},
-             {"max_ms", Percentile(latencies, 1.0)}};
+             {"max_ms", Percentile(latencies, 1.0)},
+             {"failures", failures}};
     std::cout << out.dump(2) << "\n";
     if (local) {
         local->Stop();

@@ -17,6 +17,10 @@ void AddBackendOptions(CLI::App& app, BackendOptions& o) {
         ->capture_default_str();
     app.add_option("--operator-key-file", o.operatorKeyFile,
                    "File holding the operator's key for /operator/... requests (none: no operator requests)");
+    app.add_option("--http-threads", o.httpThreads,
+                   "Backend requests served at once (a kept-alive connection or a push long-poll holds one)")
+        ->check(CLI::Range(4, 4096))
+        ->capture_default_str();
     app.add_option("--start-coins", o.service.startCoins, "Coins of a new player")
         ->check(CLI::Range(int64_t{0}, int64_t{1000000000000}))
         ->capture_default_str();
@@ -77,6 +81,7 @@ bool RunningBackend::Start(std::string& error) {
     if (!db_) {
         return false;
     }
+    options_.service.maxPushWaiters = options_.httpThreads / 2;
     try {
         service_ = std::make_unique<Service>(*db_, clock_, options_.service, log_);
     } catch (const std::exception& e) {
@@ -84,7 +89,7 @@ bool RunningBackend::Start(std::string& error) {
         return false;
     }
     options_.service.operatorKey.clear();
-    http_ = std::make_unique<HttpServer>(*service_);
+    http_ = std::make_unique<HttpServer>(*service_, options_.httpThreads);
     if (!http_->Start(options_.http, error)) {
         http_.reset();
         return false;

@@ -20,6 +20,7 @@ struct BackendOptions {
     std::string http = "127.0.0.1:5080";  // "none": no backend
     std::string database = "boardgames-backend.db";
     std::string operatorKeyFile;
+    int httpThreads = 128;
     ServiceSettings service;
 };
 

@@ -38,7 +38,12 @@ std::unique_ptr<Database> Database::Open(const std::string& url, std::string& er
 }
 
 Database::Database(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool)
-    : dialect_(dialect), free_(std::move(pool)) {}
+    : dialect_(dialect), free_(std::move(pool)) {
+    if (dialect_ == Dialect::Sqlite) {
+        single_ = std::move(free_.front());
+        free_.clear();
+    }
+}
 
 Database::~Database() = default;
 
@@ -59,6 +64,101 @@ void Database::Give(std::unique_ptr<Connection> c) {
 }
 
 void Database::Transaction(const std::function<void(Connection&)>& body) {
+    if (single_) {
+        GroupedTransaction(body);
+    } else {
+        PooledTransaction(body);
+    }
+}
+
+void Database::GroupedTransaction(const std::function<void(Connection&)>& body) {
+    constexpr int kMostInGroup = 64;
+    Connection& c = *single_;
+    std::unique_lock lock(groupMutex_);
+    ++waiting_;
+    groupChanged_.wait(lock, [this] { return !connectionBusy_; });
+    --waiting_;
+    connectionBusy_ = true;
+    const uint64_t group = group_;
+    std::exception_ptr failure;
+    lock.unlock();
+    try {
+        if (!groupOpen_) {
+            c.Begin();
+            groupOpen_ = true;
+        }
+        c.Script("SAVEPOINT request");
+        try {
+            body(c);
+            c.Script("RELEASE request");
+        } catch (...) {
+            failure = std::current_exception();
+            c.Script("ROLLBACK TO request");
+            c.Script("RELEASE request");
+        }
+    } catch (...) {
+        // The group's transaction itself failed: nothing of it stays.
+        failure = failure ? failure : std::current_exception();
+        try {
+            c.Rollback();
+        } catch (const SqlError&) {
+        }
+        lock.lock();
+        groupOpen_ = false;
+        failedGroups_[group] = "the store failed";
+        committedGroup_ = group;
+        group_ = group + 1;
+        groupSize_ = 0;
+        connectionBusy_ = false;
+        groupChanged_.notify_all();
+        std::rethrow_exception(failure);
+    }
+    lock.lock();
+    ++groupSize_;
+    if (waiting_ > 0 && groupSize_ < kMostInGroup) {
+        // Someone else adds to this group and commits it, or hands it on.
+        connectionBusy_ = false;
+        groupChanged_.notify_all();
+        if (failure) {
+            std::rethrow_exception(failure);  // rolled back already; the group's commit is not needed
+        }
+        groupChanged_.wait(lock, [&] { return committedGroup_ >= group; });
+    } else {
+        lock.unlock();
+        std::string error;
+        try {
+            c.Commit();
+        } catch (const SqlError& e) {
+            error = e.what();
+            try {
+                c.Rollback();
+            } catch (const SqlError&) {
+            }
+        }
+        lock.lock();
+        if (!error.empty()) {
+            failedGroups_[group] = error;
+        }
+        groupOpen_ = false;
+        groupSize_ = 0;
+        committedGroup_ = group;
+        group_ = group + 1;
+        connectionBusy_ = false;
+        groupChanged_.notify_all();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    auto it = failedGroups_.find(group);
+    if (it != failedGroups_.end()) {
+        const std::string error = it->second;
+        failedGroups_.erase(failedGroups_.begin(),
+                            failedGroups_.upper_bound(committedGroup_ > 1000 ? committedGroup_ - 1000 : 0));
+        throw SqlError("commit failed: " + error);
+    }
+}
+
+void Database::PooledTransaction(const std::function<void(Connection&)>& body) {
     constexpr int kAttempts = 8;
     std::unique_ptr<Connection> c = Take();
     struct GiveBack {

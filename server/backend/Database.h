@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,19 +64,35 @@ public:
 
     Dialect dialect() const { return dialect_; }
 
-    // Runs `body` in one transaction: committed when it returns, rolled back when it throws (the exception
-    // goes on to the caller). A transaction the store asks to retry runs again, a few times.
+    // Runs `body` in one transaction: committed when it returns (and durable when Transaction returns),
+    // rolled back when it throws (the exception goes on to the caller). A transaction the store asks to
+    // retry runs again, a few times.
     void Transaction(const std::function<void(Connection&)>& body);
 
 private:
     Database(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool);
     std::unique_ptr<Connection> Take();
     void Give(std::unique_ptr<Connection> c);
+    void PooledTransaction(const std::function<void(Connection&)>& body);
+    void GroupedTransaction(const std::function<void(Connection&)>& body);
 
     Dialect dialect_;
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<std::unique_ptr<Connection>> free_;
+
+    // SQLite's group commit: while one request runs, the others wait; each then runs as a savepoint of one
+    // open transaction, and the last of the group commits for all, so one sync to disk serves many requests.
+    std::unique_ptr<Connection> single_;
+    std::mutex groupMutex_;
+    std::condition_variable groupChanged_;
+    bool connectionBusy_ = false;
+    bool groupOpen_ = false;
+    int groupSize_ = 0;
+    int waiting_ = 0;
+    uint64_t group_ = 1;           // the group that work joins now
+    uint64_t committedGroup_ = 0;  // groups up to this one are settled
+    std::map<uint64_t, std::string> failedGroups_;
 };
 
 std::unique_ptr<Connection> OpenSqlite(const std::string& path, std::string& error);

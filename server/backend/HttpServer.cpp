@@ -1,6 +1,11 @@
 #include "server/backend/HttpServer.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "server/backend/Service.h"
 
@@ -9,6 +14,33 @@ namespace backend {
 struct HttpServer::Impl {
     httplib::Server server;
 };
+
+namespace {
+
+// The HTTP library listens with a backlog of 5, so a burst of new connections (clients coming back after a
+// restart) overflows it and their first requests fail. Listening again on the same socket widens it.
+void WidenBacklog(int port) {
+    const int most = int(sysconf(_SC_OPEN_MAX) > 0 ? std::min<long>(sysconf(_SC_OPEN_MAX), 65536) : 1024);
+    for (int fd = 3; fd < most; ++fd) {
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        sockaddr_storage address{};
+        socklen_t addressSize = sizeof address;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressSize) != 0) {
+            continue;
+        }
+        const int bound =
+            address.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port)
+            : address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
+                                            : -1;
+        if (bound == port) {
+            ::listen(fd, SOMAXCONN);
+        }
+    }
+}
+
+}  // namespace
 
 HttpServer::HttpServer(Service& service, int threads) : service_(service), threads_(threads) {}
 
@@ -42,7 +74,8 @@ bool HttpServer::Start(const std::string& listen, std::string& error) {
     s.set_write_timeout(10, 0);
     // An idle kept-alive connection holds a thread, and Stop() waits for it: keep them short.
     s.set_keep_alive_timeout(2);
-    s.set_tcp_nodelay(true);  // answers are small: no waiting for the peer's acknowledgement
+    s.set_keep_alive_max_count(100000);  // a busy client keeps its connection instead of racing a close
+    s.set_tcp_nodelay(true);             // answers are small: no waiting for the peer's acknowledgement
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         Call call;
         call.method = req.method;
@@ -79,6 +112,7 @@ bool HttpServer::Start(const std::string& listen, std::string& error) {
         port_ = 0;
         return false;
     }
+    WidenBacklog(port_);
     thread_ = std::thread([this] { impl_->server.listen_after_bind(); });
     return true;
 }

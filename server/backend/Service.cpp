@@ -411,8 +411,13 @@ json Service::GetPush(Context& cx) {
             return json{{"messages", messages}};
         }
         std::unique_lock lock(pushMutex_);
-        if (!pushArrived_.wait_until(lock, until, [&] { return stopping_ || pushVersion_ != seen; }) ||
-            stopping_) {
+        if (pushWaiters_ >= settings_.maxPushWaiters) {
+            return json{{"messages", json::array()}};
+        }
+        ++pushWaiters_;
+        const bool arrived = pushArrived_.wait_until(lock, until, [&] { return stopping_ || pushVersion_ != seen; });
+        --pushWaiters_;
+        if (!arrived || stopping_) {
             return json{{"messages", json::array()}};
         }
     }

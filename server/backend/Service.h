@@ -21,6 +21,8 @@ struct ServiceSettings {
     size_t maxBodyBytes = 64 * 1024;
     int64_t sessionDays = 30;
     int maxPushWaitSeconds = 30;
+    // Long-polls held at once; more are answered at once (each holds one of the HTTP server's threads).
+    int maxPushWaiters = 64;
     // The operator's key (Authorization: Bearer KEY on /operator/...); empty: no operator requests.
     std::string operatorKey;
     // Only for the client's own file: the first device login takes a profile migrated from the older client.
@@ -117,6 +119,7 @@ private:
     std::mutex pushMutex_;
     std::condition_variable pushArrived_;
     uint64_t pushVersion_ = 0;
+    int pushWaiters_ = 0;
     bool stopping_ = false;
 };
 
