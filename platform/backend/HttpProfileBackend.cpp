@@ -96,74 +96,68 @@ void HttpProfileBackend::ChangeCoins(int64_t amount, const shell::CoinTag& tag, 
     if (!tag.match.empty()) {
         body["match"] = tag.match;
     }
-    SendCoins(body.dump(), 1, std::move(done));
-}
-
-void HttpProfileBackend::SendCoins(const std::string& body, int attempt, Done done) {
-    const std::weak_ptr<bool> alive = alive_;
-    session_->Call("POST", "/coins", body, [this, alive, body, attempt, done](const Answer& a) {
-        if (alive.expired()) {
-            return;
-        }
-        if (!a.ok && a.status == 0 && attempt == 1) {
-            SendCoins(body, 2, done);  // same request id: applied once at most
-            return;
-        }
-        if (!a.ok) {
-            done(Failed(a.error));
-            return;
-        }
-        profile_.coins = a.body.value("coins", profile_.coins);
-        done(Result{true, profile_, ""});
-    });
+    // A change that found no answer goes once more with the same request id: applied once at most.
+    Enqueue({"POST", "/coins", body.dump(), true,
+             [this](const Answer& a) { profile_.coins = a.body.value("coins", profile_.coins); },
+             std::move(done)});
 }
 
 void HttpProfileBackend::Refresh(Done done) {
-    const std::weak_ptr<bool> alive = alive_;
-    session_->Call("GET", "/profile", "", [this, alive, done](const Answer& a) {
-        if (alive.expired()) {
-            return;
-        }
-        if (!a.ok) {
-            done(Failed(a.error));
-            return;
-        }
-        TakeProfile(a.body);
-        done(Result{true, profile_, ""});
-    });
+    Enqueue(
+        {"GET", "/profile", "", false, [this](const Answer& a) { TakeProfile(a.body); }, std::move(done)});
 }
 
 void HttpProfileBackend::UpdateUserData(const std::map<std::string, std::string>& data, Done done) {
-    const std::weak_ptr<bool> alive = alive_;
-    session_->Call("POST", "/userdata", json(data).dump(), [this, alive, done](const Answer& a) {
-        if (alive.expired()) {
-            return;
-        }
-        if (!a.ok) {
-            done(Failed(a.error));
-            return;
-        }
-        TakeProfile(a.body);
-        done(Result{true, profile_, ""});
-    });
+    Enqueue({"POST", "/userdata", json(data).dump(), false, [this](const Answer& a) { TakeProfile(a.body); },
+             std::move(done)});
 }
 
 void HttpProfileBackend::UpdateStatistics(const std::map<std::string, int64_t>& increments, Done done) {
+    Enqueue({"POST", "/statistics", json(increments).dump(), false,
+             [this](const Answer& a) {
+                 for (const auto& [key, value] : a.body["statistics"].items()) {
+                     if (value.is_number_integer()) {
+                         profile_.statistics[key] = value.get<int64_t>();
+                     }
+                 }
+             },
+             std::move(done)});
+}
+
+void HttpProfileBackend::Enqueue(Job job) {
+    queue_.push_back(std::move(job));
+    if (!busy_) {
+        Next();
+    }
+}
+
+void HttpProfileBackend::Next() {
+    if (queue_.empty()) {
+        busy_ = false;
+        return;
+    }
+    busy_ = true;
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    Run(std::move(job), 1);
+}
+
+void HttpProfileBackend::Run(Job job, int attempt) {
     const std::weak_ptr<bool> alive = alive_;
-    session_->Call("POST", "/statistics", json(increments).dump(), [this, alive, done](const Answer& a) {
+    const std::string method = job.method, target = job.target, body = job.body;
+    session_->Call(method, target, body, [this, alive, job = std::move(job), attempt](const Answer& a) {
         if (alive.expired()) {
             return;
         }
-        if (!a.ok) {
-            done(Failed(a.error));
+        if (!a.ok && a.status == 0 && job.retry && attempt == 1) {
+            Run(job, 2);
             return;
         }
-        for (const auto& [key, value] : a.body["statistics"].items()) {
-            if (value.is_number_integer()) {
-                profile_.statistics[key] = value.get<int64_t>();
-            }
+        if (a.ok) {
+            job.apply(a);
         }
-        done(Result{true, profile_, ""});
+        job.done(a.ok ? Result{true, profile_, ""} : Failed(a.error));
+        Next();
     });
 }
 

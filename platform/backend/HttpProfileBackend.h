@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 #include "platform/backend/BackendSession.h"
@@ -8,8 +10,7 @@
 namespace backendclient {
 
 // The profile store's backend on the game backend service: the device login, then every coin change as a
-// tagged, idempotent request that the service checks and applies. A coin change that found no answer is
-// sent once more with the same request id, so it is applied once whichever of the two arrived.
+// tagged, idempotent request that the service checks and applies.
 class HttpProfileBackend : public shell::ProfileBackend {
 public:
     explicit HttpProfileBackend(std::shared_ptr<BackendSession> session);
@@ -25,8 +26,18 @@ public:
     BackendSession& session() { return *session_; }
 
 private:
+    // One request of the profile. They go out one at a time, in the order they were made, so the service
+    // applies them in that order (a stake before its payout) and the last answer holds the latest balance.
+    struct Job {
+        std::string method, target, body;
+        bool retry;  // sent once more when no answer came
+        std::function<void(const Answer&)> apply;
+        Done done;
+    };
+    void Enqueue(Job job);
+    void Next();
+    void Run(Job job, int attempt);
     void ChangeCoins(int64_t amount, const shell::CoinTag& tag, Done done);
-    void SendCoins(const std::string& body, int attempt, Done done);
     void Refresh(Done done);
     Result Failed(const std::string& error) const;
     void TakeProfile(const nlohmann::json& j);
@@ -35,6 +46,8 @@ private:
     shell::Profile profile_;
     uint64_t nextRequest_ = 0;
     std::string requestPrefix_;
+    std::deque<Job> queue_;
+    bool busy_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -140,6 +140,45 @@ TEST_P(ClientSideTest, AChangeWhoseAnswerWasLostIsSentAgainAndAppliedOnce) {
     EXPECT_EQ(review["ledger"].size(), 2u) << "the start and the stake, once";
 }
 
+// Counts the requests on their way at once.
+class CountingTransport : public http::Transport {
+public:
+    explicit CountingTransport(http::Transport& inner) : inner_(inner) {}
+    void Send(http::Request request, http::Callback done) override {
+        most = std::max(most, ++inFlight_);
+        inner_.Send(std::move(request), [this, done](const http::Response& r) {
+            --inFlight_;
+            done(r);
+        });
+    }
+    int pending() const override { return inner_.pending(); }
+    int most = 0;
+
+private:
+    http::Transport& inner_;
+    int inFlight_ = 0;
+};
+
+TEST_P(ClientSideTest, ProfileRequestsGoOutOneAtATimeInTheOrderMade) {
+    CountingTransport counting(*curl_);
+    auto session = std::make_shared<BackendSession>(counting, Url(), dataDir_);
+    ProfileStore store;
+    store.Open(std::make_unique<HttpProfileBackend>(session), shell::ProfileDefaults{"Kim", 0});
+    ASSERT_TRUE(PumpUntil([&] { return store.loaded(); }));
+    // A payout overtaking its stake would be refused; a late answer must not overwrite a newer balance.
+    for (int game = 0; game < 5; ++game) {
+        const std::string match = "ordered-" + std::to_string(game);
+        store.SubtractCoins(100, {shell::CoinReason::Stake, match, ""});
+        store.UpdateUserData({{"GamesPlayed", std::to_string(game + 1)}});
+        store.AddCoins(200, {shell::CoinReason::Payout, match, ""});
+    }
+    ASSERT_TRUE(Settled(store));
+    EXPECT_EQ(counting.most, 1);
+    EXPECT_EQ(store.GetCoins(), 5500);
+    EXPECT_EQ(api().Review(store.GetPlayerId())["coins"], 5500);
+    EXPECT_EQ(store.GetPlayedGamesCount(), 5);
+}
+
 TEST_P(ClientSideTest, AnswersArriveOnlyWhenTheClientIsPolled) {
     ProfileStore store;
     ASSERT_TRUE(Open(store, Url()));
