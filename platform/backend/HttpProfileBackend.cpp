@@ -91,8 +91,7 @@ void HttpProfileBackend::ChangeCoins(int64_t amount, const shell::CoinTag& tag, 
     }
     json body{{"amount", amount},
               {"reason", shell::ToString(tag.reason)},
-              {"request", tag.requestId.empty() ? requestPrefix_ + "-" + std::to_string(++nextRequest_)
-                                                : tag.requestId}};
+              {"request", tag.requestId.empty() ? NewRequestId() : tag.requestId}};
     if (!tag.match.empty()) {
         body["match"] = tag.match;
     }
@@ -113,7 +112,11 @@ void HttpProfileBackend::UpdateUserData(const std::map<std::string, std::string>
 }
 
 void HttpProfileBackend::UpdateStatistics(const std::map<std::string, int64_t>& increments, Done done) {
-    Enqueue({"POST", "/statistics", json(increments).dump(), false,
+    // Statistics add up: the request id keeps a resend from counting twice.
+    Enqueue({"POST",
+             "/statistics",
+             json(increments).dump(),
+             true,
              [this](const Answer& a) {
                  for (const auto& [key, value] : a.body["statistics"].items()) {
                      if (value.is_number_integer()) {
@@ -121,7 +124,12 @@ void HttpProfileBackend::UpdateStatistics(const std::map<std::string, int64_t>& 
                      }
                  }
              },
-             std::move(done)});
+             std::move(done),
+             {{"Idempotency-Key", NewRequestId()}}});
+}
+
+std::string HttpProfileBackend::NewRequestId() {
+    return requestPrefix_ + "-" + std::to_string(++nextRequest_);
 }
 
 void HttpProfileBackend::Enqueue(Job job) {
@@ -145,20 +153,24 @@ void HttpProfileBackend::Next() {
 void HttpProfileBackend::Run(Job job, int attempt) {
     const std::weak_ptr<bool> alive = alive_;
     const std::string method = job.method, target = job.target, body = job.body;
-    session_->Call(method, target, body, [this, alive, job = std::move(job), attempt](const Answer& a) {
-        if (alive.expired()) {
-            return;
-        }
-        if (!a.ok && a.status == 0 && job.retry && attempt == 1) {
-            Run(job, 2);
-            return;
-        }
-        if (a.ok) {
-            job.apply(a);
-        }
-        job.done(a.ok ? Result{true, profile_, ""} : Failed(a.error));
-        Next();
-    });
+    const auto headers = job.headers;
+    session_->Call(
+        method, target, body,
+        [this, alive, job = std::move(job), attempt](const Answer& a) {
+            if (alive.expired()) {
+                return;
+            }
+            if (!a.ok && a.status == 0 && job.retry && attempt == 1) {
+                Run(job, 2);
+                return;
+            }
+            if (a.ok) {
+                job.apply(a);
+            }
+            job.done(a.ok ? Result{true, profile_, ""} : Failed(a.error));
+            Next();
+        },
+        headers);
 }
 
 }  // namespace backendclient

@@ -30,10 +30,12 @@ private:
     // applies them in that order (a stake before its payout) and the last answer holds the latest balance.
     struct Job {
         std::string method, target, body;
-        bool retry;  // sent once more when no answer came
+        bool retry;  // sent once more when no answer came (the request carries its id)
         std::function<void(const Answer&)> apply;
         Done done;
+        std::vector<std::pair<std::string, std::string>> headers = {};
     };
+    std::string NewRequestId();
     void Enqueue(Job job);
     void Next();
     void Run(Job job, int attempt);

@@ -1,6 +1,7 @@
 #include "platform/backend/PlayerServices.h"
 
 #include <chrono>
+#include <random>
 
 #include "platform/engine/Log.h"
 
@@ -18,7 +19,13 @@ constexpr double kPushRetrySeconds = 5;
 
 }  // namespace
 
-PlayerServices::PlayerServices(std::shared_ptr<BackendSession> session) : session_(std::move(session)) {}
+PlayerServices::PlayerServices(std::shared_ptr<BackendSession> session) : session_(std::move(session)) {
+    std::random_device rd;
+    static const char* hex = "0123456789abcdef";
+    for (int i = 0; i < 12; ++i) {
+        requestPrefix_ += hex[rd() & 15];
+    }
+}
 
 PlayerServices::~PlayerServices() {
     *alive_ = false;
@@ -65,10 +72,32 @@ void PlayerServices::GetUserData(
     });
 }
 
+void PlayerServices::CallWithRetry(const std::string& method, const std::string& target,
+                                   const std::string& body, AnswerDone done, std::string key) {
+    // The key keeps the resend of a request whose answer was lost from being counted twice.
+    const bool first = key.empty();
+    if (first) {
+        key = requestPrefix_ + "-" + std::to_string(++nextKey_);
+    }
+    const std::weak_ptr<bool> alive = alive_;
+    session_->Call(method, target, body,
+                   [=, this](const Answer& a) {
+                       if (alive.expired()) {
+                           return;
+                       }
+                       if (!a.ok && a.status == 0 && first) {
+                           CallWithRetry(method, target, body, done, key);
+                           return;
+                       }
+                       done(a);
+                   },
+                   {{"Idempotency-Key", key}});
+}
+
 void PlayerServices::UpdateStatistics(const std::map<std::string, int64_t>& increments,
                                       std::function<void(bool, const std::string&)> done) {
-    session_->Call("POST", "/statistics", json(increments).dump(),
-                   [done](const Answer& a) { done(a.ok, a.ok ? "" : a.error); });
+    CallWithRetry("POST", "/statistics", json(increments).dump(),
+                  [done](const Answer& a) { done(a.ok, a.ok ? "" : a.error); });
 }
 
 void PlayerServices::SendHistory(const std::vector<std::string>& players, int64_t firstPrize,
@@ -77,10 +106,10 @@ void PlayerServices::SendHistory(const std::vector<std::string>& players, int64_
     for (size_t i = 0; i < players.size(); ++i) {
         names += (i ? "," : "") + http::EncodeQueryValue(players[i]);
     }
-    session_->Call("GET",
-                   "/history?players=" + names + "&prizes=" + std::to_string(firstPrize) + "," +
-                       std::to_string(secondPrize),
-                   "", std::move(done));
+    CallWithRetry("GET",
+                  "/history?players=" + names + "&prizes=" + std::to_string(firstPrize) + "," +
+                      std::to_string(secondPrize),
+                  "", std::move(done));
 }
 
 void PlayerServices::CreateRedeem(const std::string& bodyText, const std::string& requestKey,

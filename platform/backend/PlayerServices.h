@@ -53,8 +53,14 @@ public:
 
 private:
     void AskForPush();
+    // Sends with an Idempotency-Key (a new one when `key` is empty), and once more with the same key when
+    // no answer came.
+    void CallWithRetry(const std::string& method, const std::string& target, const std::string& body,
+                       AnswerDone done, std::string key = "");
 
     std::shared_ptr<BackendSession> session_;
+    std::string requestPrefix_;
+    uint64_t nextKey_ = 0;
     std::function<void(const std::string&, const std::string&)> onPush_;
     int pushWait_ = 25;
     bool pushing_ = false;

@@ -44,7 +44,7 @@ CREATE TABLE IF NOT EXISTS ledger (
   request_id TEXT,
   at BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS ledger_player ON ledger (player_id, id);
-CREATE TABLE IF NOT EXISTS coin_requests (
+CREATE TABLE IF NOT EXISTS handled_requests (
   player_id TEXT NOT NULL REFERENCES players(id),
   request_id TEXT NOT NULL,
   fingerprint TEXT NOT NULL,

@@ -415,7 +415,8 @@ json Service::GetPush(Context& cx) {
             return json{{"messages", json::array()}};
         }
         ++pushWaiters_;
-        const bool arrived = pushArrived_.wait_until(lock, until, [&] { return stopping_ || pushVersion_ != seen; });
+        const bool arrived =
+            pushArrived_.wait_until(lock, until, [&] { return stopping_ || pushVersion_ != seen; });
         --pushWaiters_;
         if (!arrived || stopping_) {
             return json{{"messages", json::array()}};

@@ -104,6 +104,14 @@ private:
     nlohmann::json ProfileJson(Connection& c, const std::string& player, bool own);
     std::map<std::string, int64_t> CurrentStatistics(Connection& c, const std::string& player);
     std::string PeriodOf(const std::string& statistic) const;
+    // Takes `request` for the player in this transaction. False when it was handled before: `answer` is then
+    // that first answer (an ApiError when the same id came with another request).
+    bool ClaimRequest(Connection& c, const std::string& player, const std::string& request,
+                      const std::string& fingerprint, nlohmann::json& answer);
+    void RememberAnswer(Connection& c, const std::string& player, const std::string& request,
+                        const nlohmann::json& answer);
+    // The Idempotency-Key of the call under `scope`, checked; empty when there is none.
+    static std::string RequestKey(const Context& cx, const std::string& scope);
     // Changes a balance and writes its ledger row; throws an ApiError when the balance would go below zero.
     int64_t ApplyCoins(Connection& c, const std::string& player, int64_t amount, const std::string& reason,
                        const std::string& match, const std::string& request);

@@ -129,6 +129,34 @@ void Service::CheckCoinRule(Connection& c, const std::string& player, int64_t am
     }
 }
 
+bool Service::ClaimRequest(Connection& c, const std::string& player, const std::string& request,
+                           const std::string& fingerprint, json& answer) {
+    const SqlResult inserted = c.Run(
+        "INSERT INTO handled_requests (player_id, request_id, fingerprint, answer) VALUES ($1, $2, $3, '')"
+        " ON CONFLICT DO NOTHING",
+        {player, request, fingerprint});
+    if (inserted.changed == 1) {
+        return true;
+    }
+    // A retry: the first answer again, nothing applied twice. (A refused request left no row: it is checked
+    // again.)
+    const SqlResult r =
+        c.Run("SELECT fingerprint, answer FROM handled_requests WHERE player_id = $1 AND request_id = $2",
+              {player, request});
+    if (r.Text(0, 0) != fingerprint) {
+        throw ApiError(409, "request-reused", "request id " + request + " was used for another request");
+    }
+    answer = json::parse(r.Text(0, 1));
+    answer["repeated"] = true;
+    return false;
+}
+
+void Service::RememberAnswer(Connection& c, const std::string& player, const std::string& request,
+                             const json& answer) {
+    c.Run("UPDATE handled_requests SET answer = $1 WHERE player_id = $2 AND request_id = $3",
+          {answer.dump(), player, request});
+}
+
 json Service::PostCoins(Context& cx) {
     const json body = ParseObject(cx.call.body);
     OnlyKeys(body, {"amount", "reason", "match", "request"});
@@ -146,28 +174,13 @@ json Service::PostCoins(Context& cx) {
     const std::string fingerprint = body.dump();
     json answer;
     db_.Transaction([&](Connection& c) {
-        const SqlResult inserted = c.Run(
-            "INSERT INTO coin_requests (player_id, request_id, fingerprint, answer) VALUES ($1, $2, $3, '')"
-            " ON CONFLICT DO NOTHING",
-            {cx.player, request, fingerprint});
-        if (inserted.changed == 0) {
-            // A retry: the first answer again, nothing applied twice.
-            const SqlResult r = c.Run(
-                "SELECT fingerprint, answer FROM coin_requests WHERE player_id = $1 AND request_id = $2",
-                {cx.player, request});
-            if (r.Text(0, 0) != fingerprint) {
-                throw ApiError(409, "request-reused",
-                               "request id " + request + " was used for another change");
-            }
-            answer = json::parse(r.Text(0, 1));
-            answer["repeated"] = true;
+        if (!ClaimRequest(c, cx.player, request, fingerprint, answer)) {
             return;
         }
         CheckCoinRule(c, cx.player, amount, reason, match);
         const int64_t balance = ApplyCoins(c, cx.player, amount, reason, match, request);
         answer = {{"coins", balance}, {"amount", amount}, {"reason", reason}, {"request", request}};
-        c.Run("UPDATE coin_requests SET answer = $1 WHERE player_id = $2 AND request_id = $3",
-              {answer.dump(), cx.player, request});
+        RememberAnswer(c, cx.player, request, answer);
     });
     return answer;
 }

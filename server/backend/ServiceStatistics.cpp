@@ -15,6 +15,14 @@ constexpr const char* kStatistics[] = {"Daily Wins", "Weekly Wins", "Monthly Win
 
 }  // namespace
 
+std::string Service::RequestKey(const Context& cx, const std::string& scope) {
+    if (cx.call.idempotencyKey.empty()) {
+        return "";
+    }
+    CheckId(cx.call.idempotencyKey, "the Idempotency-Key");
+    return scope + ":" + cx.call.idempotencyKey;
+}
+
 std::string Service::PeriodOf(const std::string& statistic) const {
     const int64_t now = clock_.NowMs();
     if (statistic == "Daily Wins") {
@@ -50,8 +58,12 @@ json Service::PostStatistics(Context& cx) {
     for (const auto& [name, value] : body.items()) {
         IntMember(body, name.c_str(), 1, kMaxIncrement);
     }
+    const std::string key = RequestKey(cx, "statistics");
     json out;
     db_.Transaction([&](Connection& c) {
+        if (!key.empty() && !ClaimRequest(c, cx.player, key, body.dump(), out)) {
+            return;
+        }
         for (const auto& [name, value] : body.items()) {
             // The sequence orders equal values: whoever reached a value first ranks first.
             const int64_t seq =
@@ -64,6 +76,9 @@ json Service::PostStatistics(Context& cx) {
                 {cx.player, name, PeriodOf(name), value.get<int64_t>(), seq});
         }
         out = json{{"statistics", CurrentStatistics(c, cx.player)}};
+        if (!key.empty()) {
+            RememberAnswer(c, cx.player, key, out);
+        }
     });
     return out;
 }
@@ -125,15 +140,23 @@ json Service::GetHistory(Context& cx) {
         throw ApiError(400, "bad-parameter", "\"prizes\" must be two whole numbers joined by \",\"");
     }
     const int64_t now = clock_.NowMs();
-    int64_t id = 0;
+    const std::string key = RequestKey(cx, "history");
+    json out;
     db_.Transaction([&](Connection& c) {
-        id = c.Run(
-                  "INSERT INTO history (player_id, players, first_prize, second_prize, at)"
-                  " VALUES ($1, $2, $3, $4, $5) RETURNING id",
-                  {cx.player, json(*names).dump(), prize[0], prize[1], now})
-                 .Int(0, 0);
+        if (!key.empty() && !ClaimRequest(c, cx.player, key, cx.call.query, out)) {
+            return;
+        }
+        const int64_t id = c.Run(
+                                "INSERT INTO history (player_id, players, first_prize, second_prize, at)"
+                                " VALUES ($1, $2, $3, $4, $5) RETURNING id",
+                                {cx.player, json(*names).dump(), prize[0], prize[1], now})
+                               .Int(0, 0);
+        out = json{{"id", id}, {"players", *names}, {"prizes", {prize[0], prize[1]}}, {"time", now}};
+        if (!key.empty()) {
+            RememberAnswer(c, cx.player, key, out);
+        }
     });
-    return json{{"id", id}, {"players", *names}, {"prizes", {prize[0], prize[1]}}, {"time", now}};
+    return out;
 }
 
 }  // namespace backend

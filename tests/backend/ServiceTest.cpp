@@ -229,6 +229,23 @@ TEST_P(ServiceTest, HistoryKeepsEncodedNamesWhole) {
     }
 }
 
+TEST_P(ServiceTest, AResentStatisticOrHistoryWithItsKeyCountsOnce) {
+    const Player p = api().Login("A");
+    const httplib::Headers first{{"Idempotency-Key", "win-1"}}, second{{"Idempotency-Key", "win-2"}};
+    const std::string win = R"({"Daily Wins":1})";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(api().Send("POST", "/statistics", win, p.token, first).status, 200);
+    }
+    EXPECT_EQ(api().Send("POST", "/statistics", R"({"Daily Wins":2})", p.token, first).code(),
+              "request-reused");
+    EXPECT_EQ(api().Send("POST", "/statistics", win, p.token, second).body["statistics"]["Daily Wins"], 2);
+    const Answer h1 = api().Send("GET", "/history?players=A&prizes=1,0", "", p.token, first);
+    const Answer h2 = api().Send("GET", "/history?players=A&prizes=1,0", "", p.token, first);
+    EXPECT_EQ(h1.body["id"], h2.body["id"]);
+    EXPECT_EQ(api().Send("POST", "/statistics", win, p.token, {{"Idempotency-Key", "bad key"}}).code(),
+              "bad-value");
+}
+
 TEST_P(ServiceTest, CashOutHoldsTheCoinsOnceAndTheOperatorDecides) {
     const Player p = api().Login("A");
     struct Case {
