@@ -291,8 +291,15 @@ void GamePlayManager::turnChange() {
     }
     eTeam next = Mode ? Other(currentTeam) : (Board::isTurnchanged ? eTeam::BLACK : eTeam::WHITE);
     if (IsCheckMated(snapshot, next)) {
-        SFXController::PlaySound("CheckMate");
-        SetWinner();
+        if (IsChecked(snapshot, next)) {
+            SFXController::PlaySound("CheckMate");
+            SetWinner();
+            SetEndReason("Checkmate");
+        } else {
+            // No move and no check: nobody has won.
+            SetDraw();
+            SetEndReason("Stalemate");
+        }
         isEnd = true;
         return;
     }
@@ -361,6 +368,8 @@ void GamePlayManager::SetWinner() {
         SettingPanel->SetActive(false);
     if (VictoryPanel)
         VictoryPanel->SetActive(true);
+    // A taken king (no mate test ran) leaves no reason.
+    SetEndReason("");
     std::string coins = "+" + std::to_string(2LL * stake_);
 
     if (!Mode && !isEnd) {
@@ -404,6 +413,31 @@ void GamePlayManager::SetWinner() {
         ShowResult(WhiteKing, WhiteWon, WhiteWonCaption);
     } else {
         ShowResult(BlackKing, BlackWon, BlackWonCaption);
+    }
+}
+
+void GamePlayManager::SetDraw() {
+    for (engine::Object* panel : {ParentPanel, VictoryPanel}) {
+        if (panel)
+            panel->SetActive(true);
+    }
+    for (engine::Object* panel : {ExitPanel, SettingPanel, victoryPanel2}) {
+        if (panel)
+            panel->SetActive(false);
+    }
+    if (winnerName)
+        winnerName->text.clear();
+    if (coinTxt)
+        coinTxt->text.clear();
+    if (stake_ > 0) {
+        ShellState::Instance().profile.AddCoins(stake_, shell::CoinTag{shell::CoinReason::DrawRefund, {}, {}});
+    }
+    ShowResult(WhiteKing, BlackKing, DrawCaption);
+}
+
+void GamePlayManager::SetEndReason(const std::string& why) {
+    if (endReason) {
+        endReason->text = why;
     }
 }
 

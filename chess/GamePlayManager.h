@@ -72,6 +72,8 @@ public:
     engine::Text* winnerName = nullptr;
     // The result's caption in words, beside its picture.
     engine::Text* winnerCaption = nullptr;
+    // Why the game ended ("Checkmate", "Stalemate"), under the caption.
+    engine::Text* endReason = nullptr;
 
     engine::Object* ParentPanel = nullptr;
     engine::Object* VictoryPanel = nullptr;
@@ -90,7 +92,7 @@ public:
     std::string WhiteKing = "chess_S_King", BlackKing = "chess_R_King";
     std::string WhiteWon, BlackWon, YouWon, AiWon;
     std::string WhiteWonCaption = "White Won", BlackWonCaption = "Black Won", YouWonCaption = "You Won",
-                AiWonCaption = "Computer Won";
+                AiWonCaption = "Computer Won", DrawCaption = "Draw";
     std::string MusicOn = "sound_on", MusicOff = "sound_off";
 
     engine::AudioSource* audio = nullptr;
@@ -113,6 +115,8 @@ public:
     bool isKingChecked();
     void turnChange();
     void SetWinner();
+    // A stalemate: the result panel says "Draw", names nobody and gives the stake back.
+    void SetDraw();
     void SetTextNormal();
     // Puts a taken piece's picture into the next slot of a captured row.
     void ShowCaptured(std::vector<engine::Object*>& row, int& counter, const std::string& picture);
@@ -161,6 +165,7 @@ private:
     void StopLoop();
     void PlayLoop();
     static void SetPicture(engine::Image* image, const std::string& sprite);
+    void SetEndReason(const std::string& why);
     void ShowResult(const std::string& king, const std::string& caption, const std::string& words);
 
     bool tapPending_ = false;

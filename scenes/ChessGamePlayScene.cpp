@@ -249,7 +249,9 @@ void BuildChessGamePlay(engine::Engine& e) {
                            ->Get<engine::Image>();
     flow->winnerCaption = MakeText(victory, "winnerCaption", "", {0.5f, 1}, {0, -330}, {800, 100}, 72,
                                    Color::Rgb(60, 50, 40), true);
-    Object* panel2 = MakePanel(victory, "victoryPanel2", {0.5f, 0.5f}, {0, -40}, {760, 360},
+    flow->endReason = MakeText(victory, "endReason", "", {0.5f, 1}, {0, -400}, {800, 50}, 44,
+                               Color::Rgb(120, 100, 80), true);
+    Object* panel2 = MakePanel(victory, "victoryPanel2", {0.5f, 0.5f}, {0, -70}, {760, 360},
                                {"panel", Color::Rgb(236, 228, 210)});
     flow->victoryPanel2 = panel2;
     flow->victoy =

@@ -313,6 +313,7 @@ TEST_F(GamePlayTest, WhitesMateInATwoPlayerGame) {
     EXPECT_EQ(flow().WinnerObject->sprite, flow().WhiteKing);
     EXPECT_EQ(flow().WinnerText->sprite, flow().WhiteWon);
     EXPECT_EQ(Text("winnerCaption"), "White Won");
+    EXPECT_EQ(Text("endReason"), "Checkmate");
     // Taps after the end change nothing.
     Chess::Cell* before = flow().selected;
     TapSquare(6, 0);
@@ -354,17 +355,50 @@ TEST_F(GamePlayTest, PlayerMatesTheComputerAndWinsTwiceTheStake) {
     EXPECT_EQ(flow().Moves.size(), 1u);
 }
 
-TEST_F(GamePlayTest, StalemateOfTheComputerEndsTheGameLikeMate) {
+void ExpectDrawShown(ChessScene& s) {
+    EXPECT_TRUE(s.flow().isEnd);
+    EXPECT_TRUE(s.Shown("VictoryPanel"));
+    EXPECT_FALSE(s.Shown("victoryPanel2"));
+    EXPECT_EQ(s.Text("winnerCaption"), "Draw");
+    EXPECT_EQ(s.Text("endReason"), "Stalemate");
+    EXPECT_EQ(s.Text("winnerName"), "");
+    EXPECT_NE(s.flow().WinnerText->sprite, s.flow().YouWon);
+}
+
+TEST_F(GamePlayTest, StalemateOfTheComputerIsADrawThatGivesTheStakeBack) {
+    MultiPlayerChess::MultiplayerRoomWatingChess::Instance = {{100}};
+    MultiPlayerChess::MultiplayerRoomWatingChess::selectAiSprite = {"avatar_5", "avatar_9"};
+    int64_t before = ShellState::Instance().profile.GetCoins();
     StartGame(false);
+    ASSERT_EQ(ShellState::Instance().profile.GetCoins(), before - 100);
     ClearBoard();
     Put(5, 1, eTeam::WHITE, eType::KING);
     Put(4, 2, eTeam::WHITE, eType::QUEEN);
     Put(7, 0, eTeam::BLACK, eType::KING);
     Play(4, 2, 6, 2);  // Qc7: Black has no move and is not in check
     EXPECT_FALSE(Chess::GamePlayManager::IsChecked(board().Snapshot(), eTeam::BLACK));
-    EXPECT_TRUE(flow().isEnd);
-    EXPECT_EQ(flow().WinnerText->sprite, flow().YouWon);
-    EXPECT_EQ(Text("winnerCaption"), "You Won");
+    ExpectDrawShown(*this);
+    EXPECT_EQ(ShellState::Instance().profile.GetCoins(), before);
+    // No computer move follows.
+    engine->RunFor(4);
+    EXPECT_EQ(flow().Moves.size(), 1u);
+}
+
+TEST_F(GamePlayTest, KnownStalemateLineInATwoPlayerGameIsADraw) {
+    StartGame(true);
+    // 1.e3 a5 2.Qh5 Ra6 3.Qxa5 h5 4.h4 Rah6 5.Qxc7 f6 6.Qxd7+ Kf7 7.Qxb7 Qd3 8.Qxb8 Qh7 9.Qxc8 Kg6 10.Qe6
+    const int line[][4] = {{1, 4, 2, 4}, {6, 0, 4, 0}, {0, 3, 4, 7}, {7, 0, 5, 0}, {4, 7, 4, 0},
+                           {6, 7, 4, 7}, {1, 7, 3, 7}, {5, 0, 5, 7}, {4, 0, 6, 2}, {6, 5, 5, 5},
+                           {6, 2, 6, 3}, {7, 4, 6, 5}, {6, 3, 6, 1}, {7, 3, 2, 3}, {6, 1, 7, 1},
+                           {2, 3, 6, 7}, {7, 1, 7, 2}, {6, 5, 5, 6}, {7, 2, 5, 4}};
+    size_t played = 0;
+    for (const auto& m : line) {
+        ASSERT_FALSE(flow().isEnd) << "after " << played << " moves";
+        Play(m[0], m[1], m[2], m[3]);
+        ASSERT_EQ(flow().Moves.size(), ++played) << "refused: " << m[0] << m[1] << m[2] << m[3];
+    }
+    ExpectDrawShown(*this);
+    EXPECT_NE(Text("winnerCaption"), "White Won");
 }
 
 TEST_F(GamePlayTest, ComputerMatesThePlayer) {
