@@ -359,6 +359,16 @@ void GamePlayManager::ShowCaptured(std::vector<engine::Object*>& row, int& count
     ++counter;
 }
 
+void GamePlayManager::TakeBackCaptured(std::vector<engine::Object*>& row, int& counter) {
+    if (counter <= 0) {
+        return;
+    }
+    --counter;
+    if (counter < static_cast<int>(row.size()) && row[counter]) {
+        row[counter]->SetActive(false);
+    }
+}
+
 void GamePlayManager::SetWinner() {
     if (ParentPanel)
         ParentPanel->SetActive(true);
@@ -602,6 +612,12 @@ void GamePlayManager::UndoOne() {
         target->team = record.target.first;
         target->pType(record.target.second);
         target->state = eState::SELECTABLE;
+        // The taken piece is back on the board: it leaves its captured row.
+        if (record.target.first == eTeam::WHITE) {
+            TakeBackCaptured(whitePos, whiteCounter);
+        } else {
+            TakeBackCaptured(blackPos, blackCounter);
+        }
     }
     if (castling) {
         rookHome->team = moverTeam;

@@ -120,6 +120,8 @@ public:
     void SetTextNormal();
     // Puts a taken piece's picture into the next slot of a captured row.
     void ShowCaptured(std::vector<engine::Object*>& row, int& counter, const std::string& picture);
+    // Empties the last filled slot of a captured row (undo of a capture).
+    void TakeBackCaptured(std::vector<engine::Object*>& row, int& counter);
 
     // The pointer went up at this world position (a cell's collider, or a square the script tapped).
     void PointerReleased(engine::Vec3 world);

@@ -202,6 +202,9 @@ TEST_F(GamePlayTest, PromotionOnTheLiveBoardAndTheCapturedRow) {
     EXPECT_EQ(snapshot.Pieces[7][7].ptype, eType::QUEEN);
     EXPECT_EQ(snapshot.Pieces[7][7].team, eTeam::WHITE);
     EXPECT_TRUE(snapshot.Pieces[6][6].Empty());
+    ASSERT_EQ(flow().blackCounter, 1);
+    EXPECT_EQ(flow().blackPos[0]->Get<engine::Image>()->sprite, "chess_R_Knight");
+    EXPECT_TRUE(flow().blackPos[0]->activeSelf());
     // Taken back, the queen is a pawn again and the knight returns.
     std::string error;
     ASSERT_TRUE(driver->Tap("Undo", error)) << error;
@@ -211,9 +214,9 @@ TEST_F(GamePlayTest, PromotionOnTheLiveBoardAndTheCapturedRow) {
     EXPECT_EQ(Cell(7, 7)->ptype, eType::KNIGHT);
     EXPECT_EQ(Cell(7, 7)->team, eTeam::BLACK);
     EXPECT_EQ(Cell(7, 7)->object().name(), "R_Knight");
-    EXPECT_EQ(flow().blackCounter, 1);
-    EXPECT_EQ(flow().blackPos[0]->Get<engine::Image>()->sprite, "chess_R_Knight");
-    EXPECT_TRUE(flow().blackPos[0]->activeSelf());
+    // The knight leaves the captured row with the undo.
+    EXPECT_EQ(flow().blackCounter, 0);
+    EXPECT_FALSE(flow().blackPos[0]->activeSelf());
     EXPECT_EQ(flow().whiteCounter, 0);
 }
 
@@ -530,16 +533,30 @@ TEST_F(GamePlayTest, UndoRestoresACapturedPiece) {
     Play(1, 4, 3, 4);
     Play(6, 3, 4, 3);
     Play(3, 4, 4, 3);  // exd5
+    Play(7, 3, 4, 3);  // Qxd5
     ASSERT_EQ(flow().blackCounter, 1);
+    ASSERT_EQ(flow().whiteCounter, 1);
     std::string error;
+    // Each undo puts its taken piece back and takes it out of its row; the other row keeps its piece.
+    ASSERT_TRUE(driver->Tap("Undo", error)) << error;
+    engine->RunFor(0.6);
+    EXPECT_EQ(Cell(4, 3)->team, eTeam::WHITE);
+    EXPECT_EQ(flow().whiteCounter, 0);
+    EXPECT_FALSE(flow().whitePos[0]->activeSelf());
+    EXPECT_EQ(flow().blackCounter, 1);
+    EXPECT_TRUE(flow().blackPos[0]->activeSelf());
     ASSERT_TRUE(driver->Tap("Undo", error)) << error;
     engine->RunFor(0.6);
     EXPECT_EQ(Cell(4, 3)->team, eTeam::BLACK);
     EXPECT_EQ(Cell(4, 3)->ptype, eType::PAWN);
     EXPECT_EQ(Cell(3, 4)->team, eTeam::WHITE);
     EXPECT_EQ(Chess::GamePlayManager::currentTeam, eTeam::WHITE);
-    // The captured row keeps its picture.
+    EXPECT_EQ(flow().blackCounter, 0);
+    EXPECT_FALSE(flow().blackPos[0]->activeSelf());
+    // Captured again, the piece takes the first slot again.
+    Play(3, 4, 4, 3);
     EXPECT_EQ(flow().blackCounter, 1);
+    EXPECT_TRUE(flow().blackPos[0]->activeSelf());
 }
 
 TEST_F(GamePlayTest, ClockTexts) {
