@@ -173,6 +173,12 @@ void BuildChessGamePlay(engine::Engine& e) {
         MakeSprite(e, nullptr, "BoardArea", "white", {0, kBoardY, 0}, {kBoardArea, kBoardArea}, -3);
     area->Get<engine::SpriteRenderer>()->color = Color::Rgb(46, 52, 64);
     area->Add<Chess::CameraSizeHandler>()->containerSpriteRenderer = area->Get<engine::SpriteRenderer>();
+    // Below the cells, over the whole view: a press that starts off a square still counts where it is
+    // released.
+    auto* pressArea = area->Add<engine::Collider2D>();
+    pressArea->size = {40, 40};
+    pressArea->sortingOrder = -100;
+    area->Add<Chess::CellAnchor>();
 
     // --- The game canvas ---------------------------------------------------------------------------
     Object* canvas = MakeCanvas(e, "Canvas", 0);

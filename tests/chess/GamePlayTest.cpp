@@ -241,6 +241,27 @@ TEST_F(GamePlayTest, WindowPointerInputSelectsAndMoves) {
     EXPECT_NE(dump.dump().find("\"cellName\":\"S_Pawn\""), std::string::npos) << dump.dump();
 }
 
+// A press that starts off the squares (on the frame, or beside the board) counts where it is released.
+TEST_F(GamePlayTest, ReleaseOnASquareCountsWherePressStarted) {
+    StartGame(true);
+    engine::Camera* camera = engine->mainCamera();
+    auto pressAndRelease = [&](engine::Vec3 downAt, int row, int column) {
+        engine->input().PushPointer({engine::PointerEvent::Kind::Down, camera->WorldToScreen(downAt)});
+        engine::Vec2 up = camera->WorldToScreen(Cell(row, column)->object().position());
+        engine->input().PushPointer({engine::PointerEvent::Kind::Move, up});
+        engine->input().PushPointer({engine::PointerEvent::Kind::Up, up});
+        engine->RunFrames(1);
+    };
+    engine::Vec3 corner = Cell(0, 0)->object().position();
+    // On the frame below the first rank, then beside the a-file.
+    pressAndRelease(corner + engine::Vec3{0, -0.6f, 0}, 1, 3);
+    EXPECT_EQ(flow().selected, Cell(1, 3));
+    pressAndRelease(corner + engine::Vec3{-0.62f, 2.0f, 0}, 3, 3);
+    engine->RunFor(0.6);
+    EXPECT_EQ(Cell(3, 3)->ptype, eType::PAWN);
+    EXPECT_EQ(Cell(1, 3)->ptype, eType::EMPTY);
+}
+
 TEST_F(GamePlayTest, SelectionMovesAndClears) {
     StartGame(false);
     TapSquare(1, 4);
