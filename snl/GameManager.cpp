@@ -429,6 +429,8 @@ void GameManager::CheckCurrPos() {
         SwapSnackBiteTurnOrFirstTime();
     } else if (isAI && currentPlayer != 0 &&
                std::find(AiName.begin(), AiName.end(), token->playerName) != AiName.end()) {
+        // A person's die stays still during a computer's turn (after a timeout it would still be live).
+        DisableAllListener();
         AiDice();
         DiceAnimatorController* die = CurrentDice();
         if (die) {

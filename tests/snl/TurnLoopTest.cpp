@@ -209,6 +209,32 @@ TEST_F(TurnLoopTest, ComputerSeatsRollWithinThreeSeconds) {
     EXPECT_EQ(token(1)->missedCount, 0);
 }
 
+// After the person's countdown runs out, the computer's turn belongs to the computer: the person's die does
+// not answer, and the computer rolls once.
+TEST_F(TurnLoopTest, PersonsDieIsStillDuringTheComputersTurnAfterATimeout) {
+    Start("2pComp");
+    ASSERT_TRUE(WaitForTurn(0));
+    Force(1, 2);  // the computer's roll is lost on the starting block: one roll, then the turn passes
+    int personRolls = 0;
+    int computerRolls = 0;
+    die(0)->rolled = [&](int, bool, bool) { ++personRolls; };
+    die(1)->rolled = [&](int, bool, bool) { ++computerRolls; };
+    e->RunFor(7.05);
+    ASSERT_EQ(gm()->currentPlayer, 1);
+    EXPECT_EQ(token(0)->missedCount, 1);
+    EXPECT_FALSE(Interactable(0));
+    std::string error;
+    (void)driver->Tap("Canvas/BlueDice", error);
+    e->RunFor(0.7);
+    EXPECT_EQ(computerRolls, 0) << "the tap rolled the computer's die";
+    ASSERT_TRUE(e->RunUntil([&] { return computerRolls > 0; }, 4));
+    ASSERT_TRUE(WaitForTurn(0, 5));
+    // Nothing pending rolls the person's die on the person's behalf.
+    e->RunFor(3.5);
+    EXPECT_EQ(computerRolls, 1);
+    EXPECT_EQ(personRolls, 0);
+}
+
 TEST_F(TurnLoopTest, FifthTimeoutOfASeatReturnsToTheMenuAndFourDoNot) {
     Start("2p");
     // Nobody taps: the seats time out in turn, every 7 seconds.
