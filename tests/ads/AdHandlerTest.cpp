@@ -10,6 +10,7 @@
 #include "platform/ads/NetworkA.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Text.h"
 #include "platform/shell/ShellState.h"
 #include "tests/ads/AdTestKit.h"
 
@@ -149,6 +150,11 @@ TEST_P(RewardedVideoTest, RewardDependsOnTheImpression) {
     ASSERT_TRUE(Close(*e, "AdNetworkA/AdRewardedVideo"));
     EXPECT_TRUE(engine::Log::Contains("Rewarded video ad did close."));
     EXPECT_EQ(Coins(), GetParam().rewarded ? 5100 : 5000);
+    engine::Object* notice = e->FindPath("AdNotice/Panel/Text");
+    EXPECT_EQ(notice != nullptr, GetParam().rewarded);
+    if (notice) {
+        EXPECT_EQ(notice->Get<engine::Text>()->text, "+100");
+    }
     EXPECT_EQ(engine::Log::Contains("RewardedVideo ad logged impression."), GetParam().rewarded);
     EXPECT_EQ(engine::Log::Contains("Ad Loading Faild"), !GetParam().rewarded);
     EXPECT_FALSE(ads->rewardAdHandler->eligibleForReward);
@@ -158,9 +164,9 @@ TEST_P(RewardedVideoTest, RewardDependsOnTheImpression) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, RewardedVideoTest,
-                         testing::Values(VideoCase{"BeforeTheImpression", 1.0, false},
-                                         VideoCase{"JustAfterTheImpression", 2.5, true},
-                                         VideoCase{"AfterTheWholeVideo", 16.0, true}),
+                         testing::Values(VideoCase{"AtOnce", 1.0, false}, VideoCase{"ABitIn", 2.5, false},
+                                         VideoCase{"JustBeforeTheEnd", 14.5, false},
+                                         VideoCase{"AfterTheWholeVideo", 15.5, true}),
                          [](const testing::TestParamInfo<VideoCase>& info) { return info.param.name; });
 
 TEST_F(AdHandlerTest, CallersOwnRewardCallbacksRunExactlyOnce) {
@@ -168,7 +174,7 @@ TEST_F(AdHandlerTest, CallersOwnRewardCallbacksRunExactlyOnce) {
     e->RunFor(1.5);
     int success = 0, failed = 0;
     ads->ShowRewardAd([&] { ++success; }, [&] { ++failed; });
-    e->RunFor(3.0);
+    e->RunFor(15.5);
     ASSERT_TRUE(Close(*e, "AdNetworkA/AdRewardedVideo"));
     e->RunFor(3.0);
     EXPECT_EQ(success, 1);
@@ -249,16 +255,48 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"ZeroFillRate", adnet::FailureMode::None, 0.0, "No fill"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
+// Every way in to an ad obeys the switch: the start, a banner asked for on leaving a game, the
+// demonstration screen, a video the player asks for.
 TEST_F(AdHandlerTest, WithAdsOffNothingLoadsAndRequestsTakeTheNotLoadedWay) {
     Start(QuickAds(), false);
+    auto* demo = e->CreateObject("AdDemoScreen")->Add<adnet::DemoInterstitialScreen>();
+    e->RunFor(3.0);
+    ads->ShowBanner();
     e->RunFor(3.0);
     EXPECT_FALSE(engine::Log::Contains("Banner loaded."));
-    EXPECT_EQ(e->FindPath("AdNetworkA"), nullptr);
+    EXPECT_EQ(Shown(*e, "AdNetworkA", "AdBanner"), 0);
     int closed = 0;
     ads->ShowInterstitialAd([&] { ++closed; });
     EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(demo->IsLoaded());
+    demo->ShowInterstitial();
     ads->ShowVideo();
+    e->RunFor(3.0);
     EXPECT_TRUE(engine::Log::Contains("Ad Loading Faild"));
+    EXPECT_FALSE(ads->isRewardAdLoaded());
+    EXPECT_EQ(Shown(*e, "AdNetworkA", "AdInterstitial"), 0);
+    EXPECT_EQ(Shown(*e, "AdNetworkA", "AdRewardedVideo"), 0);
+    EXPECT_EQ(e->FindPath("AdNetworkA"), nullptr);
+}
+
+// "Watch a video" with none loaded says so and asks for one; a failed load is still not retried by itself.
+TEST_F(AdHandlerTest, VideoAskedForWithNoneReadySaysSoAndLoadsOne) {
+    adnet::NetworkASettings failing = QuickAds();
+    failing.service.failure = adnet::FailureMode::NoFill;
+    Start(failing);
+    e->RunFor(30);
+    ASSERT_EQ(LogCount("RewardedVideo ad failed to load"), 1);
+    adnet::NetworkA::Get().Configure(QuickAds(), true);
+    ads->ShowVideo();
+    e->Frame();
+    EXPECT_TRUE(engine::Log::Contains("Ad Loading Faild"));
+    engine::Object* notice = e->FindPath("AdNotice/Panel/Text");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(notice->Get<engine::Text>()->text.find("No video is ready"), std::string::npos);
+    e->RunFor(2.5);
+    EXPECT_EQ(e->FindPath("AdNotice"), nullptr) << "the notice goes by itself";
+    EXPECT_TRUE(ads->isRewardAdLoaded()) << "the asked-for load came in";
+    EXPECT_EQ(Coins(), 5000);
 }
 
 TEST_F(AdHandlerTest, SecondAdManagerStandsDown) {
@@ -270,7 +308,7 @@ TEST_F(AdHandlerTest, SecondAdManagerStandsDown) {
     EXPECT_FALSE(second->enabled());
     EXPECT_EQ(LogCount("Banner loaded."), 1);
     second->ShowVideo();  // reaches the one instance
-    e->RunFor(3.0);
+    e->RunFor(15.5);
     ASSERT_TRUE(Close(*e, "AdNetworkA/AdRewardedVideo"));
     EXPECT_EQ(Coins(), 5100);
 }
