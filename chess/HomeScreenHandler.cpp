@@ -8,6 +8,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
+#include "platform/shell/BackKey.h"
 #include "services/StoredSettings.h"
 
 namespace Chess {
@@ -52,7 +53,7 @@ void HomeScreenHandler::OnStart() {
 }
 
 void HomeScreenHandler::OnUpdate() {
-    if (engine().input().BackPressed() && ExitPanel) {
+    if (ExitPanel && shell::BackPressedForScreen(engine())) {
         ExitPanel->SetActive(!ExitPanel->activeSelf());
     }
 }

@@ -14,6 +14,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/room/RoomClient.h"
+#include "platform/shell/BackKey.h"
 #include "snl/DiceAnimatorController.h"
 #include "snl/GameSelection.h"
 #include "snl/PlayerScaleController.h"
@@ -122,7 +123,7 @@ engine::Routine GameManager::ScaleAfterStart() {
 }
 
 void GameManager::OnUpdate() {
-    if (engine().input().BackPressed()) {
+    if (shell::BackPressedForScreen(engine())) {
         BackFromGamePlay();
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Text.h"
+#include "platform/shell/BackKey.h"
 #include "platform/shell/ShellState.h"
 
 namespace shell {
@@ -41,7 +42,7 @@ void MenuScreen::OnStart() {
 }
 
 void MenuScreen::OnUpdate() {
-    if (engine().input().BackPressed()) {
+    if (shell::BackPressedForScreen(engine())) {
         if (quitConfirm && quitConfirm->activeSelf()) {
             CancelQuit();
         } else {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ads/AdHandler.h"
 #include "client/ClientApp.h"
 #include "client/ShellSetup.h"
 #include "platform/engine/Canvas.h"
@@ -164,6 +165,46 @@ TEST(MenuSceneTest, VideoOverlayKeepsTouchesOffTheMenu) {
     Touch(e, *e.FindPath("AdNetworkA/AdRewardedVideo/Close"));
     EXPECT_FALSE(e.FindPath("AdNetworkA/AdRewardedVideo") &&
                  !e.FindPath("AdNetworkA/AdRewardedVideo")->destroyPending());
+}
+
+bool Live(engine::Engine& e, const std::string& path) {
+    engine::Object* o = e.FindPath(path);
+    return o && !o->destroyPending() && o->activeInHierarchy();
+}
+
+void PressBack(engine::Engine& e) {
+    e.input().PressBack();
+    e.RunFrames(2);
+}
+
+// Back while an ad is on screen belongs to the ad: it closes the ad once its close button is offered, and
+// does nothing before; the menu's quit question never opens behind an ad.
+TEST(MenuSceneTest, BackKeyWhileAnAdIsShownBelongsToTheAd) {
+    Client c(FreshDir("adback"));
+    engine::Engine& e = c.app->engine();
+    ASSERT_EQ(c.Run("wait 2\ntap ShowVideo\nwait-active AdNetworkA/AdRewardedVideo 5\n"), 0) << c.out.str();
+    PressBack(e);
+    EXPECT_FALSE(Live(e, "AdNetworkA/AdRewardedVideo"));
+    EXPECT_FALSE(Live(e, "Canvas/QuitConfirm"));
+
+    e.RunFor(2);
+    ASSERT_NE(AdHandler::Instance, nullptr);
+    AdHandler::Instance->ShowInterstitialAd();
+    e.Frame();
+    ASSERT_TRUE(Live(e, "AdNetworkA/AdInterstitial"));
+    ASSERT_FALSE(Live(e, "AdNetworkA/AdInterstitial/Close"));
+    PressBack(e);
+    EXPECT_TRUE(Live(e, "AdNetworkA/AdInterstitial")) << "no close offered yet: back does nothing";
+    EXPECT_FALSE(Live(e, "Canvas/QuitConfirm"));
+    e.RunFor(6);
+    ASSERT_TRUE(Live(e, "AdNetworkA/AdInterstitial/Close"));
+    PressBack(e);
+    EXPECT_FALSE(Live(e, "AdNetworkA/AdInterstitial"));
+    EXPECT_FALSE(Live(e, "Canvas/QuitConfirm"));
+    // With no ad left, back is the menu's again.
+    PressBack(e);
+    EXPECT_TRUE(Live(e, "Canvas/QuitConfirm"));
+    EXPECT_FALSE(e.quitRequested());
 }
 
 // The real binary, twice on one data directory: the reward is still there after a restart.
