@@ -440,7 +440,8 @@ void GamePlayManager::SetDraw() {
     if (coinTxt)
         coinTxt->text.clear();
     if (stake_ > 0) {
-        ShellState::Instance().profile.AddCoins(stake_, shell::CoinTag{shell::CoinReason::DrawRefund, {}, {}});
+        ShellState::Instance().profile.AddCoins(stake_,
+                                                shell::CoinTag{shell::CoinReason::DrawRefund, {}, {}});
     }
     ShowResult(WhiteKing, BlackKing, DrawCaption);
 }
