@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "platform/engine/Log.h"
@@ -79,6 +80,21 @@ TEST_P(ProfileStoreRules, AmountsThatAreNotPositiveAreRefused) {
     EXPECT_EQ(store.GetCoins(), 250);
     EXPECT_TRUE(engine::Log::Contains("AddCoins refused: the amount must be positive, got -5"));
     EXPECT_TRUE(engine::Log::Contains("SubtractCoins refused: the amount must be positive, got 0"));
+}
+
+TEST_P(ProfileStoreRules, AddingPastTheLargestBalanceIsRefusedBeforeAdding) {
+    const int64_t top = std::numeric_limits<int64_t>::max();
+    ProfileStore rich;
+    rich.Open(GetParam().make(), {"Rich", top - 5});
+    ASSERT_TRUE(rich.loaded());
+    rich.AddCoins(6);
+    rich.AddCoins(top);
+    EXPECT_EQ(rich.GetCoins(), top - 5);
+    EXPECT_TRUE(
+        engine::Log::Contains("AddCoins refused: 6 more than the balance of " + std::to_string(top - 5)));
+    rich.AddCoins(5);
+    EXPECT_EQ(rich.GetCoins(), top);
+    EXPECT_EQ(rich.pendingRequests(), 0);
 }
 
 TEST_P(ProfileStoreRules, CountersComeFromTheUserData) {
