@@ -188,18 +188,33 @@ TEST(ProfileStoreTest, RefusedRequestUndoesItsChangeAndIsLogged) {
     EXPECT_TRUE(engine::Log::Contains("Profile request failed (SubtractCoins 200): offline"));
 }
 
-TEST(ShellStateTest, StartsWithItsInitialValues) {
+TEST(ShellStateTest, StartsWithItsInitialValuesAndResetReturnsToThem) {
+    auto expectInitial = [](const ShellState& s, const char* which) {
+        EXPECT_EQ(s.payoutCoins, 15000000) << which;
+        EXPECT_EQ(s.mode, ShellState::GameMode::Classic) << which;
+        EXPECT_EQ(s.type, ShellState::TableType::TwoPlayer) << which;
+        EXPECT_FALSE(s.roomOwner) << which;
+        EXPECT_EQ(s.dialog, nullptr) << which;
+        EXPECT_EQ(s.avatarMy, "avatar_0") << which;
+        EXPECT_EQ(s.nameMy, "Player") << which;
+        EXPECT_EQ(s.backendId, "") << which;
+        EXPECT_EQ(s.profile.GetCoins(), 5000) << which;
+        EXPECT_EQ(s.profile.GetPlayerName(), "Player") << which;
+    };
+    const ShellState fresh;
+    expectInitial(fresh, "fresh");
+
     ShellState& s = ShellState::Instance();
     s.payoutCoins = 1;
     s.roomOwner = true;
     s.mode = ShellState::GameMode::Quick;
+    s.type = ShellState::TableType::Private;
+    s.avatarMy = "avatar_9";
+    s.nameMy = "Someone";
+    s.backendId = "abc";
+    s.profile.AddCoins(7);
     s.Reset();
-    EXPECT_EQ(s.payoutCoins, 15000000);
-    EXPECT_EQ(s.mode, ShellState::GameMode::Classic);
-    EXPECT_EQ(s.type, ShellState::TableType::TwoPlayer);
-    EXPECT_FALSE(s.roomOwner);
-    EXPECT_EQ(s.dialog, nullptr);
-    EXPECT_EQ(s.profile.GetCoins(), 5000);
+    expectInitial(s, "after Reset");
     EXPECT_EQ(ShellState::rewardForVideoAd, 100);
 }
 
