@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -169,11 +170,113 @@ TEST(SqliteProfileTest, UnusableFilesAreReportedNotCrashed) {
     }
 }
 
+// Runs SQL on a profile database as another program would.
+void Tamper(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+// A database that is not what the client wrote is reported and left exactly as it is: never replaced by a
+// new profile, never read as a different balance.
+struct StrangeDb {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    const char* error;
+    friend void PrintTo(const StrangeDb& c, std::ostream* os) { *os << c.name; }
+};
+
+class StrangeProfileDb : public testing::TestWithParam<StrangeDb> {};
+
+// What a database holds, as text: its tables, then every profile row; "<empty file>" for an empty file.
+std::string Contents(const std::string& path) {
+    if (std::filesystem::file_size(path) == 0) {
+        return "<empty file>";
+    }
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::string out;
+    auto collect = [](void* text, int columns, char** values, char**) {
+        for (int i = 0; i < columns; ++i) {
+            *static_cast<std::string*>(text) += std::string(values[i] ? values[i] : "NULL") + "|";
+        }
+        *static_cast<std::string*>(text) += "\n";
+        return 0;
+    };
+    sqlite3_exec(db, "SELECT name FROM sqlite_master ORDER BY name", collect, &out, nullptr);
+    sqlite3_exec(db, "SELECT id, display_name, typeof(coins), coins FROM profile ORDER BY id", collect, &out,
+                 nullptr);
+    sqlite3_close(db);
+    return out;
+}
+
+// A profile as the client writes it, closed again.
+void WrittenProfile(const std::string& path) {
+    ProfileStore store;
+    store.Open(OpenSqlite(path), {"Ada", 250});
+}
+
+TEST_P(StrangeProfileDb, IsReportedAndLeftInPlace) {
+    engine::Log::SetEcho(false);
+    std::string path = FreshDb(std::string("strange-") + GetParam().name + ".db");
+    GetParam().make(path);
+    const std::string before = Contents(path);
+    std::string error;
+    auto backend = shell::SqliteProfileBackend::Open(path, error);
+    if (backend) {
+        bool answered = false;
+        backend->Load({"New", 5000}, [&](const shell::ProfileBackend::Result& r) {
+            answered = true;
+            EXPECT_FALSE(r.ok) << "loaded " << r.profile.coins << " coins";
+            error = r.error;
+        });
+        EXPECT_TRUE(answered);
+        backend.reset();
+    }
+    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+    EXPECT_EQ(Contents(path), before) << "the database was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StrangeProfileDb,
+                         testing::Values(StrangeDb{"Empty", [](const std::string& p) { std::ofstream{p}; },
+                                                   "has no profile table"},
+                                         StrangeDb{"DroppedTable",
+                                                   [](const std::string& p) {
+                                                       WrittenProfile(p);
+                                                       Tamper(p,
+                                                              "DROP TABLE statistics; DROP TABLE user_data;"
+                                                              " DROP TABLE profile;");
+                                                   },
+                                                   "has no profile table"},
+                                         StrangeDb{"CoinsAsText",
+                                                   [](const std::string& p) {
+                                                       WrittenProfile(p);
+                                                       Tamper(p, "UPDATE profile SET coins = 'lots';");
+                                                   },
+                                                   "stored as text \"lots\""},
+                                         StrangeDb{"TwoProfiles",
+                                                   [](const std::string& p) {
+                                                       WrittenProfile(p);
+                                                       Tamper(p,
+                                                              "INSERT INTO profile (id, display_name, coins)"
+                                                              " VALUES ('other', 'Other', 9);");
+                                                   },
+                                                   "holds 2 profiles"}),
+                         [](const testing::TestParamInfo<StrangeDb>& info) { return info.param.name; });
+
 // A backend that refuses everything after loading, as a backend would on a lost connection.
 class RefusingBackend : public shell::MemoryProfileBackend {
 public:
-    void AddCoins(int64_t, const shell::CoinTag&, Done done) override { done(Result{false, profile, "offline"}); }
-    void SubtractCoins(int64_t, const shell::CoinTag&, Done done) override { done(Result{false, profile, "offline"}); }
+    void AddCoins(int64_t, const shell::CoinTag&, Done done) override {
+        done(Result{false, profile, "offline"});
+    }
+    void SubtractCoins(int64_t, const shell::CoinTag&, Done done) override {
+        done(Result{false, profile, "offline"});
+    }
 };
 
 TEST(ProfileStoreTest, RefusedRequestUndoesItsChangeAndIsLogged) {
