@@ -71,6 +71,8 @@ TEST(ChessAiToolTest, RefusesBadInputWithExitCodeTwo) {
         {"--fen " + Quoted("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), "White to move"},
         {"--fen " + Quoted("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP b"), "malformed FEN"},
         {"--fen " + Quoted("not a position"), "malformed FEN"},
+        {"--fen " + Quoted("7k/8/8/8/8/8/8/8 b"), "exactly one white king"},
+        {"--fen " + Quoted("7k/8/8/8/8/8/8/q3K3 b"), "not to move is in check"},
         {"--fen " + Quoted(Chess::Testing::kAfterKingsPawn) + " --level expert", "expert"},
         {"--level easy", "--fen"},
         {"--fen " + Quoted(Chess::Testing::kAfterKingsPawn) + " --depth 9", "depth"},
@@ -83,7 +85,8 @@ TEST(ChessAiToolTest, RefusesBadInputWithExitCodeTwo) {
 }
 
 TEST(ChessAiToolTest, SaysWhenBlackHasNoMove) {
-    const ToolRun run = RunTool("--fen " + Quoted("7K/8/8/8/8/8/pp6/kp6 b - - 0 1"), true);
+    const ToolRun run =
+        RunTool("--fen " + Quoted("7K/8/8/8/8/8/pppppppp/kbbbbbbb b - - 0 1"), true);  // all boxed in
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("Black has no move"), std::string::npos) << run.output;
 }
