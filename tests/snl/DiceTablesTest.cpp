@@ -132,6 +132,27 @@ TEST(SnlSimulateTool, PrintsOneJsonObjectAndRefusesBadFlags) {
     EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
+// Out-of-range numbers are refused with exit code 2 and a message naming the flag, never wrapped or left to
+// run for ever.
+TEST(SnlSimulateTool, NumbersOutOfRangeAreRefused) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    for (Case c : {Case{"--games 1 --seed -1", "--seed"}, Case{"--games 3000000000", "--games"},
+                   Case{"--games 1000001", "--games"}, Case{"--games -2", "--games"},
+                   Case{"--games 1 --frame-seconds 1e-9", "--frame-seconds"},
+                   Case{"--games 1 --frame-seconds 0.5", "--frame-seconds"}}) {
+        int status = 0;
+        std::string out = RunTool(c.arguments, status);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << c.arguments << "\n" << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.arguments << "\n" << out;
+    }
+    snlsim::Options fine;
+    fine.frameSeconds = snlsim::kMinFrameSeconds;
+    EXPECT_EQ(snlsim::Check(fine), "");
+}
+
 TEST(SnlSimulateTool, MissedTurnsEndGamesInTheMenu) {
     engine::Log::SetEcho(false);
     snlsim::Options options;
