@@ -67,6 +67,8 @@ TEST(ChessPerftTool, BadInputIsAClearErrorWithExitCodeTwo) {
         {"--depth 2", "--fen FEN or --startpos"},
         {"--startpos", "--depth"},
         {"--startpos --depth -1", "--depth"},
+        {"--startpos --depth 20", "--depth"},
+        {"--startpos --depth 8", "--depth"},
         {"--startpos --fen '4k3/8/8/8/8/8/8/4K3 w - - 0 1' --depth 1", "excludes"},
     };
     for (const Case& c : cases) {
@@ -74,6 +76,23 @@ TEST(ChessPerftTool, BadInputIsAClearErrorWithExitCodeTwo) {
         EXPECT_EQ(run.exitCode, 2) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
     }
+}
+
+// A deep count says how far it has got on stderr after each first move; the count itself stays alone on
+// stdout (here merged), on the last line.
+TEST(ChessPerftTool, DeepCountsReportProgressAfterEachFirstMove) {
+    const ToolRun run = RunPerft("--fen '4k3/8/8/8/8/8/8/4K3 w - - 0 1' --depth 6");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    size_t lines = 0;
+    for (size_t at = run.output.find("first moves counted"); at != std::string::npos;
+         at = run.output.find("first moves counted", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 5u) << run.output;  // the white king's five moves
+    const ToolRun quiet = RunPerft("--fen '4k3/8/8/8/8/8/8/4K3 w - - 0 1' --depth 5");
+    EXPECT_EQ(quiet.output.find("counted"), std::string::npos) << quiet.output;
+    const std::string total = run.output.substr(run.output.rfind("\n", run.output.size() - 2) + 1);
+    EXPECT_GT(std::stoull(total), std::stoull(quiet.output));
 }
 
 TEST(ChessPerftTool, HelpDescribesTheOptions) {
