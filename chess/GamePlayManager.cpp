@@ -10,13 +10,12 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Image.h"
-#include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Text.h"
 #include "platform/room/RoomClient.h"
 #include "platform/shell/ShellState.h"
+#include "platform/shell/SoundSetting.h"
 #include "services/RandomName.h"
-#include "services/StoredSettings.h"
 
 namespace Chess {
 
@@ -26,11 +25,6 @@ namespace {
 
 eTeam Other(eTeam team) {
     return team == eTeam::WHITE ? eTeam::BLACK : eTeam::WHITE;
-}
-
-bool SoundOff() {
-    return engine::Preferences::HasKey(StoredSettings::Sfx) &&
-           engine::Preferences::GetString(StoredSettings::Sfx) == "Off";
 }
 
 // Text of the clock: minutes with at least two digits, then the whole seconds with two.
@@ -122,7 +116,7 @@ void GamePlayManager::SetUpGame() {
             panel->SetActive(false);
         }
     }
-    SetPicture(Music, SoundOff() ? MusicOff : MusicOn);
+    SetPicture(Music, shell::SoundOn() ? MusicOn : MusicOff);
     if (timeText) {
         timeText->text = "00:00";
     }
@@ -517,13 +511,9 @@ void GamePlayManager::CrossClicked() {
 
 void GamePlayManager::MusicClicked() {
     SFXController::PlaySound("Click");
-    if (SoundOff()) {
-        SetPicture(Music, MusicOn);
-        engine::Preferences::SetString(StoredSettings::Sfx, "On");
-    } else {
-        SetPicture(Music, MusicOff);
-        engine::Preferences::SetString(StoredSettings::Sfx, "Off");
-    }
+    const bool on = !shell::SoundOn();
+    SetPicture(Music, on ? MusicOn : MusicOff);
+    shell::SetSound(on);
 }
 
 void GamePlayManager::RateUs() {

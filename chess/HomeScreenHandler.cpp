@@ -9,6 +9,7 @@
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
 #include "platform/shell/BackKey.h"
+#include "platform/shell/SoundSetting.h"
 #include "services/StoredSettings.h"
 
 namespace Chess {
@@ -18,9 +19,6 @@ void Show(engine::Object* o, bool on) {
     if (o) {
         o->SetActive(on);
     }
-}
-bool SoundOff() {
-    return engine::Preferences::GetString(StoredSettings::Sfx) == "Off";
 }
 }  // namespace
 
@@ -41,10 +39,10 @@ void HomeScreenHandler::OnStart() {
     if (!engine::Preferences::HasKey(StoredSettings::Sfx)) {
         if (Music)
             Music->sprite = MusicOn;
-        engine::Preferences::SetString(StoredSettings::Sfx, "On");
+        shell::SetSound(true);
     }
     if (Music)
-        Music->sprite = SoundOff() ? MusicOff : MusicOn;
+        Music->sprite = shell::SoundOn() ? MusicOn : MusicOff;
     GamePlayManager::Mode = false;
     Show(ModeSelection, false);
     Show(ExitPanel, false);
@@ -127,15 +125,10 @@ void HomeScreenHandler::YesBtnClicked() {
 
 void HomeScreenHandler::MusicClicked() {
     SFXController::PlaySound("Click");
-    if (SoundOff()) {
-        if (Music)
-            Music->sprite = MusicOn;
-        engine::Preferences::SetString(StoredSettings::Sfx, "On");
-    } else {
-        if (Music)
-            Music->sprite = MusicOff;
-        engine::Preferences::SetString(StoredSettings::Sfx, "Off");
-    }
+    const bool on = !shell::SoundOn();
+    if (Music)
+        Music->sprite = on ? MusicOn : MusicOff;
+    shell::SetSound(on);
 }
 
 }  // namespace Chess

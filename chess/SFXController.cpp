@@ -2,8 +2,7 @@
 
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Preferences.h"
-#include "services/StoredSettings.h"
+#include "platform/shell/SoundSetting.h"
 
 namespace Chess {
 
@@ -40,8 +39,7 @@ void SFXController::OnDestroy() {
 }
 
 void SFXController::PlaySound(const std::string& source) {
-    if (engine::Preferences::HasKey(StoredSettings::Sfx) &&
-        engine::Preferences::GetString(StoredSettings::Sfx) == "Off") {
+    if (!shell::SoundOn()) {
         return;
     }
     if (!audioSource) {

@@ -5,16 +5,12 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Preferences.h"
 #include "platform/engine/Text.h"
 #include "platform/shell/BackKey.h"
 #include "platform/shell/ShellState.h"
+#include "platform/shell/SoundSetting.h"
 
 namespace shell {
-
-namespace {
-constexpr const char* kSfx = "Sfx";  // shared with the chess sounds: silent only when it holds "Off"
-}
 
 MenuScreen::MenuScreen() {
     RegisterMethod("ToggleSound", [this] { ToggleSound(); });
@@ -24,7 +20,7 @@ MenuScreen::MenuScreen() {
 }
 
 bool MenuScreen::SoundOn() {
-    return !(engine::Preferences::HasKey(kSfx) && engine::Preferences::GetString(kSfx) == "Off");
+    return shell::SoundOn();
 }
 
 void MenuScreen::OnStart() {
@@ -64,8 +60,7 @@ void MenuScreen::Refresh() {
 }
 
 void MenuScreen::ToggleSound() {
-    // The store writes its file on every change: that is the save a sound switch needs.
-    engine::Preferences::SetString(kSfx, SoundOn() ? "Off" : "On");
+    SetSound(!SoundOn());
     Refresh();
 }
 
