@@ -47,11 +47,22 @@ struct Seat {
     float side;  // +1: the avatar stands to the right of the die
 };
 
+// The bottom seats stand clear of the banner strip (150 units): the die's highlight ring reaches 134 units
+// below its centre, the seat's name 133.
+constexpr float kBottomSeatY = 300;
+
 const Seat kSeats[] = {
-    {"blue", "BlueDice", "Blue", "avatar_1", Color::Rgb(58, 134, 255), {0, 0}, {175, 230}, 1},
+    {"blue", "BlueDice", "Blue", "avatar_1", Color::Rgb(58, 134, 255), {0, 0}, {175, kBottomSeatY}, 1},
     {"red", "redDice", "Red", "avatar_5", Color::Rgb(235, 70, 70), {0, 1}, {175, -230}, 1},
     {"green", "greenDice", "Green", "avatar_9", Color::Rgb(60, 190, 90), {1, 1}, {-175, -230}, -1},
-    {"yellow", "YellowDice", "Yellow", "avatar_13", Color::Rgb(250, 200, 40), {1, 0}, {-175, 230}, -1},
+    {"yellow",
+     "YellowDice",
+     "Yellow",
+     "avatar_13",
+     Color::Rgb(250, 200, 40),
+     {1, 0},
+     {-175, kBottomSeatY},
+     -1},
 };
 
 // Centre of block `number` (1..100) in the board object's local units. Rows turn at each end.
@@ -260,7 +271,6 @@ void BuildSnlGameScene(engine::Engine& e) {
     }
     MakeButton(canvas, "BackButton", "", {0.5f, 1}, {0, -120}, {120, 120}, [gm] { gm->BackFromGamePlay(); },
                "GameManager.BackFromGamePlay", {"back_arrow", {}});
-    MakeText(canvas, "Title", "Snakes & Ladders", {0.5f, 0}, {0, 48}, {520, 60}, 36, {1, 1, 1, 0.6f}, true);
 }
 
 }  // namespace scenes
