@@ -116,12 +116,16 @@ void StartLoad(const std::shared_ptr<Core>& core) {
     });
 }
 
-// The click notice of a drawn ad.
+// A click on a drawn ad: the click notice, then the ad's own address is opened.
 std::function<void()> ClickNotice(const std::shared_ptr<AdCore>& core) {
     std::weak_ptr<AdCore> weak = core;
     return [weak] {
         if (auto c = weak.lock()) {
+            const std::string url = c->ad.url;
             Fire(c->notices->onClick);
+            if (!url.empty() && engine::Engine::HasCurrent()) {
+                engine::Engine::Current().OpenURL(url);
+            }
         }
     };
 }

@@ -9,6 +9,7 @@
 #include "platform/ads/DemoInterstitialScreen.h"
 #include "platform/ads/NetworkA.h"
 #include "platform/engine/Audio.h"
+#include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Text.h"
 #include "platform/shell/ShellState.h"
@@ -114,6 +115,24 @@ TEST_F(AdHandlerTest, ShownInterstitialRunsItsCallbackOnceOnClose) {
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(LogCount("Interstitial ad loaded."), 2) << "the next one loads at once";
     EXPECT_TRUE(ads->interstitialAdHandler->isLoaded);
+}
+
+// "Learn more" and a tap on the banner open the address the ad's inventory entry gives.
+TEST_F(AdHandlerTest, ClickingAnAdOpensItsAddress) {
+    Start();
+    e->RunFor(1.5);
+    ads->ShowInterstitialAd();
+    e->Frame();
+    engine::Object* cta = e->FindPath("AdNetworkA/AdInterstitial/Cta");
+    ASSERT_NE(cta, nullptr);
+    cta->Get<engine::Button>()->Click();
+    EXPECT_TRUE(engine::Log::Contains("Interstitial ad clicked."));
+    EXPECT_TRUE(engine::Log::Contains("Open URL: boardgames://"));
+    engine::Log::ClearMemory();
+    engine::Object* banner = e->FindPath("AdNetworkA/AdBanner");
+    ASSERT_NE(banner, nullptr);
+    banner->Get<engine::Button>()->Click();
+    EXPECT_TRUE(engine::Log::Contains("Open URL: boardgames://"));
 }
 
 TEST_F(AdHandlerTest, InterstitialThatIsNotLoadedRunsItsCallbackAtOnce) {
