@@ -178,6 +178,10 @@ std::vector<std::string> FixedSpriteNames() {
     return names;
 }
 
+bool SpriteDrawsWithoutText(const std::string& name) {
+    return name == "menu_background" || name == "game_background";
+}
+
 int SpriteSliceBorder(const std::string& name) {
     return name == "panel" || name.rfind("button", 0) == 0 ? 48 : 0;
 }

@@ -100,7 +100,7 @@ TEST(MixerAudioInstallTest, WithoutASoundDeviceTheEngineStaysSilentWithOneLogLin
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     engine::Log::ClearMemory();
     engine::Engine e;
-    EXPECT_FALSE(render::InstallMixerAudio(e));
+    EXPECT_EQ(render::InstallMixerAudio(e), nullptr);
     unsetenv("SDL_AUDIODRIVER");
     ASSERT_EQ(engine::Log::Lines().size(), 1u);
     EXPECT_EQ(engine::Log::Lines()[0].rfind("no sound device: ", 0), 0u) << engine::Log::Lines()[0];
@@ -110,7 +110,7 @@ TEST(MixerAudioInstallTest, WithoutASoundDeviceTheEngineStaysSilentWithOneLogLin
 TEST(MixerAudioInstallTest, WithADeviceTheEngineGetsIt) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::Engine e;
-    ASSERT_TRUE(render::InstallMixerAudio(e));
+    ASSERT_NE(render::InstallMixerAudio(e), nullptr);
     EXPECT_NE(e.audio().ClipSeconds("tick"), 0.5);
     e.SetAudioBackend(std::make_unique<engine::SilentAudio>());  // closes the device
     unsetenv("SDL_AUDIODRIVER");
