@@ -41,8 +41,7 @@ void HomeScreenHandler::OnStart() {
             Music->sprite = MusicOn;
         shell::SetSound(true);
     }
-    if (Music)
-        Music->sprite = shell::SoundOn() ? MusicOn : MusicOff;
+    ShowSoundState();
     GamePlayManager::Mode = false;
     Show(ModeSelection, false);
     Show(ExitPanel, false);
@@ -79,6 +78,13 @@ void HomeScreenHandler::ApplyLevel(int level) {
         AI_Script::Depth = 2;
         GameManager::isHard = false;
     }
+}
+
+const char* HomeScreenHandler::LevelName() {
+    if (AI_Script::Depth <= 2) {
+        return "Easy";
+    }
+    return GameManager::isHard ? "Hard" : "Medium";
 }
 
 void HomeScreenHandler::CategoryClicked(engine::Object* /*category*/) {
@@ -129,6 +135,15 @@ void HomeScreenHandler::MusicClicked() {
     if (Music)
         Music->sprite = on ? MusicOn : MusicOff;
     shell::SetSound(on);
+    ShowSoundState();
+}
+
+void HomeScreenHandler::ShowSoundState() {
+    const std::string& picture = shell::SoundOn() ? MusicOn : MusicOff;
+    for (engine::Image* image : {Music, settingMusic}) {
+        if (image)
+            image->sprite = picture;
+    }
 }
 
 }  // namespace Chess

@@ -9,6 +9,7 @@
 #include "chess/Cell.h"
 #include "chess/CellAnchor.h"
 #include "chess/GamePlayManager.h"
+#include "chess/HomeScreenHandler.h"
 #include "chess/SFXController.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Button.h"
@@ -204,9 +205,11 @@ void BuildChessGamePlay(engine::Engine& e) {
     Object* p2 = MakePanel(top, "p2", {0, 0}, {100, 90}, {130, 130}, {"avatar_1", {}});
     flow->p2 = p2->Get<engine::Image>();
     bool twoPlayers = Chess::GamePlayManager::Mode;
-    MakeText(top, "p2Label", twoPlayers ? "Black" : "Computer", {0, 0}, {425, 135}, {480, 50}, 36,
-             {1, 1, 1, 0.9f})
-        ->alignment = engine::Text::Align::Left;
+    // Against the computer the level drawn (or chosen) shows beside it.
+    const std::string opponent =
+        twoPlayers ? "Black" : std::string("Computer \xC2\xB7 ") + Chess::HomeScreenHandler::LevelName();
+    MakeText(top, "p2Label", opponent, {0, 0}, {425, 135}, {480, 50}, 36, {1, 1, 1, 0.9f})->alignment =
+        engine::Text::Align::Left;
     Object* whiteRow = e.CreateObject("whitePos", top);
     whiteRow->anchor = {0, 0};
     whiteRow->localPosition = {620, 70, 0};
