@@ -99,7 +99,7 @@ std::string NewProfileId() {
 struct SqliteProfileBackend::Statements {
     Stmt begin, commit, rollback;
     Stmt selectFirst, insertProfile, selectProfile, selectUserData, selectStats;
-    Stmt addCoins, subtractCoins, upsertUserData, addStat;
+    Stmt addCoins, subtractCoins, upsertUserData, addStat, setDisplayName;
 };
 
 std::unique_ptr<SqliteProfileBackend> SqliteProfileBackend::Open(const std::string& path,
@@ -198,6 +198,7 @@ bool SqliteProfileBackend::Prepare(std::string& error) {
         {st_->selectStats, "SELECT name, value FROM statistics WHERE profile_id = ?1"},
         {st_->addCoins, "UPDATE profile SET coins = coins + ?1 WHERE id = ?2 AND coins <= ?3 - ?1"},
         {st_->subtractCoins, "UPDATE profile SET coins = coins - ?1 WHERE id = ?2 AND coins >= ?1"},
+        {st_->setDisplayName, "UPDATE profile SET display_name = ?2 WHERE id = ?1"},
         {st_->upsertUserData,
          "INSERT INTO user_data (profile_id, key, value) VALUES (?1, ?2, ?3)"
          " ON CONFLICT (profile_id, key) DO UPDATE SET value = excluded.value"},
@@ -363,7 +364,19 @@ void SqliteProfileBackend::SubtractCoins(int64_t n, const CoinTag& /*tag*/, Done
 
 void SqliteProfileBackend::UpdateUserData(const std::map<std::string, std::string>& data, Done done) {
     InTransaction(done, [&](std::string& error) {
-        return StepEach(st_->upsertUserData, db_, profileId_, data, error);
+        if (!StepEach(st_->upsertUserData, db_, profileId_, data, error)) {
+            return false;
+        }
+        // The player's name is also the profile's display name.
+        auto name = data.find("PlayerName");
+        if (name == data.end()) {
+            return true;
+        }
+        Stmt& s = st_->setDisplayName;
+        ResetOnExit r{s};
+        s.Bind(1, profileId_);
+        s.Bind(2, name->second);
+        return StepToEnd(s, db_, error);
     });
 }
 

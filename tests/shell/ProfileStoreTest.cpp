@@ -108,6 +108,14 @@ TEST_P(ProfileStoreRules, CountersComeFromTheUserData) {
     EXPECT_EQ(store.GetTwoPlayerWins(), 3);  // other keys stay
 }
 
+TEST_P(ProfileStoreRules, ThePlayersNameIsTheDisplayName) {
+    store.UpdateUserData({{"PlayerName", "Zoe"}, {"Avatar", "avatar_7"}});
+    EXPECT_EQ(store.GetPlayerName(), "Zoe");
+    EXPECT_EQ(store.GetUserData("Avatar"), "avatar_7");
+    store.AddCoins(1);  // a later answer carries the stored profile
+    EXPECT_EQ(store.GetPlayerName(), "Zoe");
+}
+
 TEST_P(ProfileStoreRules, StatisticsAddUp) {
     store.UpdateStatistics({{"Daily Wins", 1}, {"Weekly Wins", 1}});
     store.UpdateStatistics({{"Daily Wins", 1}});
