@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/InputField.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Text.h"
 #include "platform/shell/BackKey.h"
@@ -17,6 +18,9 @@ MenuScreen::MenuScreen() {
     RegisterMethod("AskQuit", [this] { AskQuit(); });
     RegisterMethod("ConfirmQuit", [this] { ConfirmQuit(); });
     RegisterMethod("CancelQuit", [this] { CancelQuit(); });
+    RegisterMethod("OpenProfile", [this] { OpenProfile(); });
+    RegisterMethod("SaveProfile", [this] { SaveProfile(); });
+    RegisterMethod("CloseProfile", [this] { CloseProfile(); });
 }
 
 bool MenuScreen::SoundOn() {
@@ -34,12 +38,17 @@ void MenuScreen::OnStart() {
     if (quitConfirm) {
         quitConfirm->SetActive(false);
     }
+    if (profileEditor) {
+        profileEditor->SetActive(false);
+    }
     Refresh();
 }
 
 void MenuScreen::OnUpdate() {
     if (shell::BackPressedForScreen(engine())) {
-        if (quitConfirm && quitConfirm->activeSelf()) {
+        if (profileEditor && profileEditor->activeSelf()) {
+            CloseProfile();
+        } else if (quitConfirm && quitConfirm->activeSelf()) {
             CancelQuit();
         } else {
             AskQuit();
@@ -80,6 +89,73 @@ void MenuScreen::ConfirmQuit() {
 void MenuScreen::CancelQuit() {
     if (quitConfirm) {
         quitConfirm->SetActive(false);
+    }
+}
+
+void MenuScreen::OpenProfile() {
+    if (!profileEditor) {
+        return;
+    }
+    ShellState& state = ShellState::Instance();
+    if (nameField) {
+        nameField->SetText(state.profile.GetPlayerName());
+    }
+    if (editorMessage) {
+        editorMessage->text.clear();
+    }
+    picked_ = state.avatarMy;
+    ShowPicked();
+    profileEditor->SetActive(true);
+}
+
+void MenuScreen::PickAvatar(int index) {
+    if (index >= 0 && index < static_cast<int>(avatarChoices.size()) && avatarChoices[index]) {
+        picked_ = avatarChoices[index]->sprite;
+        ShowPicked();
+    }
+}
+
+void MenuScreen::ShowPicked() {
+    for (engine::Image* choice : avatarChoices) {
+        if (choice) {
+            choice->color.a = choice->sprite == picked_ ? 1.f : 0.4f;
+        }
+    }
+}
+
+void MenuScreen::SaveProfile() {
+    std::string name = nameField ? nameField->text : std::string();
+    const auto first = name.find_first_not_of(" \t");
+    const auto last = name.find_last_not_of(" \t");
+    name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+    if (name.empty()) {
+        if (editorMessage) {
+            editorMessage->text = "Enter a name";
+        }
+        return;
+    }
+    ShellState& state = ShellState::Instance();
+    state.nameMy = name;
+    if (!picked_.empty()) {
+        state.avatarMy = picked_;
+    }
+    state.profile.UpdateUserData({{"PlayerName", name}, {"Avatar", state.avatarMy}});
+    if (nameText) {
+        nameText->text = name;
+    }
+    if (avatarImage) {
+        avatarImage->sprite = state.avatarMy;
+    }
+    engine::Log::Info("Profile changed: " + name + ", " + state.avatarMy);
+    CloseProfile();
+}
+
+void MenuScreen::CloseProfile() {
+    if (nameField) {
+        nameField->focused = false;
+    }
+    if (profileEditor) {
+        profileEditor->SetActive(false);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/harness/ScriptRunner.h"
+#include "platform/shell/ShellState.h"
 
 namespace {
 
@@ -221,6 +222,35 @@ int RunBinary(const std::string& dataDir, const std::string& script, std::string
         output.append(buffer, n);
     }
     return WEXITSTATUS(pclose(pipe));
+}
+
+// The profile card: a tap opens the editor; the name and the avatar picked there are stored in the profile
+// and are still there after a restart; an empty name is refused with a word, and Cancel or back change
+// nothing.
+TEST(MenuSceneTest, ProfileCardChangesTheNameAndTheAvatar) {
+    std::string dir = FreshDir("profile-card");
+    std::string output;
+    ASSERT_EQ(RunBinary(dir,
+                        "tap Canvas/Profile\nexpect-active Canvas/ProfileEditor true\n"
+                        "expect-text Canvas/ProfileEditor/Box/NameField Player\n"
+                        "type Canvas/ProfileEditor/Box/NameField \"   \"\ntap Canvas/ProfileEditor/Box/Save\n"
+                        "expect-text Canvas/ProfileEditor/Box/Message \"Enter a name\"\n"
+                        "expect-active Canvas/ProfileEditor true\n"
+                        "type Canvas/ProfileEditor/Box/NameField Zoe\ntap Canvas/ProfileEditor/Box/Avatar_7\n"
+                        "tap Canvas/ProfileEditor/Box/Save\nexpect-active Canvas/ProfileEditor false\n"
+                        "expect-text Profile/PlayerName Zoe\n"
+                        "tap Canvas/Profile\ntype Canvas/ProfileEditor/Box/NameField Someone\n"
+                        "tap Canvas/ProfileEditor/Box/Cancel\nexpect-text Profile/PlayerName Zoe\n"
+                        "tap Canvas/Profile\nkey back\nexpect-active Canvas/ProfileEditor false\n"
+                        "expect-active Canvas/QuitConfirm false\n",
+                        output),
+              0)
+        << output;
+    Client c(dir);
+    EXPECT_EQ(ShellState::Instance().profile.GetPlayerName(), "Zoe");
+    EXPECT_EQ(ShellState::Instance().avatarMy, "avatar_7");
+    EXPECT_EQ(c.app->engine().FindPath("Canvas/Profile/Avatar")->Get<engine::Image>()->sprite, "avatar_7");
+    EXPECT_EQ(c.Run("expect-text Profile/PlayerName Zoe\n"), 0) << c.out.str();
 }
 
 TEST(MenuSceneTest, RewardSurvivesARestartOfTheClient) {
