@@ -16,11 +16,13 @@
 #include "snl/CameraSizeHandler.h"
 #include "snl/DiceAnimatorController.h"
 #include "snl/GameManager.h"
+#include "snl/GameSelection.h"
 #include "snl/PeaceColorController.h"
 #include "snl/PlayerScaleController.h"
 #include "snl/PlayerScript.h"
 #include "snl/SNLController.h"
 #include "snl/SnlMissedTimer.h"
+#include "snl/TurnStatus.h"
 
 namespace scenes {
 namespace {
@@ -101,7 +103,7 @@ void MakeDiceAnimator(engine::Animator* anim) {
     }
 }
 
-void MakeDie(Object* canvas, const Seat& seat) {
+void MakeDie(Object* canvas, const Seat& seat, const std::string& label) {
     Object* die = MakePanel(canvas, seat.dice, seat.anchor, seat.offset, {150, 150}, {"dice_1", {}});
     die->Add<engine::Button>();
     auto* controller = die->Add<SNLMain::DiceAnimatorController>();
@@ -112,7 +114,7 @@ void MakeDie(Object* canvas, const Seat& seat) {
     frame->Get<engine::Image>()->SetEnabled(false);
     Object* plate =
         MakePanel(frame, "Avatar", {0.5f, 0.5f}, {seat.side * 205, 0}, {150, 150}, {seat.avatar, {}});
-    MakeText(plate, "Label", seat.label, {0.5f, 0}, {0, -30}, {220, 56}, 40, seat.color, true);
+    MakeText(plate, "Label", label, {0.5f, 0}, {0, -30}, {220, 56}, 40, seat.color, true);
 
     // Child 1: the highlight of a game against computer players.
     Object* glow = canvas->engine().CreateObject("Glow", die);
@@ -132,6 +134,9 @@ void MakeDie(Object* canvas, const Seat& seat) {
     missed->timeImg = ringImage;
     ring->SetActive(false);
     controller->timer = ring;
+
+    // The number this die rolled last, large at its outer upper corner (TurnStatus fills it).
+    MakeText(die, "Rolled", "", {0.5f, 0.5f}, {-seat.side * 85, 85}, {110, 110}, 92, {1, 1, 1, 1}, true);
 }
 
 void MakeToken(engine::Engine& e, const Seat& seat, int order) {
@@ -264,13 +269,21 @@ void BuildSnlGameScene(engine::Engine& e) {
 
     // The dice, one per colour, and the way back.
     Object* canvas = MakeCanvas(e, "Canvas");
+    // Against the computer the first seat is the player's own.
+    const bool vsComputer =
+        SNLMain::GameSelection::gameSelection && SNLMain::GameSelection::gameSelection->isAI;
+    auto* status = canvas->Add<SNLMain::TurnStatus>();
     for (const Seat& seat : kSeats) {
-        MakeDie(canvas, seat);
+        const bool yours = vsComputer && std::string(seat.token) == "blue";
+        MakeDie(canvas, seat, yours ? SNLMain::TurnStatus::kYou : seat.label);
         engine::Object* die = canvas->Child(seat.dice);
         die->Get<engine::Button>()->AddListener([gm] { gm->RollDice(); }, "GameManager.RollDice");
     }
     MakeButton(canvas, "BackButton", "", {0.5f, 1}, {0, -120}, {120, 120}, [gm] { gm->BackFromGamePlay(); },
                "GameManager.BackFromGamePlay", {"back_arrow", {}});
+    // Whose turn, the six rule and the missed turns, in the band between the board and the bottom seats.
+    status->statusText =
+        MakeText(canvas, "Status", "", {0.5f, 0}, {0, 478}, {1040, 76}, 42, {1, 1, 1, 0.95f}, true);
 }
 
 }  // namespace scenes

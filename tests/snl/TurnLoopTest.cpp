@@ -235,6 +235,32 @@ TEST_F(TurnLoopTest, PersonsDieIsStillDuringTheComputersTurnAfterATimeout) {
     EXPECT_EQ(personRolls, 0);
 }
 
+// What the screen tells the player: whose turn, the six needed on START, the missed turns of the five, the
+// number just rolled beside its die, and "You" on the player's seat against the computer.
+TEST_F(TurnLoopTest, StatusLineAndRolledNumber) {
+    Start("2pComp");
+    ASSERT_TRUE(WaitForTurn(0));
+    auto text = [&](const std::string& path) {
+        engine::Object* o = driver->Resolve(path);
+        return o ? harness::Driver::TextOf(*o) : "<missing " + path + ">";
+    };
+    EXPECT_EQ(text("Canvas/BlueDice/Frame/Avatar/Label"), "You");
+    EXPECT_EQ(text("Canvas/YellowDice/Frame/Avatar/Label"), "Yellow");
+    EXPECT_EQ(text("Canvas/Status"), "Your turn: roll a 6 to leave START");
+    Force(1, 2);
+    e->RunFor(7.05);  // the player's countdown runs out
+    EXPECT_EQ(text("Canvas/Status"), "Yellow's turn: a 6 leaves START");
+    ASSERT_TRUE(WaitForTurn(0, 5));
+    EXPECT_EQ(text("Canvas/YellowDice/Rolled"), "2");
+    EXPECT_EQ(text("Canvas/Status"), "Your turn: roll a 6 to leave START  (missed 1 of 5)");
+    Force(0, 6);
+    Tap(0);
+    ASSERT_TRUE(WaitForTurn(0, 5));
+    EXPECT_EQ(text("Canvas/BlueDice/Rolled"), "6");
+    EXPECT_EQ(text("Canvas/YellowDice/Rolled"), "") << "only the last roll shows";
+    EXPECT_EQ(text("Canvas/Status"), "Your turn  (missed 1 of 5)");
+}
+
 TEST_F(TurnLoopTest, FifthTimeoutOfASeatReturnsToTheMenuAndFourDoNot) {
     Start("2p");
     // Nobody taps: the seats time out in turn, every 7 seconds.
