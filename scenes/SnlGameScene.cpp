@@ -279,8 +279,20 @@ void BuildSnlGameScene(engine::Engine& e) {
         engine::Object* die = canvas->Child(seat.dice);
         die->Get<engine::Button>()->AddListener([gm] { gm->RollDice(); }, "GameManager.RollDice");
     }
-    MakeButton(canvas, "BackButton", "", {0.5f, 1}, {0, -120}, {120, 120}, [gm] { gm->BackFromGamePlay(); },
-               "GameManager.BackFromGamePlay", {"back_arrow", {}});
+    MakeButton(canvas, "BackButton", "", {0.5f, 1}, {0, -120}, {120, 120}, [gm] { gm->AskLeave(); },
+               "GameManager.AskLeave", {"back_arrow", {}});
+    Object* overlay = MakeCanvas(e, "OverlayCanvas", 10);
+    Object* leave =
+        MakePanel(overlay, "LeavePanel", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    Object* box = MakePanel(leave, "Box", {0.5f, 0.5f}, {0, 0}, {820, 460}, {"panel", {}});
+    MakeText(box, "Question", "Leave the game?", {0.5f, 0.5f}, {0, 110}, {760, 110}, 64,
+             Color::Rgb(40, 44, 70), true);
+    MakeButton(box, "Yes", "Yes", {0.5f, 0.5f}, {-190, -100}, {320, 150}, [gm] { gm->BackFromGamePlay(); },
+               "GameManager.BackFromGamePlay", {"button_red", {}});
+    MakeButton(box, "No", "No", {0.5f, 0.5f}, {190, -100}, {320, 150}, [gm] { gm->StayInGame(); },
+               "GameManager.StayInGame", {"button_green", {}});
+    leave->SetActive(false);
+    gm->leavePanel = leave;
     // Whose turn, the six rule and the missed turns, in the band between the board and the bottom seats.
     status->statusText =
         MakeText(canvas, "Status", "", {0.5f, 0}, {0, 478}, {1040, 76}, 42, {1, 1, 1, 0.95f}, true);

@@ -52,6 +52,8 @@ GameManager::GameManager() {
     RegisterMethod("DiceNo", [this] { DiceNo(); });
     RegisterMethod("BackFromGamePlay", [this] { BackFromGamePlay(); });
     RegisterMethod("CheckScaleManager", [this] { CheckScaleManager(); });
+    RegisterMethod("AskLeave", [this] { AskLeave(); });
+    RegisterMethod("StayInGame", [this] { StayInGame(); });
 }
 
 GameManager::~GameManager() = default;
@@ -124,7 +126,25 @@ engine::Routine GameManager::ScaleAfterStart() {
 
 void GameManager::OnUpdate() {
     if (shell::BackPressedForScreen(engine())) {
+        if (leavePanel && leavePanel->activeSelf()) {
+            StayInGame();
+        } else {
+            AskLeave();
+        }
+    }
+}
+
+void GameManager::AskLeave() {
+    if (!leavePanel) {
         BackFromGamePlay();
+        return;
+    }
+    leavePanel->SetActive(true);
+}
+
+void GameManager::StayInGame() {
+    if (leavePanel) {
+        leavePanel->SetActive(false);
     }
 }
 

@@ -67,6 +67,8 @@ public:
     std::vector<std::string> winnerSprite;
     PlayerScaleController* scaleController = nullptr;
     std::vector<engine::Object*> sameP;
+    // "Leave the game?" with Yes (BackFromGamePlay) and No (StayInGame); scene data, optional.
+    engine::Object* leavePanel = nullptr;
 
     // Board.
     void FillArray();
@@ -93,6 +95,9 @@ public:
     void DisableAllListener();
     void DiceNo();
     void BackFromGamePlay();
+    // The back arrow and the back key ask first; the game goes on meanwhile.
+    void AskLeave();
+    void StayInGame();
     void CheckScaleManager();
 
     int32_t GetSixCounter() const { return sixCounter; }

@@ -288,10 +288,25 @@ TEST_F(TurnLoopTest, RollWithinTheCountdownPreventsTheTimeoutAndTheNextRingStart
     EXPECT_FALSE(die(0)->timer->activeSelf());
 }
 
-TEST_F(TurnLoopTest, BackKeyLeavesForTheMenu) {
+// The back key and the back arrow ask before leaving: No or back again stays, Yes leaves for the menu.
+TEST_F(TurnLoopTest, BackAsksBeforeLeavingForTheMenu) {
     Start("4pComp");
     e->RunFor(2);
+    auto shown = [&] { return driver->Resolve("LeavePanel")->activeInHierarchy(); };
     driver->Back();
+    e->Frame();
+    EXPECT_EQ(e->sceneName(), "Scene_GamePlay_AI");
+    EXPECT_TRUE(shown());
+    driver->Back();
+    EXPECT_FALSE(shown());
+    std::string error;
+    ASSERT_TRUE(driver->Tap("Canvas/BackButton", error)) << error;
+    EXPECT_TRUE(shown());
+    ASSERT_TRUE(driver->Tap("LeavePanel/Box/No", error)) << error;
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(e->sceneName(), "Scene_GamePlay_AI");
+    driver->Back();
+    ASSERT_TRUE(driver->Tap("LeavePanel/Box/Yes", error)) << error;
     e->Frame();
     EXPECT_EQ(e->sceneName(), "MenuScene");
     EXPECT_EQ(SNLMain::GameManager::Instance, nullptr);
