@@ -69,9 +69,8 @@ const std::map<std::string, Recipe>& FixedRecipes() {
             r[std::string("chess_S_") + word] = [kind] {
                 return art::DrawChessPiece(ChessSet::Player, kind);
             };
-            r[std::string("chess_R_") + word] = [kind] {
-                return art::DrawChessPiece(ChessSet::Opponent, kind);
-            };
+            // Black's pieces of the game on one device read as black.
+            r[std::string("chess_R_") + word] = [kind] { return art::DrawChessPiece(ChessSet::Black, kind); };
         }
         r["chess_square_light"] = [] { return art::DrawChessSquare(true); };
         r["chess_square_dark"] = [] { return art::DrawChessSquare(false); };
