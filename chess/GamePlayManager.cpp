@@ -13,6 +13,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Text.h"
 #include "platform/room/RoomClient.h"
+#include "platform/shell/BackKey.h"
 #include "platform/shell/ShellState.h"
 #include "platform/shell/SoundSetting.h"
 #include "services/RandomName.h"
@@ -49,6 +50,10 @@ GamePlayManager::GamePlayManager() {
     RegisterMethod("MainMenu", [this] { MainMenu(); });
     RegisterMethod("UndoMove", [this] { UndoMove(); });
     RegisterMethod("NewGame", [this] { NewGame(); });
+    RegisterMethod("NewGameClicked", [this] { NewGameClicked(); });
+    RegisterMethod("MainMenuClicked", [this] { MainMenuClicked(); });
+    RegisterMethod("ConfirmYes", [this] { ConfirmYes(); });
+    RegisterMethod("ConfirmNo", [this] { ConfirmNo(); });
 }
 
 void GamePlayManager::OnCreate() {
@@ -111,11 +116,12 @@ void GamePlayManager::SetUpGame() {
     if (checkedTxt) {
         checkedTxt->text.clear();
     }
-    for (engine::Object* panel : {ParentPanel, VictoryPanel, ExitPanel, SettingPanel}) {
+    for (engine::Object* panel : {ParentPanel, VictoryPanel, ExitPanel, SettingPanel, ConfirmPanel}) {
         if (panel) {
             panel->SetActive(false);
         }
     }
+    confirmed_ = nullptr;
     SetPicture(Music, shell::SoundOn() ? MusicOn : MusicOff);
     if (timeText) {
         timeText->text = "00:00";
@@ -147,9 +153,18 @@ void GamePlayManager::SetUpGame() {
     }
     SetPicture(p1, first);
     SetPicture(p2, secondAvatar);
+    ShowMarks();
 }
 
 void GamePlayManager::OnUpdate() {
+    // Back closes a question or panel that is up, else asks before leaving, as the back arrow does.
+    if (shell::BackPressedForScreen(engine())) {
+        if (ParentPanel && ParentPanel->activeSelf() && !isEnd) {
+            ConfirmNo();
+        } else if (!isEnd) {
+            bacBtnClicked();
+        }
+    }
     TurnMarker();
     Clock();
     if (tapPending_) {
@@ -295,6 +310,7 @@ void GamePlayManager::turnChange() {
             SetEndReason("Stalemate");
         }
         isEnd = true;
+        ShowMarks();
         return;
     }
     if (!Mode && Board::isTurnchanged) {
@@ -310,6 +326,7 @@ void GamePlayManager::turnChange() {
         aiTurn = 0;
     }
     selected = nullptr;
+    ShowMarks();
 }
 
 engine::Routine GamePlayManager::AiDelay() {
@@ -568,6 +585,7 @@ void GamePlayManager::UndoMove() {
         AI_turn = false;
         aiTurn = 0;
     }
+    ShowMarks();
 }
 
 void GamePlayManager::UndoOne() {
@@ -649,6 +667,101 @@ void GamePlayManager::NewGame() {
     Board::isTurnchanged = false;
     Board::isKilling = false;
     SetUpGame();
+}
+
+bool GamePlayManager::GameUnderWay() const {
+    return !isEnd && !Moves.empty();
+}
+
+void GamePlayManager::Ask(const std::string& question, std::function<void()> action) {
+    if (!ConfirmPanel) {
+        action();
+        return;
+    }
+    confirmed_ = std::move(action);
+    if (confirmText) {
+        confirmText->text = question;
+    }
+    for (engine::Object* panel : {ParentPanel, ConfirmPanel}) {
+        if (panel)
+            panel->SetActive(true);
+    }
+    for (engine::Object* panel : {ExitPanel, SettingPanel, VictoryPanel}) {
+        if (panel)
+            panel->SetActive(false);
+    }
+}
+
+void GamePlayManager::NewGameClicked() {
+    if (GameUnderWay()) {
+        Ask("Start a new game?", [this] { NewGame(); });
+    } else {
+        NewGame();
+    }
+}
+
+void GamePlayManager::MainMenuClicked() {
+    if (GameUnderWay()) {
+        Ask("Leave this game for the menu?", [this] { MainMenu(); });
+    } else {
+        MainMenu();
+    }
+}
+
+void GamePlayManager::ConfirmYes() {
+    std::function<void()> action = std::move(confirmed_);
+    confirmed_ = nullptr;
+    ConfirmNo();
+    if (action) {
+        action();
+    }
+}
+
+void GamePlayManager::ConfirmNo() {
+    confirmed_ = nullptr;
+    for (engine::Object* panel : {ConfirmPanel, ExitPanel, SettingPanel, ParentPanel}) {
+        if (panel)
+            panel->SetActive(false);
+    }
+}
+
+void GamePlayManager::ShowMarks() {
+    Board* b = board();
+    auto place = [](engine::Object* mark, Cell* on) {
+        if (!mark) {
+            return;
+        }
+        mark->SetActive(on != nullptr);
+        if (on) {
+            mark->SetPosition(on->object().position());
+        }
+    };
+    if (b && !b->CellAt(0, 0)) {
+        b = nullptr;  // a new board that has not built its cells yet
+    }
+    Cell* from = nullptr;
+    Cell* to = nullptr;
+    if (b && !Moves.empty()) {
+        from = b->CellAt(Moves.back().origin.row, Moves.back().origin.column);
+        to = b->CellAt(Moves.back().target.row, Moves.back().target.column);
+    }
+    place(lastMoveFrom, from);
+    place(lastMoveTo, to);
+    // The king of the side to move, when it stands attacked.
+    Cell* king = nullptr;
+    if (b) {
+        const eTeam toMove = Mode ? currentTeam : (Board::isTurnchanged ? eTeam::BLACK : eTeam::WHITE);
+        if (IsChecked(b->Snapshot(), toMove)) {
+            for (const auto& row : b->AllPieces) {
+                for (Cell* cell : row) {
+                    if (cell && cell->team == toMove && cell->ptype == eType::KING) {
+                        king = cell;
+                    }
+                }
+            }
+        }
+    }
+    place(checkMark, king);
 }
 
 void GamePlayManager::DumpFields(nlohmann::json& out) const {

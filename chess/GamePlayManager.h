@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,13 @@ public:
     engine::Object* victoryPanel2 = nullptr;
     engine::Object* SettingPanel = nullptr;
     engine::Object* ExitPanel = nullptr;
+    // The question before New Game or Menu leave a game under way, with its text (scene data, optional).
+    engine::Object* ConfirmPanel = nullptr;
+    engine::Text* confirmText = nullptr;
+    // Marks on the board (scene data, optional): the last move's two squares and the king in check.
+    engine::Object* lastMoveFrom = nullptr;
+    engine::Object* lastMoveTo = nullptr;
+    engine::Object* checkMark = nullptr;
 
     engine::Image* p1 = nullptr;
     engine::Image* p2 = nullptr;
@@ -142,6 +150,13 @@ public:
     void MainMenu();
     void UndoMove();
     void NewGame();
+    // New Game and Menu as the buttons have them: a game under way asks first.
+    void NewGameClicked();
+    void MainMenuClicked();
+    void ConfirmYes();
+    void ConfirmNo();
+    // Puts the last-move and check marks where the position now has them.
+    void ShowMarks();
 
     Board* board() const;
     // Whether the player may move now: no animation, no computer turn, game not over.
@@ -170,6 +185,9 @@ private:
     void SetEndReason(const std::string& why);
     void ShowResult(const std::string& king, const std::string& caption, const std::string& words);
 
+    void Ask(const std::string& question, std::function<void()> action);
+    bool GameUnderWay() const;
+    std::function<void()> confirmed_;
     bool tapPending_ = false;
     engine::Vec3 tapAt_;
     int stake_ = 0;

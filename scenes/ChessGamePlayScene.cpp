@@ -152,6 +152,22 @@ void BuildChessGamePlay(engine::Engine& e) {
             s->Add<Chess::CellAnchor>();
         }
     }
+    // The last move's squares and the king in check, over the squares and under the pieces.
+    struct {
+        Object* from = nullptr;
+        Object* to = nullptr;
+        Object* check = nullptr;
+    } marks;
+    auto mark = [&](const char* name, const char* sprite, Color color, engine::Vec2 size) {
+        Object* o = MakeSprite(e, squares, name, sprite, {0, 0, 0}, size, 1);
+        o->Get<engine::SpriteRenderer>()->color = color;
+        o->SetActive(false);
+        return o;
+    };
+    marks.from = mark("LastMoveFrom", "white", {1, 0.85f, 0.2f, 0.35f}, {kSquare, kSquare});
+    marks.to = mark("LastMoveTo", "white", {1, 0.85f, 0.2f, 0.5f}, {kSquare, kSquare});
+    marks.check =
+        mark("CheckMark", "circle", {0.95f, 0.15f, 0.15f, 0.7f}, {kSquare * 0.95f, kSquare * 0.95f});
     // File letters and rank numbers along the frame.
     for (int k = 0; k < 8; ++k) {
         Object* file = e.CreateObject(std::string("File_") + char('a' + k), squares);
@@ -192,6 +208,9 @@ void BuildChessGamePlay(engine::Engine& e) {
 
     Object* gm = e.CreateObject("GamePlayManager");
     auto* flow = gm->Add<Chess::GamePlayManager>();
+    flow->lastMoveFrom = marks.from;
+    flow->lastMoveTo = marks.to;
+    flow->checkMark = marks.check;
     auto* audio = gm->Add<engine::AudioSource>();
     flow->audio = audio;
 
@@ -231,10 +250,10 @@ void BuildChessGamePlay(engine::Engine& e) {
 
     MakeButton(
         bottom, "Undo", "Undo", {0.5f, 0}, {-340, 260}, {300, 120}, [flow] { flow->UndoMove(); }, "UndoMove");
-    MakeButton(bottom, "NewGame", "New Game", {0.5f, 0}, {0, 260}, {300, 120}, [flow] { flow->NewGame(); },
-               "NewGame", {"button_green", {}});
-    MakeButton(bottom, "MainMenu", "Menu", {0.5f, 0}, {340, 260}, {300, 120}, [flow] { flow->MainMenu(); },
-               "MainMenu", {"button_red", {}});
+    MakeButton(bottom, "NewGame", "New Game", {0.5f, 0}, {0, 260}, {300, 120},
+               [flow] { flow->NewGameClicked(); }, "NewGameClicked", {"button_green", {}});
+    MakeButton(bottom, "MainMenu", "Menu", {0.5f, 0}, {340, 260}, {300, 120},
+               [flow] { flow->MainMenuClicked(); }, "MainMenuClicked", {"button_red", {}});
 
     // The input blocker: while it is shown, the game ignores taps on the board.
     Object* disableClick =
@@ -298,6 +317,17 @@ void BuildChessGamePlay(engine::Engine& e) {
                "YesBtnClicked", {"button_red", {}});
     MakeButton(exitPanel, "No", "No", {0.5f, 0}, {170, 130}, {280, 130}, [flow] { flow->NoBtnClicked(); },
                "NoBtnClicked", {"button_green", {}});
+
+    // The question before New Game or Menu leave a game under way.
+    Object* confirm = MakePanel(parentPanel, "ConfirmPanel", {0.5f, 0.5f}, {0, 0}, {800, 600},
+                                {"panel", Color::Rgb(250, 246, 236)});
+    flow->ConfirmPanel = confirm;
+    flow->confirmText =
+        MakeText(confirm, "Question", "", {0.5f, 1}, {0, -170}, {720, 180}, 60, Color::Rgb(60, 50, 40), true);
+    MakeButton(confirm, "Yes", "Yes", {0.5f, 0}, {-170, 130}, {280, 130}, [flow] { flow->ConfirmYes(); },
+               "ConfirmYes", {"button_red", {}});
+    MakeButton(confirm, "No", "No", {0.5f, 0}, {170, 130}, {280, 130}, [flow] { flow->ConfirmNo(); },
+               "ConfirmNo", {"button_green", {}});
 
     flow->YouWon = "trophy";
     flow->AiWon = "crown";

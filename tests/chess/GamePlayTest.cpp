@@ -665,6 +665,52 @@ TEST_F(GamePlayTest, ButtonsAndPanels) {
     EXPECT_EQ(engine->sceneName(), "MenuScene");
 }
 
+// The last move's squares are marked, and so is a king in check; an undo moves the marks back.
+TEST_F(GamePlayTest, LastMoveAndCheckAreMarked) {
+    StartGame(true);
+    engine::Object* from = engine->FindIncludingInactive("LastMoveFrom");
+    engine::Object* to = engine->FindIncludingInactive("LastMoveTo");
+    engine::Object* check = engine->FindIncludingInactive("CheckMark");
+    ASSERT_TRUE(from && to && check);
+    EXPECT_FALSE(from->activeSelf());
+    auto at = [](engine::Object* mark, Chess::Cell* cell) {
+        engine::Vec3 a = mark->position(), b = cell->object().position();
+        return mark->activeSelf() && std::abs(a.x - b.x) < 1e-4 && std::abs(a.y - b.y) < 1e-4;
+    };
+    Play(1, 4, 3, 4);  // e4
+    EXPECT_TRUE(at(from, Cell(1, 4)));
+    EXPECT_TRUE(at(to, Cell(3, 4)));
+    EXPECT_FALSE(check->activeSelf());
+    Play(6, 3, 4, 3);  // d5
+    Play(3, 4, 4, 3);  // exd5
+    Play(7, 3, 4, 3);  // Qxd5
+    Play(0, 1, 2, 2);  // Nc3
+    Play(4, 3, 3, 4);  // Qe5+
+    EXPECT_TRUE(at(check, Cell(0, 4))) << "White's king in check";
+    EXPECT_TRUE(at(to, Cell(3, 4)));
+    std::string error;
+    ASSERT_TRUE(driver->Tap("Undo", error)) << error;
+    engine->RunFor(0.6);
+    EXPECT_FALSE(check->activeSelf());
+    EXPECT_TRUE(at(from, Cell(0, 1)));
+    EXPECT_TRUE(at(to, Cell(2, 2)));
+}
+
+TEST_F(GamePlayTest, MenuMidGameAsksFirst) {
+    StartGame(false);
+    Play(1, 4, 3, 4);
+    ASSERT_TRUE(
+        engine->RunUntil([&] { return flow().Moves.size() == 2 && !Chess::Board::isTurnchanged; }, 5));
+    std::string error;
+    ASSERT_TRUE(driver->Tap("MainMenu", error)) << error;
+    EXPECT_EQ(Text("ConfirmPanel/Question"), "Leave this game for the menu?");
+    engine->RunFrames(1);
+    EXPECT_EQ(engine->sceneName(), "GamePlay");
+    ASSERT_TRUE(driver->Tap("ConfirmPanel/Yes", error)) << error;
+    engine->RunFrames(1);
+    EXPECT_EQ(engine->sceneName(), "GAMEMANAGER");
+}
+
 TEST_F(GamePlayTest, MainMenuGoesToTheOlderMenu) {
     StartGame(false);
     std::string error;
@@ -681,7 +727,19 @@ TEST_F(GamePlayTest, NewGameBuildsAFreshBoard) {
     ASSERT_EQ(flow().blackCounter, 1);
     engine::Object* oldBoard = flow().thisGame;
     std::string error;
+    // Mid-game New Game asks first: No (or back) keeps the game, Yes starts the new one.
     ASSERT_TRUE(driver->Tap("NewGame", error)) << error;
+    EXPECT_TRUE(Shown("ConfirmPanel"));
+    EXPECT_EQ(Text("ConfirmPanel/Question"), "Start a new game?");
+    ASSERT_TRUE(driver->Tap("ConfirmPanel/No", error)) << error;
+    EXPECT_FALSE(Shown("ParentPanel"));
+    EXPECT_EQ(flow().Moves.size(), 3u);
+    ASSERT_TRUE(driver->Tap("NewGame", error)) << error;
+    driver->Back();
+    EXPECT_FALSE(Shown("ConfirmPanel")) << "back closes the question";
+    EXPECT_EQ(flow().Moves.size(), 3u);
+    ASSERT_TRUE(driver->Tap("NewGame", error)) << error;
+    ASSERT_TRUE(driver->Tap("ConfirmPanel/Yes", error)) << error;
     engine->RunFrames(2);
     EXPECT_NE(flow().thisGame, oldBoard);
     EXPECT_EQ(Chess::Board::instance->object().name(), "board");
