@@ -224,6 +224,12 @@ void BuildSnlGameScene(engine::Engine& e) {
     boardRenderer->sprite = "board_0";
     boardRenderer->size = {kSpritePixels * kLocalPerPixel, kSpritePixels * kLocalPerPixel};
     boardRenderer->sortingOrder = 0;
+    // The numbers over the snakes (6) and ladders (4), under the tokens (20): no piece hides a number.
+    Object* numbers = e.CreateObject("Numbers", board);
+    auto* numbersRenderer = numbers->Add<engine::SpriteRenderer>();
+    numbersRenderer->sprite = "board_numbers_0";
+    numbersRenderer->size = boardRenderer->size;
+    numbersRenderer->sortingOrder = 8;
 
     Object* managerObject = e.CreateObject("GameManager");
     auto* gm = managerObject->Add<SNLMain::GameManager>();
@@ -233,7 +239,9 @@ void BuildSnlGameScene(engine::Engine& e) {
     tiles->finalSprite = "highlight";
 
     gm->sp = boardRenderer;
-    gm->boards = {"board_0", "board_1", "board_2", "board_3"};
+    gm->boards = {"board_plain_0", "board_plain_1", "board_plain_2", "board_plain_3"};
+    gm->numbers = numbersRenderer;
+    gm->boardNumbers = {"board_numbers_0", "board_numbers_1", "board_numbers_2", "board_numbers_3"};
     gm->audio = source;
     for (int number = 1; number <= kSnlRows * kSnlColumns; ++number) {
         Object* block = e.CreateObject("block (" + std::to_string(number) + ")", board);

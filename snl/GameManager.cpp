@@ -88,6 +88,9 @@ void GameManager::BoardSetUp() {
     if (sp && board >= 0 && board < static_cast<int>(boards.size())) {
         sp->sprite = boards[board];
     }
+    if (numbers && board >= 0 && board < static_cast<int>(boardNumbers.size())) {
+        numbers->sprite = boardNumbers[board];
+    }
     if (sp && (board == 0 || board == 1)) {
         sp->object().localScale = {kSmallBoardScale, kSmallBoardScale, kSmallBoardScale};
     }

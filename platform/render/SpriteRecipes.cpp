@@ -28,8 +28,11 @@ using Recipe = std::function<Canvas()>;
 const std::map<std::string, Recipe>& FixedRecipes() {
     static const std::map<std::string, Recipe> recipes = [] {
         std::map<std::string, Recipe> r;
-        for (int i = 0; i < art::kBoardThemes; ++i)
+        for (int i = 0; i < art::kBoardThemes; ++i) {
             r["board_" + std::to_string(i)] = [i] { return art::DrawBoard(i); };
+            r["board_plain_" + std::to_string(i)] = [i] { return art::DrawBoard(i, false); };
+            r["board_numbers_" + std::to_string(i)] = [i] { return art::DrawBoardNumbers(i); };
+        }
         const std::pair<const char*, uint32_t> tokens[] = {
             {"red", 0xF03E3E}, {"green", 0x37B24D}, {"blue", 0x1C7ED6}, {"yellow", 0xFAB005}};
         for (auto [colour, rgb] : tokens)

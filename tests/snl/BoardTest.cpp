@@ -162,11 +162,15 @@ TEST_F(BoardTest, BoardScaleByPicture) {
         std::string sprite;
         float scale;
     };
-    for (const Case& c : {Case{0, "board_0", 0.6608203f}, Case{1, "board_1", 0.6608203f},
-                          Case{2, "board_2", kSceneScale}, Case{3, "board_3", kSceneScale}}) {
+    for (const Case& c : {Case{0, "board_plain_0", 0.6608203f}, Case{1, "board_plain_1", 0.6608203f},
+                          Case{2, "board_plain_2", kSceneScale}, Case{3, "board_plain_3", kSceneScale}}) {
         MultiplayerRoomWaiting::currentBoardSelected = c.board;
         Start("2p");
         EXPECT_EQ(gm()->sp->sprite, c.sprite);
+        // The board's numbers, drawn over its snakes and ladders, follow the board.
+        EXPECT_EQ(gm()->numbers->sprite, "board_numbers_" + std::to_string(c.board));
+        EXPECT_GT(gm()->numbers->sortingOrder,
+                  gm()->sNLControllers[0]->object().Get<engine::SpriteRenderer>()->sortingOrder);
         const engine::Vec3 scale = gm()->sp->object().localScale;
         EXPECT_FLOAT_EQ(scale.x, c.scale) << c.board;
         EXPECT_FLOAT_EQ(scale.y, c.scale) << c.board;
