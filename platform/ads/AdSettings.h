@@ -15,14 +15,12 @@ struct ServiceSettings {
     double loadSeconds = 1.0;  // a load completes this long after it was asked for
     double fillRate = 1.0;     // share of loads that get an ad (0..1)
     FailureMode failure = FailureMode::None;
-    double closeAfterSeconds = 5.0;  // an interstitial's close button appears after this
-    double videoSeconds = 15.0;      // length of a rewarded video
-    // Read from older settings files and kept; a rewarded video logs its impression at its end, after
-    // videoSeconds, so a reward always means the whole video was watched.
-    double impressionAfterSeconds = 2.0;
-    double retrySeconds = 10.0;  // network B loads a failed placement again after this
-    uint64_t seed = 1;           // fill draws, independent of the game's randomness
-    std::string inventory;       // house-ad file; empty: assets/ads/house_ads.json
+    double closeAfterSeconds = 5.0;       // an interstitial's close button appears after this
+    double videoSeconds = 15.0;           // length of a rewarded video
+    double impressionAfterSeconds = 2.0;  // read, unused: a rewarded video counts at its end
+    double retrySeconds = 10.0;           // network B loads a failed placement again after this
+    uint64_t seed = 1;                    // fill draws, independent of the game's randomness
+    std::string inventory;                // house-ad file; empty: assets/ads/house_ads.json
 };
 
 struct NetworkASettings {
