@@ -50,6 +50,19 @@ TEST_F(MixerAudioTest, EveryNamedClipHasItsSynthesisedLength) {
     EXPECT_EQ(audio_->ClipSeconds("no_such_clip"), 0);
 }
 
+// The window starts a loop on the device only once its clip is made, so it asks without waiting.
+TEST_F(MixerAudioTest, ClipsBecomeReadyInTheBackgroundMenuMusicFirst) {
+    bool musicFirst = audio_->ClipReady("menu_music") || !audio_->ClipReady("tick");
+    auto until = std::chrono::steady_clock::now() + 20s;
+    while (!audio_->ClipReady("menu_music") && std::chrono::steady_clock::now() < until) {
+        musicFirst = musicFirst && !audio_->ClipReady("tick");
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(audio_->ClipReady("menu_music"));
+    EXPECT_TRUE(musicFirst) << "a short clip was made before the menu music";
+    EXPECT_FALSE(audio_->ClipReady("no_such_clip"));
+}
+
 TEST_F(MixerAudioTest, AClipPlaysForItsLengthThenEnds) {
     audio_->Play(1, "click_v1", false, 1);
     EXPECT_TRUE(audio_->VoicePlaying(1));
