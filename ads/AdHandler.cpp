@@ -107,9 +107,13 @@ void AdHandler::ShowVideo() {
     const bool ready = self->isRewardAdLoaded();
     self->ShowRewardAd([self] { self->OnAdReward(); }, [self] { self->OnAdFaild(); });
     if (!ready) {
+        if (!adnet::NetworkA::Get().enabled()) {
+            self->ShowNotice("Videos are switched off.");
+            return;
+        }
         // The player asked: say so, and load one for the next try (a failed load is not retried by itself).
         self->ShowNotice("No video is ready yet. Try again in a moment.");
-        if (self->rewardAdHandler && adnet::NetworkA::Get().enabled()) {
+        if (self->rewardAdHandler) {
             self->rewardAdHandler->LoadRewardAd();
         }
     }

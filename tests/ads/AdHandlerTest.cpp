@@ -290,6 +290,9 @@ TEST_F(AdHandlerTest, WithAdsOffNothingLoadsAndRequestsTakeTheNotLoadedWay) {
     EXPECT_FALSE(demo->IsLoaded());
     demo->ShowInterstitial();
     ads->ShowVideo();
+    engine::Object* notice = e->FindPath("AdNotice/Panel/Text");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->Get<engine::Text>()->text, "Videos are switched off.");
     e->RunFor(3.0);
     EXPECT_TRUE(engine::Log::Contains("Ad Loading Faild"));
     EXPECT_FALSE(ads->isRewardAdLoaded());
