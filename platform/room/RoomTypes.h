@@ -32,6 +32,10 @@ enum class DisconnectCause : std::uint8_t {
     ProtocolError,       // the server closed the connection because of a bad message
     InvalidApplication,  // the server does not serve this application id
     ServerFull,
+    TooManyConnections,  // this address already holds as many connections as the server allows
+    FellBehind,          // the client read too slowly: what the server had to send it piled up
+    RateLimited,         // the client kept sending more than its budget of messages or bytes
+    ServerError,         // the server could not deliver a message to this client
 };
 
 const char* ToString(DisconnectCause cause);
@@ -49,6 +53,8 @@ enum class ErrorCode : std::uint8_t {
     InvalidOperation,     // not allowed in the client's present state
     InvalidRequest,       // bad arguments (name too long, too many properties, ...)
     ServerBusy,           // the server's room limit is reached
+    TooManyRequests,      // the client's budget of requests (or of rooms it may create) is spent
+    RequestTimedOut,      // the server did not answer within the client's request time-out
 };
 
 const char* ToString(ErrorCode code);
@@ -74,6 +80,7 @@ struct ConnectSettings {
     std::string nickName;
     int connectTimeoutMs = 5000;
     int disconnectTimeoutMs = 10000;  // a silent connection counts as lost after this
+    int requestTimeoutMs = 10000;     // a join, create, rejoin or lobby request unanswered this long fails
 };
 
 struct RoomOptions {
