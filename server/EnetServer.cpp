@@ -245,6 +245,9 @@ void EnetServer::Send(PeerId peer, std::uint8_t channel, const char* data, std::
     if (it == peers_.end() || it->second->closing)
         return;
     Link* link = it->second;
+    // A peer on its way out (its disconnect event still to come) takes nothing more.
+    if (link->peer->state != ENET_PEER_STATE_CONNECTED)
+        return;
     if (link->queuedBytes + size > settings_.maxSendQueueBytes) {
         link->closing = true;
         service_.CountFellBehind();

@@ -116,7 +116,10 @@ bool RoomService::WithinBudget(Session& s, const std::uint8_t* data, std::size_t
     const bool messageOk = s.messages.Take(1, nowUs);
     const bool bytesOk = s.bytes.Take(static_cast<double>(size), nowUs);
     if (messageOk && bytesOk) {
-        s.refusedSinceUs = -1;
+        // A run of refusals ends when the client has slowed down, not at the first message that
+        // the refill lets through.
+        if (s.refusedSinceUs >= 0 && s.messages.AtLeastHalfFull(nowUs) && s.bytes.AtLeastHalfFull(nowUs))
+            s.refusedSinceUs = -1;
         return true;
     }
     ++counters_.refusedMessages;

@@ -19,6 +19,12 @@ public:
         return true;
     }
 
+    // Whether at least half the burst is left: the spender has slowed down.
+    bool AtLeastHalfFull(std::int64_t nowUs) {
+        Refill(nowUs);
+        return tokens_ >= burst_ / 2;
+    }
+
 private:
     void Refill(std::int64_t nowUs) {
         if (lastUs_ >= 0 && nowUs > lastUs_)
