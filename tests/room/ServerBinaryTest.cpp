@@ -23,6 +23,7 @@ namespace roomtest {
 namespace {
 
 const std::string kServer = std::string(BG_BIN_DIR) + "/boardgames-server";
+const std::string kBench = std::string(BG_BIN_DIR) + "/room-bench";
 
 std::uint16_t FreeUdpPort() {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -43,14 +44,14 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-// The server as a child process, its output in a file.
+// The server (or another of the binaries) as a child process, its output in a file.
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> args) {
+    explicit ServerProcess(std::vector<std::string> args, const std::string& binary = kServer) {
         output_ = ::testing::TempDir() + "/server-" + std::to_string(getpid()) + "-" +
                   std::to_string(counter_++) + ".log";
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(kServer.c_str()));
+        argv.push_back(const_cast<char*>(binary.c_str()));
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -59,7 +60,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, output_.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-        if (posix_spawn(&pid_, kServer.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -186,6 +187,22 @@ TEST(ServerBinary, StopsOnSigintAndRefusesATakenPort) {
     first.Signal(SIGINT);
     EXPECT_EQ(first.WaitExit(), 0);
     EXPECT_NE(first.Output().find("counters: "), std::string::npos);
+}
+
+TEST(ServerBinary, TheLoadToolReportsWhatItGotWhenNotEveryClientGetsIn) {
+    const std::uint16_t port = FreeUdpPort();
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    ServerProcess server({"--listen", listen, "--max-clients", "3"});
+    ASSERT_TRUE(server.WaitOutput("listening on")) << server.Output();
+    ServerProcess bench({"--server", listen, "--pairs", "2", "--seconds", "1", "--rate", "5", "--threads",
+                         "1", "--connect-timeout-ms", "1500"},
+                        kBench);
+    EXPECT_EQ(bench.WaitExit(15000), 1);
+    const std::string out = bench.Output();
+    EXPECT_NE(out.find("\"connected\":3,\"failed\":1,\"pairs_met\":1"), std::string::npos) << out;
+    EXPECT_NE(out.find("1 clients did not connect"), std::string::npos) << out;
+    // The pair that met played: its events are counted.
+    EXPECT_NE(out.find("\"sent\":10,\"received\":10,\"lost\":0"), std::string::npos) << out;
 }
 
 }  // namespace
