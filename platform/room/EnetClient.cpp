@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/room/EnetSupport.h"
@@ -50,8 +51,10 @@ bool EnetClient::OpenLink(const ConnectSettings& settings) {
         return false;
     }
     const auto timeout =
-        static_cast<enet_uint32>(settings.disconnectTimeoutMs > 0 ? settings.disconnectTimeoutMs : 10000);
+        static_cast<enet_uint32>(settings.disconnectTimeoutMs > 0 ? settings.disconnectTimeoutMs : 1500);
     enet_peer_timeout(peer_, 0, timeout / 2 > 0 ? timeout / 2 : 1, timeout);
+    // Something always in flight, so that the time-out measures silence from the first moment.
+    enet_peer_ping_interval(peer_, std::max<enet_uint32>(50, std::min<enet_uint32>(500, timeout / 6)));
     everUp_ = false;
     enet_host_flush(host_);
     return true;

@@ -79,7 +79,9 @@ struct ConnectSettings {
     std::string userId;  // empty: the server chooses one, kept for reconnects of this client
     std::string nickName;
     int connectTimeoutMs = 5000;
-    int disconnectTimeoutMs = 10000;  // a silent connection counts as lost after this
+    // A silent connection counts as lost after this: short, so that a dead server is noticed at
+    // once (a player who drops comes back by rejoining).
+    int disconnectTimeoutMs = 1500;
     int requestTimeoutMs = 10000;     // a join, create, rejoin or lobby request unanswered this long fails
 };
 

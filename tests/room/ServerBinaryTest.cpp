@@ -189,6 +189,49 @@ TEST(ServerBinary, StopsOnSigintAndRefusesATakenPort) {
     EXPECT_NE(first.Output().find("counters: "), std::string::npos);
 }
 
+TEST(ServerBinary, AKilledServerIsNoticedWithinSecondsAndARestartedOneStartsEmpty) {
+    const std::uint16_t port = FreeUdpPort();
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    auto server = std::make_unique<ServerProcess>(std::vector<std::string>{"--listen", listen});
+    ASSERT_TRUE(server->WaitOutput("listening on")) << server->Output();
+    room::EnetClient a, b;
+    Recorder ra(a), rb(b);
+    ASSERT_TRUE(a.Connect(Settings(port)));
+    ASSERT_TRUE(b.Connect(Settings(port)));
+    ASSERT_TRUE(Pump(a, [&] { return a.IsConnectedAndReady(); }));
+    ASSERT_TRUE(Pump(b, [&] { return b.IsConnectedAndReady(); }));
+    room::RoomOptions o;
+    o.playerTtlMs = 60000;
+    ASSERT_TRUE(a.CreateRoom("4242_snl", o));
+    ASSERT_TRUE(Pump(a, [&] { return a.InRoom(); }));
+    ASSERT_TRUE(b.JoinRoom("4242_snl"));
+    ASSERT_TRUE(Pump(b, [&] { return b.InRoom(); }));
+
+    server->Signal(SIGKILL);
+    EXPECT_EQ(server->WaitExit(), 128 + SIGKILL);
+    // Mid-game, both devices keep sending; neither hears anything back.
+    const auto killed = std::chrono::steady_clock::now();
+    auto bothKnow = [&] {
+        a.Service();
+        b.Service();
+        if (a.InRoom())
+            a.RaiseEvent(2, {room::Value(1)});
+        return ra.HasPrefix("disconnected") && rb.HasPrefix("disconnected");
+    };
+    ASSERT_TRUE(Pump(a, bothKnow, 3000)) << ra.Joined() << " | " << rb.Joined();
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::milliseconds(3000));
+    EXPECT_TRUE(ra.Has("disconnected:Timeout")) << ra.Joined();
+    EXPECT_FALSE(a.InRoom());
+
+    // A server started again on the same port knows no room: the rejoin fails with the reason.
+    server = std::make_unique<ServerProcess>(std::vector<std::string>{"--listen", listen});
+    ASSERT_TRUE(server->WaitOutput("listening on")) << server->Output();
+    ASSERT_TRUE(a.RejoinRoom("4242_snl"));
+    ASSERT_TRUE(Pump(a, [&] { return ra.HasPrefix("join-failed"); })) << ra.Joined();
+    EXPECT_TRUE(ra.Has("join-failed:GameDoesNotExist")) << ra.Joined();
+    EXPECT_TRUE(a.IsConnectedAndReady());
+}
+
 TEST(ServerBinary, TheLoadToolReportsWhatItGotWhenNotEveryClientGetsIn) {
     const std::uint16_t port = FreeUdpPort();
     const std::string listen = "127.0.0.1:" + std::to_string(port);
