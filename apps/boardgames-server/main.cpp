@@ -143,7 +143,19 @@ int main(int argc, char** argv) {
     app.add_option("--log-level", logLevel, "Lowest level logged")
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}))
         ->capture_default_str();
+    bool printConfig = false;
+    app.add_flag("--print-config", printConfig,
+                 "Print a settings file with every setting at its value (defaults unless changed) and what "
+                 "it means, then exit")
+        ->configurable(false);
     CLI11_PARSE(app, argc, argv);
+    // A settings file written by --print-config lists app-id with no value: that means any application.
+    std::erase(settings.service.appIds, std::string());
+    if (printConfig) {
+        std::cout << "# boardgames-server settings: pass this file with --config FILE.\n"
+                  << app.config_to_str(true, true);
+        return 0;
+    }
 
     std::ofstream logStream;
     if (!logFile.empty()) {

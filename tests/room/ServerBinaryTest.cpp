@@ -139,6 +139,30 @@ TEST(ServerBinary, HelpAndBadArguments) {
     EXPECT_NE(unknown.WaitExit(), 0);
 }
 
+TEST(ServerBinary, PrintsASettingsFileOfEveryLimitThatItThenReads) {
+    ServerProcess print({"--print-config"});
+    ASSERT_EQ(print.WaitExit(), 0);
+    std::string config = print.Output();
+    for (const char* key :
+         {"max-room-property-bytes=16384", "hello-timeout-ms=5000", "max-rooms-per-client=8",
+          "messages-per-second=200", "max-connections-per-endpoint=2", "max-send-queue-bytes=524288",
+          "max-message-elements=4096"}) {
+        EXPECT_NE(config.find(key), std::string::npos) << key << " is not in\n" << config;
+    }
+    const std::uint16_t port = FreeUdpPort();
+    const std::string at = "127.0.0.1:5055";
+    config.replace(config.find(at), at.size(), "127.0.0.1:" + std::to_string(port));
+    const std::string path = ::testing::TempDir() + "/printed-" + std::to_string(getpid()) + ".ini";
+    std::ofstream(path) << config;
+    ServerProcess server({"--config", path});
+    ASSERT_TRUE(server.WaitOutput("listening on 127.0.0.1:" + std::to_string(port))) << server.Output();
+    room::EnetClient a;
+    ASSERT_TRUE(a.Connect(Settings(port)));
+    EXPECT_TRUE(Pump(a, [&] { return a.IsConnectedAndReady(); }))
+        << "an empty app-id line serves any application";
+    std::remove(path.c_str());
+}
+
 TEST(ServerBinary, ServesCountsOnRequestAndStopsCleanlyOnSigterm) {
     const std::uint16_t port = FreeUdpPort();
     const std::string config = ::testing::TempDir() + "/server-settings-" + std::to_string(getpid()) + ".ini";
