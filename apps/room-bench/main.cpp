@@ -253,6 +253,11 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 64))
         ->capture_default_str();
     int connectTimeoutMs = 20000;
+    int disconnectTimeoutMs = 20000;
+    app.add_option("--disconnect-timeout-ms", disconnectTimeoutMs,
+                   "Silence from the server after which a client counts its connection as lost")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
     app.add_option("--connect-timeout-ms", connectTimeoutMs, "How long a client may take to connect")
         ->check(CLI::Range(100, 600000))
         ->capture_default_str();
@@ -266,7 +271,7 @@ int main(int argc, char** argv) {
     base.appId = appId;
     base.gameVersion = version;
     base.connectTimeoutMs = connectTimeoutMs;
-    base.disconnectTimeoutMs = 20000;
+    base.disconnectTimeoutMs = disconnectTimeoutMs;
 
     threads = std::min(threads, pairs);
     std::vector<std::vector<Pair>> shares(threads);

@@ -50,11 +50,15 @@ bool EnetClient::OpenLink(const ConnectSettings& settings) {
         DestroyHost();
         return false;
     }
-    const auto timeout =
+    // The connection counts as lost after this much silence from the server. ENet's own time-out
+    // (a packet unacknowledged that long) is kept well above it: its retransmissions back off, so on
+    // a lossy network a few losses in a row would reach a short one while the server still answers.
+    silenceMs_ =
         static_cast<enet_uint32>(settings.disconnectTimeoutMs > 0 ? settings.disconnectTimeoutMs : 1500);
-    enet_peer_timeout(peer_, 0, timeout / 2 > 0 ? timeout / 2 : 1, timeout);
-    // Something always in flight, so that the time-out measures silence from the first moment.
-    enet_peer_ping_interval(peer_, std::max<enet_uint32>(50, std::min<enet_uint32>(500, timeout / 6)));
+    enet_peer_timeout(peer_, 0, std::max<enet_uint32>(5000, 2 * silenceMs_),
+                      std::max<enet_uint32>(10000, 4 * silenceMs_));
+    // Pings often enough that silence means a lost server, not a quiet one.
+    enet_peer_ping_interval(peer_, std::max<enet_uint32>(50, std::min<enet_uint32>(500, silenceMs_ / 6)));
     everUp_ = false;
     enet_host_flush(host_);
     return true;
@@ -98,9 +102,11 @@ void EnetClient::PollLink() {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 everUp_ = true;
+                lastHeardMs_ = host_->serviceTime;
                 PushLinkUp();
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
+                lastHeardMs_ = host_->serviceTime;
                 PushLinkMessage(event.packet->data, event.packet->dataLength);
                 enet_packet_destroy(event.packet);
                 break;
@@ -118,6 +124,17 @@ void EnetClient::PollLink() {
                 break;
             case ENET_EVENT_TYPE_NONE:
                 break;
+        }
+    }
+    // Heard from lately: a message, or an acknowledgement of what this client sent (pings included).
+    if (!down && everUp_ && peer_ && peer_->state == ENET_PEER_STATE_CONNECTED) {
+        const enet_uint32 now = host_->serviceTime;
+        const enet_uint32 silent = std::min(now - lastHeardMs_, now - peer_->lastReceiveTime);
+        if (silent > silenceMs_) {
+            LogWarning("nothing from the room server for " + std::to_string(silent) + " ms");
+            enet_peer_reset(peer_);
+            down = true;
+            cause = DisconnectCause::Timeout;
         }
     }
     if (down) {
