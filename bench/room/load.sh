@@ -38,4 +38,7 @@ end=$(date +%s.%N)
 after=$(ticks)
 rss=$(awk '/VmHWM/ {print $2}' "/proc/$server/status")
 cores=$(echo "($after - $before) / $hz / ($end - $start)" | bc -l)
-printf '%s {"server_cores":%.2f,"server_peak_rss_mb":%.1f,"bench_status":%d}\n' "$result" "$cores" "$(echo "$rss / 1024" | bc -l)" "$status"
+received=$(echo "$result" | sed -n 's/.*"received":\([0-9]*\).*/\1/p')
+per_event=$(echo "($after - $before) / $hz * 1000000 / (${received:-0} + 1)" | bc -l)
+printf '%s {"server_cores":%.2f,"server_cpu_s":%.2f,"server_cpu_us_per_event":%.1f,"server_peak_rss_mb":%.1f,"bench_status":%d}\n' \
+  "$result" "$cores" "$(echo "($after - $before) / $hz" | bc -l)" "$per_event" "$(echo "$rss / 1024" | bc -l)" "$status"
