@@ -248,6 +248,17 @@ void EnetServer::Send(PeerId peer, std::uint8_t channel, const char* data, std::
     // A peer on its way out (its disconnect event still to come) takes nothing more.
     if (link->peer->state != ENET_PEER_STATE_CONNECTED)
         return;
+    auto fail = [&] {
+        link->closing = true;
+        service_.CountSendFailure();
+        room::LogError("could not send a message of " + std::to_string(size) + " bytes to peer " +
+                       std::to_string(peer));
+        pendingCloses_.push_back(
+            {peer, room::DisconnectCause::ServerError, "a message to it could not be sent"});
+    };
+    // Never dropped without a word: a message that cannot go ends its client's connection.
+    if (size > host_->maximumPacketSize)
+        return fail();
     if (link->queuedBytes + size > settings_.maxSendQueueBytes) {
         link->closing = true;
         service_.CountFellBehind();
@@ -260,13 +271,7 @@ void EnetServer::Send(PeerId peer, std::uint8_t channel, const char* data, std::
     if (!packet || enet_peer_send(link->peer, channel, packet) != 0) {
         if (packet)
             enet_packet_destroy(packet);
-        link->closing = true;
-        service_.CountSendFailure();
-        room::LogError("could not send a message of " + std::to_string(size) + " bytes to peer " +
-                       std::to_string(peer));
-        pendingCloses_.push_back(
-            {peer, room::DisconnectCause::ServerError, "a message to it could not be sent"});
-        return;
+        return fail();
     }
     packet->userData = link;
     packet->freeCallback = OnPacketFreed;

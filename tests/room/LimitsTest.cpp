@@ -309,6 +309,37 @@ TEST_F(LimitsTest, AMessageOverTheServersLimitEndsTheConnectionAtOnce) {
     EXPECT_TRUE(a.rec.Has("disconnected:ProtocolError")) << a.rec.Joined();
 }
 
+TEST(UndeliverableMessage, ClosesItsClientWithAReasonInsteadOfVanishing) {
+    // A server served from this thread, so that the test can hand it a message that no packet holds.
+    server::EnetServerSettings settings;
+    settings.listen = "127.0.0.1:0";
+    server::EnetServer server(settings);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    room::EnetClient client;
+    Recorder rec(client);
+    room::ConnectSettings s;
+    s.serverAddress = "127.0.0.1:" + std::to_string(server.Port());
+    s.appId = "boardgames";
+    s.gameVersion = "1.0";
+    ASSERT_TRUE(client.Connect(s));
+    auto pump = [&](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            server.RunOnce(1);
+            client.Service();
+        }
+        return done();
+    };
+    ASSERT_TRUE(pump([&] { return client.IsConnectedAndReady(); }));
+    const std::string huge(1024 * 1024, 'x');  // over the largest packet and the send queue
+    server.Send(1, 0, huge.data(), huge.size());
+    ASSERT_TRUE(pump([&] { return rec.HasPrefix("disconnected"); })) << rec.Joined();
+    EXPECT_TRUE(rec.Has("disconnected:ServerError")) << rec.Joined();
+    EXPECT_EQ(server.Counters().sendFailures, 1u);
+    EXPECT_EQ(server.Counters().connections, 0u);
+}
+
 TEST_F(LimitsTest, ValuesThatAClientChoosesCannotForgeLogLines) {
     std::mutex mutex;
     std::vector<std::string> lines;
