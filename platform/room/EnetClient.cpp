@@ -98,6 +98,12 @@ void EnetClient::PollLink() {
     ENetEvent event;
     bool down = false;
     DisconnectCause cause = DisconnectCause::None;
+    // Silence counts only while this client listens: after a long frame (a scene loading, say) the
+    // server gets its chance to be heard again before the connection is called lost.
+    const enet_uint32 polledAt = enet_time_get();
+    if (polledAt - lastPollMs_ > silenceMs_ / 2)
+        lastHeardMs_ = polledAt;
+    lastPollMs_ = polledAt;
     while (!down && enet_host_service(host_, &event, 0) > 0) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
