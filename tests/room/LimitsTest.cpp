@@ -122,6 +122,7 @@ TEST_F(LimitsTest, EveryRequestUnansweredForItsTimeOutEndsInAFailureNotice) {
         {"create", [&] { return c.client.CreateRoom("nobody-answers"); }, "create-failed:RequestTimedOut"},
         {"random join", [&] { return c.client.JoinRandomRoom(); }, "random-failed:RequestTimedOut"},
         {"join or create", [&] { return c.client.JoinOrCreateRoom("x"); }, "join-failed:RequestTimedOut"},
+        {"rejoin", [&] { return c.client.RejoinRoom("nobody-answers"); }, "join-failed:RequestTimedOut"},
     };
     for (const Request& r : requests) {
         SCOPED_TRACE(r.name);
