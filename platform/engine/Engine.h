@@ -35,7 +35,8 @@ struct EngineOptions {
 
 // The engine: the object tree, scenes, time, routines, calls by name, tweens, animations, input and the
 // main-thread queue for service callbacks. One engine is current at a time; components reach it through
-// Engine::Current().
+// Engine::Current(). Routines and calls by name run in its Scheduler, tweens in its TweenSystem, and its
+// InputRouter hands the input to the objects.
 //
 // A frame: pumps (input, network) and queued callbacks; OnStart for components not yet started; OnUpdate;
 // routines whose wait ended; calls by name that are due; tweens and animations; OnLateUpdate; destruction of
@@ -137,7 +138,6 @@ private:
     void CreateComponent(Component* component);
     void NotifyActivation(Component* component, bool active);
     Scheduler& scheduler() { return scheduler_; }
-    const Scheduler& scheduler() const { return scheduler_; }
     void RegisterAnimator(Animator* animator, bool on);
     void ForgetComponent(const Component* component);
     void RefreshEnabled(Component* component);
