@@ -21,10 +21,6 @@ void Component::SetEnabled(bool on) {
     }
 }
 
-bool Component::IsActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
-}
-
 void Component::DumpFields(nlohmann::json&) const {}
 
 void Component::StartRoutine(Routine routine) {
