@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/room/Log.h"
+#include "server/RoomName.h"
 
 namespace server {
 
@@ -17,6 +18,7 @@ namespace protocol = room::protocol;
 namespace {
 
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+constexpr const char* kBadRoomName = "a room name is 1 to 128 letters, digits, '_', '-' or '.'";
 
 MessageWriter Writer(Kind kind, std::uint32_t fields) {
     return MessageWriter(static_cast<std::uint8_t>(kind), fields);
@@ -125,6 +127,8 @@ void RoomService::Handle(Session& s, const MessageReader& m, std::int64_t nowUs)
             room::RoomOptions options = protocol::ReadOptions(m.Field(1));
             if (kind == Kind::JoinOrCreateRoom && name.empty())
                 throw room::MalformedMessage("join or create with no name");
+            if (!name.empty() && !IsWellFormedRoomName(name))
+                return Fail(s, kind, ErrorCode::InvalidRequest, kBadRoomName);
             if (s.room)
                 return Fail(s, kind, ErrorCode::InvalidOperation, "already in a room");
             if (kind == Kind::JoinOrCreateRoom && FindRoom(s.space, name))
@@ -134,6 +138,8 @@ void RoomService::Handle(Session& s, const MessageReader& m, std::int64_t nowUs)
         case Kind::JoinRoom: {
             m.ExpectFields(1);
             const std::string name = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
+            if (!IsWellFormedRoomName(name))
+                return Fail(s, kind, ErrorCode::InvalidRequest, kBadRoomName);
             if (s.room)
                 return Fail(s, kind, ErrorCode::InvalidOperation, "already in a room");
             return HandleJoin(s, name, kind, nowUs);
@@ -142,6 +148,8 @@ void RoomService::Handle(Session& s, const MessageReader& m, std::int64_t nowUs)
             m.ExpectFields(2);
             const std::string name = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
             const std::string secret = codec::ReadString(m.Field(1), protocol::kSecretLength);
+            if (!IsWellFormedRoomName(name))
+                return Fail(s, kind, ErrorCode::InvalidRequest, kBadRoomName);
             if (s.room)
                 return Fail(s, kind, ErrorCode::InvalidOperation, "already in a room");
             return HandleRejoin(s, name, secret, nowUs);
