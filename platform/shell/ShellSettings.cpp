@@ -10,6 +10,37 @@ namespace shell {
 
 using nlohmann::json;
 
+namespace {
+
+// Reads a non-empty string at j[key] into `out` when present; a bad value keeps the default and warns.
+void ReadText(const json& j, const char* section, const char* key, std::string& out,
+              std::vector<std::string>& w, bool (*valid)(const std::string&) = nullptr) {
+    if (!j.contains(key))
+        return;
+    const json& v = j[key];
+    if (v.is_string() && !v.get<std::string>().empty() && (!valid || valid(v.get<std::string>()))) {
+        out = v.get<std::string>();
+    } else {
+        w.push_back(std::string(section) + "." + key +
+                    (valid ? " must be HOST:PORT" : " must be a non-empty string"));
+    }
+}
+
+}  // namespace
+
+bool IsServerAddress(const std::string& address) {
+    const size_t colon = address.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == address.size() || colon + 6 < address.size())
+        return false;
+    int port = 0;
+    for (size_t i = colon + 1; i < address.size(); ++i) {
+        if (address[i] < '0' || address[i] > '9')
+            return false;
+        port = port * 10 + (address[i] - '0');
+    }
+    return port >= 1 && port <= 65535;
+}
+
 ShellSettings ShellSettings::FromJson(const json& j, std::vector<std::string>& w) {
     ShellSettings s;
     if (!j.is_object()) {
@@ -40,12 +71,27 @@ ShellSettings ShellSettings::FromJson(const json& j, std::vector<std::string>& w
     if (j.contains("ads")) {
         s.ads = adnet::AdSettings::FromJson(j["ads"], w);
     }
+    for (const char* section : {"room", "app"}) {
+        if (j.contains(section) && !j[section].is_object()) {
+            w.push_back(std::string(section) + " must be an object");
+        }
+    }
+    if (j.contains("room") && j["room"].is_object()) {
+        ReadText(j["room"], "room", "server", s.room.server, w, IsServerAddress);
+        ReadText(j["room"], "room", "appId", s.room.appId, w);
+    }
+    if (j.contains("app") && j["app"].is_object()) {
+        ReadText(j["app"], "app", "productName", s.app.productName, w);
+        ReadText(j["app"], "app", "storePage", s.app.storePage, w);
+    }
     return s;
 }
 
 json ShellSettings::ToJson() const {
     return json{{"profile", {{"displayName", profile.displayName}, {"startCoins", profile.startCoins}}},
-                {"ads", ads.ToJson()}};
+                {"ads", ads.ToJson()},
+                {"room", {{"server", room.server}, {"appId", room.appId}}},
+                {"app", {{"productName", app.productName}, {"storePage", app.storePage}}}};
 }
 
 ShellSettings ShellSettings::LoadOrCreate(const std::string& path) {

@@ -21,14 +21,34 @@ namespace shell {
 //                     "inventory": "" },
 //       "networkB": { "gameId": "3000001", "bannerPlacement": "banner", "interstitialPlacement": "video",
 //                     "rewardPlacement": "rewardedVideo", "testMode": true, ...the same service keys... }
-//     }
+//     },
+//     "room": { "server": "127.0.0.1:5055", "appId": "boardgames" },
+//     "app": { "productName": "Board Games", "storePage": "https://..." }
 //   }
+//
+// "room.server" is the room service's HOST:PORT; clients of different "room.appId" never meet. "app" names
+// the product and its store page for invitations.
 //
 // Unknown keys are ignored; a bad value keeps its default with a log line; "failure" is "none", "no-fill" or
 // "network-error".
+struct RoomSettings {
+    std::string server = "127.0.0.1:5055";
+    std::string appId = "boardgames";
+};
+
+struct AppInfo {
+    std::string productName = "Board Games";
+    std::string storePage = "https://play.google.com/store/apps/details?id=com.boardgames.collection";
+};
+
+// Whether `address` is HOST:PORT with a port of 1 to 65535.
+bool IsServerAddress(const std::string& address);
+
 struct ShellSettings {
     ProfileDefaults profile;
     adnet::AdSettings ads;
+    RoomSettings room;
+    AppInfo app;
 
     static ShellSettings FromJson(const nlohmann::json& j, std::vector<std::string>& warnings);
     nlohmann::json ToJson() const;
