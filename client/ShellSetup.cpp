@@ -40,6 +40,9 @@ bool SetUpShell(ClientApp& app, std::string& error) {
     }
     state.nameMy = state.profile.GetPlayerName();
     state.backendId = state.profile.GetPlayerId();
+    state.room = settings.room;
+    state.avatarMy = settings.avatar;
+    state.app = settings.app;
     engine::Log::Info("Profile " + state.backendId + " (" + state.nameMy +
                       "): " + std::to_string(state.profile.GetCoins()) + " coins");
     return true;

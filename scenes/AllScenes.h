@@ -14,5 +14,6 @@ void BuildMenuScene(engine::Engine& e);
 void RegisterSnlScenes();    // SnlScenes.cpp
 void RegisterChessScenes();  // ChessScenes.cpp
 void RegisterShellScenes();  // ShellScenes.cpp
+void RegisterOnlineScenes();  // OnlineGameScenes.cpp
 
 }  // namespace scenes

@@ -6,6 +6,7 @@
 
 #include "apps/snl-simulate/SnlSimulation.h"
 #include "platform/engine/Log.h"
+#include "platform/room/Log.h"
 
 int main(int argc, char** argv) {
     CLI::App app{
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Log::SetEcho(false);
+    // The output is one JSON object: the room service's notes (the menu finds no server here) go to the
+    // silent log too.
+    room::SetLogSink([](room::LogLevel, const std::string& text) { engine::Log::Info(text); });
     auto begin = std::chrono::steady_clock::now();
     snlsim::Results results = snlsim::Run(options);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

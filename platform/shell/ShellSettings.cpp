@@ -59,6 +59,22 @@ ShellSettings ShellSettings::FromJson(const json& j, std::vector<std::string>& w
                     w.push_back("profile.displayName must be a non-empty string");
                 }
             }
+            if (p.contains("avatar")) {
+                const bool known = p["avatar"].is_string() && [&] {
+                    const std::string a = p["avatar"].get<std::string>();
+                    for (int i = 0; i < 16; ++i) {
+                        if (a == "avatar_" + std::to_string(i)) {
+                            return true;
+                        }
+                    }
+                    return false;
+                }();
+                if (known) {
+                    s.avatar = p["avatar"].get<std::string>();
+                } else {
+                    w.push_back("profile.avatar must be one of avatar_0 to avatar_15");
+                }
+            }
             if (p.contains("startCoins")) {
                 if (p["startCoins"].is_number_integer() && p["startCoins"].get<int64_t>() >= 0) {
                     s.profile.startCoins = p["startCoins"].get<int64_t>();
@@ -88,10 +104,12 @@ ShellSettings ShellSettings::FromJson(const json& j, std::vector<std::string>& w
 }
 
 json ShellSettings::ToJson() const {
-    return json{{"profile", {{"displayName", profile.displayName}, {"startCoins", profile.startCoins}}},
-                {"ads", ads.ToJson()},
-                {"room", {{"server", room.server}, {"appId", room.appId}}},
-                {"app", {{"productName", app.productName}, {"storePage", app.storePage}}}};
+    return json{
+        {"profile",
+         {{"displayName", profile.displayName}, {"startCoins", profile.startCoins}, {"avatar", avatar}}},
+        {"ads", ads.ToJson()},
+        {"room", {{"server", room.server}, {"appId", room.appId}}},
+        {"app", {{"productName", app.productName}, {"storePage", app.storePage}}}};
 }
 
 ShellSettings ShellSettings::LoadOrCreate(const std::string& path) {

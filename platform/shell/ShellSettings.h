@@ -12,7 +12,7 @@ namespace shell {
 // The installation's settings, from settings.json in the data directory:
 //
 //   {
-//     "profile": { "displayName": "Player", "startCoins": 5000 },
+//     "profile": { "displayName": "Player", "startCoins": 5000, "avatar": "avatar_0" },
 //     "ads": {
 //       "enabled": true,
 //       "networkA": { "bannerId": "...", "interstitialId": "...", "rewardId": "...",
@@ -46,6 +46,7 @@ bool IsServerAddress(const std::string& address);
 
 struct ShellSettings {
     ProfileDefaults profile;
+    std::string avatar = "avatar_0";  // the player's picture: "avatar_0" to "avatar_15"
     adnet::AdSettings ads;
     RoomSettings room;
     AppInfo app;
