@@ -7,6 +7,7 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Wiring.h"
 #include "platform/shell/ShellState.h"
 
 AdHandler* AdHandler::Instance = nullptr;
@@ -32,6 +33,7 @@ void AdHandler::OnCreate() {
         return;
     }
     Instance = this;
+    music_ = engine::Wiring::Get<engine::AudioSource>(object());
     // Its handlers exist from creation, so a request made before the first frame finds them.
     bannerAdHandler = std::make_unique<BannerAdHandler>();
     interstitialAdHandler = std::make_unique<InterstitialAdHandler>();
@@ -105,7 +107,8 @@ bool AdHandler::isRewardAdLoaded() const {
 }
 
 void AdHandler::OnAdReward() {
-    ShellState::Instance().profile.AddCoins(ShellState::rewardForVideoAd);
+    ShellState::Instance().profile.AddCoins(ShellState::rewardForVideoAd,
+                                            {shell::CoinReason::VideoReward, {}, {}});
 }
 
 void AdHandler::OnAdFaild() {
@@ -113,7 +116,7 @@ void AdHandler::OnAdFaild() {
 }
 
 void AdHandler::OnUpdate() {
-    auto* music = object().Get<engine::AudioSource>();
+    engine::AudioSource* music = music_;
     if (!music) {
         return;
     }

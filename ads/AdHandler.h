@@ -9,6 +9,10 @@
 #include "ads/RewardAdHandler.h"
 #include "platform/engine/Component.h"
 
+namespace engine {
+class AudioSource;
+}
+
 // The app-wide ad manager on ad network A: banner, interstitials (at most one per 30 seconds) and rewarded
 // videos that pay coins through the profile store. It also plays the menu music (the AudioSource on its
 // object) while "MenuScene" is active. The menu scene carries it; the first one lives for the whole run,
@@ -58,4 +62,5 @@ protected:
 
 private:
     bool removed_ = false;
+    engine::AudioSource* music_ = nullptr;  // the menu music, on the same object
 };

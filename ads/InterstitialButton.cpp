@@ -2,16 +2,18 @@
 
 #include "platform/ads/DemoInterstitialScreen.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/Wiring.h"
 
 InterstitialButton::InterstitialButton() {
     RegisterMethod("ShowInterstitial", [this] { ShowInterstitial(); });
 }
 
+void InterstitialButton::OnCreate() {
+    screen_ = engine::Wiring::FindFirst<adnet::DemoInterstitialScreen>(*this);
+}
+
 void InterstitialButton::ShowInterstitial() {
-    if (auto* screen = engine().FindFirst<adnet::DemoInterstitialScreen>()) {
-        screen->ShowInterstitial();
-    } else {
-        engine::Log::Warning("InterstitialButton: no demonstration screen in this scene");
+    if (screen_) {
+        screen_->ShowInterstitial();
     }
 }

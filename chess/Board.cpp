@@ -6,15 +6,18 @@
 #include "chess/GamePlayManager.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Image.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Text.h"
 #include "platform/engine/Tween.h"
+#include "platform/engine/Wiring.h"
 
 namespace Chess {
 
 void Board::OnCreate() {
     instance = this;
+    engine::Wiring::Require(*this, AllPlayers, "AllPlayers");
+    engine::Wiring::Require(*this, cellTemplate, "cellTemplate");
+    engine::Wiring::Require(*this, DisableClick, "DisableClick");
 }
 
 void Board::OnDestroy() {
@@ -24,7 +27,7 @@ void Board::OnDestroy() {
 }
 
 void Board::OnStart() {
-    if (auto* r = object().Get<engine::SpriteRenderer>()) {
+    if (auto* r = engine::Wiring::Get<engine::SpriteRenderer>(object())) {
         r->SetEnabled(true);
     }
     isKilling = false;
@@ -68,10 +71,8 @@ void Board::Initiate() {
             cell->y = i;
             cell->didMove = false;
             std::string anchorName = std::to_string(j) + std::to_string(i);
-            if (engine::Object* anchor = engine().FindIncludingInactive(anchorName)) {
+            if (engine::Object* anchor = engine::Wiring::SceneObject(*this, anchorName)) {
                 o->SetPosition(anchor->position());
-            } else {
-                engine::Log::Warning("Chess board: no square named " + anchorName);
             }
             AllPieces[i][j] = cell;
         }
@@ -271,13 +272,8 @@ void Board::SetSelectedColor(Cell* go, bool e) {
 }
 
 void Board::Highlight(Cell* go, const std::string& str, bool on) {
-    if (!go) {
-        return;
-    }
-    if (engine::Object* child = go->object().Child(str)) {
-        if (auto* r = child->Get<engine::SpriteRenderer>()) {
-            r->SetEnabled(on);
-        }
+    if (go) {
+        go->ShowMark(str, on);
     }
 }
 

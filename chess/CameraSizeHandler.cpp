@@ -3,6 +3,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SpriteRenderer.h"
+#include "platform/engine/Wiring.h"
 
 namespace Chess {
 
@@ -19,7 +20,8 @@ float CameraSizeHandler::FittedSize(float w, float h, float screenRatio) {
 
 void CameraSizeHandler::OnStart() {
     engine::Camera* camera = engine().mainCamera();
-    if (!camera || !containerSpriteRenderer || engine().screenHeight() <= 0) {
+    if (!engine::Wiring::Require(*this, containerSpriteRenderer, "containerSpriteRenderer") || !camera ||
+        engine().screenHeight() <= 0) {
         return;
     }
     engine::Vec3 scale = containerSpriteRenderer->object().lossyScale();

@@ -3,10 +3,41 @@
 #include <nlohmann/json.hpp>
 
 #include "chess/GamePlayManager.h"
+#include "platform/engine/Collider2D.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SpriteRenderer.h"
+#include "platform/engine/Wiring.h"
 
 namespace Chess {
+
+void Cell::OnCreate() {
+    renderer_ = engine::Wiring::Get<engine::SpriteRenderer>(object());
+    collider_ = engine::Wiring::Get<engine::Collider2D>(object());
+    for (auto [mark, name] : {std::pair{&cellMask_, "CellMask"}, std::pair{&killMask_, "KillMask"},
+                              std::pair{&frameMask_, "FrameMask"}}) {
+        mark->object = engine::Wiring::Child(object(), name);
+        mark->renderer = mark->object ? engine::Wiring::Get<engine::SpriteRenderer>(*mark->object) : nullptr;
+    }
+}
+
+Cell::Mark* Cell::MarkNamed(const std::string& name) {
+    if (name == "CellMask") {
+        return &cellMask_;
+    }
+    if (name == "KillMask") {
+        return &killMask_;
+    }
+    if (name == "FrameMask") {
+        return &frameMask_;
+    }
+    return nullptr;
+}
+
+void Cell::ShowMark(const std::string& mark, bool on) {
+    if (Mark* m = MarkNamed(mark); m && m->renderer) {
+        m->renderer->SetEnabled(on);
+    }
+}
 
 void Cell::State(eState value) {
     state = value;
@@ -122,21 +153,20 @@ const char* Cell::KindWord(eType kind) {
 }
 
 void Cell::SetPicture(const std::string& sprite) {
-    if (auto* r = object().Get<engine::SpriteRenderer>()) {
-        r->sprite = sprite;
+    if (renderer_) {
+        renderer_->sprite = sprite;
     }
 }
 
 std::string Cell::Picture() const {
-    auto* r = object().Get<engine::SpriteRenderer>();
-    return r ? r->sprite : std::string();
+    return renderer_ ? renderer_->sprite : std::string();
 }
 
 void Cell::ShowChild(const char* name) {
-    if (engine::Object* child = object().Child(name)) {
-        child->SetActive(true);
-        if (auto* r = child->Get<engine::SpriteRenderer>()) {
-            r->SetEnabled(true);
+    if (Mark* m = MarkNamed(name); m && m->object) {
+        m->object->SetActive(true);
+        if (m->renderer) {
+            m->renderer->SetEnabled(true);
         }
     }
 }

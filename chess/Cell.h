@@ -6,8 +6,10 @@
 #include "platform/engine/Component.h"
 
 namespace engine {
+class Collider2D;
 class Object;
-}
+class SpriteRenderer;
+}  // namespace engine
 
 namespace Chess {
 
@@ -62,14 +64,31 @@ public:
     // Sets the cell's own picture.
     void SetPicture(const std::string& sprite);
     std::string Picture() const;
+    // Draws or hides the picture of one of the marks "CellMask", "KillMask" and "FrameMask".
+    void ShowMark(const std::string& mark, bool on);
+    const engine::Collider2D* collider() const { return collider_; }
 
     const char* TypeName() const override { return "Cell"; }
     void DumpFields(nlohmann::json& out) const override;
     // Real input reaches the cell through its collider; the game flow hit-tests the release point.
     void OnPointerUp(const engine::Pointer& pointer) override;
 
+protected:
+    void OnCreate() override;
+
 private:
+    // A mark over the cell: a child object and its picture.
+    struct Mark {
+        engine::Object* object = nullptr;
+        engine::SpriteRenderer* renderer = nullptr;
+    };
+    Mark* MarkNamed(const std::string& name);
     void ShowChild(const char* name);
+
+    // Found when the cell is created.
+    engine::SpriteRenderer* renderer_ = nullptr;
+    engine::Collider2D* collider_ = nullptr;
+    Mark cellMask_, killMask_, frameMask_;
 };
 
 }  // namespace Chess

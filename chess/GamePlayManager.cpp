@@ -6,21 +6,23 @@
 #include "chess/Board.h"
 #include "chess/Cell.h"
 #include "chess/SFXController.h"
-#include "online_chess/MultiplayerRoomWatingChess.h"
+#include "handover/ChessRoom.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Text.h"
+#include "platform/engine/Wiring.h"
 #include "platform/room/RoomClient.h"
 #include "platform/shell/ShellState.h"
+#include "platform/shell/Stakes.h"
 #include "services/RandomName.h"
 #include "services/StoredSettings.h"
 
 namespace Chess {
 
-using WaitingRoom = MultiPlayerChess::MultiplayerRoomWatingChess;
+using WaitingRoom = handover::ChessRoomHandOver;
 
 namespace {
 
@@ -59,6 +61,26 @@ GamePlayManager::GamePlayManager() {
 
 void GamePlayManager::OnCreate() {
     instance = this;
+    using engine::Wiring;
+    Wiring::Require(*this, thisGame, "thisGame");
+    Wiring::Require(*this, boardTemplate, "boardTemplate");
+    Wiring::Require(*this, audio, "audio");
+    Wiring::Require(*this, timeText, "timeText");
+    Wiring::Require(*this, checkedTxt, "checkedTxt");
+    Wiring::Require(*this, coinTxt, "coinTxt");
+    Wiring::Require(*this, winnerName, "winnerName");
+    Wiring::Require(*this, winnerCaption, "winnerCaption");
+    Wiring::Require(*this, ParentPanel, "ParentPanel");
+    Wiring::Require(*this, VictoryPanel, "VictoryPanel");
+    Wiring::Require(*this, victoryPanel2, "victoryPanel2");
+    Wiring::Require(*this, SettingPanel, "SettingPanel");
+    Wiring::Require(*this, ExitPanel, "ExitPanel");
+    Wiring::Require(*this, p1, "p1");
+    Wiring::Require(*this, p2, "p2");
+    Wiring::Require(*this, victoy, "victoy");
+    Wiring::Require(*this, WinnerObject, "WinnerObject");
+    Wiring::Require(*this, WinnerText, "WinnerText");
+    Wiring::Require(*this, Music, "Music");
 }
 
 void GamePlayManager::OnDestroy() {
@@ -109,10 +131,10 @@ void GamePlayManager::StopLoop() {
 void GamePlayManager::SetUpGame() {
     PlayLoop();
     // A two-player game takes no stake; a game against the computer takes the waiting room's, if one ran.
+    // Each game is a match of its own: a new game after this one stakes again.
     stake_ = (!Mode && WaitingRoom::Instance) ? WaitingRoom::Instance->payout : 0;
-    if (stake_ > 0) {
-        ShellState::Instance().profile.SubtractCoins(stake_);
-    }
+    match_ = shell::NewMatchId();
+    shell::TakeStake(ShellState::Instance().profile, match_, stake_);
     isEnd = false;
     if (checkedTxt) {
         checkedTxt->text.clear();
@@ -207,7 +229,7 @@ void GamePlayManager::HandleTap(engine::Vec3 world) {
             if (!cell || !cell->object().activeInHierarchy()) {
                 continue;
             }
-            auto* collider = cell->object().Get<engine::Collider2D>();
+            const engine::Collider2D* collider = cell->collider();
             if (collider && collider->Contains(world)) {
                 hit = cell;
             }
@@ -343,7 +365,7 @@ void GamePlayManager::ShowCaptured(std::vector<engine::Object*>& row, int& count
     // A row has a slot for every piece a side can lose; anything beyond is counted but not drawn.
     if (counter >= 0 && counter < static_cast<int>(row.size()) && row[counter]) {
         engine::Object* slot = row[counter];
-        if (auto* image = slot->Get<engine::Image>()) {
+        if (auto* image = engine::Wiring::Get<engine::Image>(*slot)) {
             image->sprite = picture;
             image->color = {1, 1, 1, 1};
         }
@@ -388,9 +410,7 @@ void GamePlayManager::SetWinner() {
                 WaitingRoom::ainame.empty() ? ShellState::Instance().nameMy : WaitingRoom::ainame;
             if (winnerName)
                 winnerName->text = name;
-            if (stake_ > 0) {
-                ShellState::Instance().profile.AddCoins(2LL * stake_);
-            }
+            shell::PayPayout(ShellState::Instance().profile, match_, 2LL * stake_);
             if (coinTxt)
                 coinTxt->text = coins;
             ShowResult(BlackKing, YouWon, YouWonCaption);

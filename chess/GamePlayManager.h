@@ -166,6 +166,7 @@ private:
     bool tapPending_ = false;
     engine::Vec3 tapAt_;
     int stake_ = 0;
+    std::string match_;  // the match the stake was taken for; its payout carries it too
 };
 
 }  // namespace Chess

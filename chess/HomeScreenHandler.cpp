@@ -8,6 +8,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Wiring.h"
 #include "services/StoredSettings.h"
 
 namespace Chess {
@@ -34,6 +35,14 @@ HomeScreenHandler::HomeScreenHandler() {
     RegisterMethod("NoBtnClicked", [this] { NoBtnClicked(); });
     RegisterMethod("YesBtnClicked", [this] { YesBtnClicked(); });
     RegisterMethod("MusicClicked", [this] { MusicClicked(); });
+}
+
+void HomeScreenHandler::OnCreate() {
+    engine::Wiring::Require(*this, ModeSelection, "ModeSelection");
+    engine::Wiring::Require(*this, CategorySelection, "CategorySelection");
+    engine::Wiring::Require(*this, setting_panel, "setting_panel");
+    engine::Wiring::Require(*this, ExitPanel, "ExitPanel");
+    engine::Wiring::Require(*this, Music, "Music");
 }
 
 void HomeScreenHandler::OnStart() {

@@ -47,6 +47,7 @@ public:
     const char* TypeName() const override { return "HomeScreenHandler"; }
 
 protected:
+    void OnCreate() override;
     void OnStart() override;
     void OnUpdate() override;
 };

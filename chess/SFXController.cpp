@@ -3,6 +3,7 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Preferences.h"
+#include "platform/engine/Wiring.h"
 #include "services/StoredSettings.h"
 
 namespace Chess {
@@ -25,7 +26,7 @@ void SFXController::OnStart() {
     if (duplicate_) {
         return;
     }
-    audioSource = object().Get<engine::AudioSource>();
+    audioSource = engine::Wiring::Get<engine::AudioSource>(object());
     ClickSound = "click_v1";
     CheckMateSnd = "CheckMate";
     CheckSnd = "Check";

@@ -10,8 +10,8 @@
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
 #include "platform/harness/ScriptRunner.h"
-#include "platform/room/EnetClient.h"
 #include "platform/room/Log.h"
+#include "platform/room/NetworkClient.h"
 #include "platform/room/RoomClient.h"
 #include "platform/shell/ShareSheet.h"
 #include "scenes/AllScenes.h"
@@ -76,7 +76,7 @@ bool ClientApp::Init(std::string& error) {
 
 void ClientApp::ConnectRoomService() {
     // The real room service over the network; the menu connects to the server of the settings.
-    net_ = std::make_unique<room::EnetClient>();
+    net_ = room::CreateNetworkClient();
     room::SetClient(net_.get());
     roomCallbacks_ = std::make_unique<ShellRoomCallbacks>(*engine_);
     roomCallbacks_->Attach(*net_);

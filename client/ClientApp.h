@@ -11,7 +11,7 @@
 #include "platform/render/Renderer.h"
 
 namespace room {
-class EnetClient;
+class RoomClient;
 }
 
 namespace client {
@@ -62,7 +62,7 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<render::Renderer> renderer_;
     std::unique_ptr<harness::Driver> driver_;
-    std::unique_ptr<room::EnetClient> net_;
+    std::unique_ptr<room::RoomClient> net_;
     std::unique_ptr<ShellRoomCallbacks> roomCallbacks_;
 };
 

@@ -1,5 +1,6 @@
 #include "client/ShellRoomCallbacks.h"
 
+#include "online_chess/MultiplayerRoomWatingChess.h"
 #include "online_snl/MultiPlayerGameSelection.h"
 #include "online_snl/MultiplayerRoomWaiting.h"
 #include "platform/engine/Engine.h"
@@ -63,6 +64,9 @@ void ShellRoomCallbacks::Perform(RoutedCall call) {
             }
             return;
         case RoutedCall::ChessCheckPlayer:
+            if (auto* waiting = engine_.FindFirst<MultiPlayerChess::MultiplayerRoomWatingChess>()) {
+                waiting->CheckPlayer();
+            }
             return;
     }
 }

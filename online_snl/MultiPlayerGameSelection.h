@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "handover/OnlineSelection.h"
 #include "platform/engine/Component.h"
 #include "platform/room/RoomListener.h"
 
@@ -20,8 +21,9 @@ class RoomClient;
 // room is joined, and shares the invitation. Lives in the menu.
 class MultiPlayerGameSelection : public engine::Component, public room::RoomListener {
 public:
-    // "", "1", "2", "3", "SnlPrivateRoom", "ChessPrivateRoom" (or the shell's "Ludo").
-    static inline std::string gameSelectedName;
+    // "", "1", "2", "3", "SnlPrivateRoom", "ChessPrivateRoom" (or the shell's "Ludo"); kept in the hand-over
+    // record, so the chess screens read it too.
+    static inline std::string& gameSelectedName = handover::OnlineSelectionHandOver::gameSelectedName;
     static inline MultiPlayerGameSelection* Instance = nullptr;
 
     // The room names, for a drawn integer.

@@ -1,10 +1,12 @@
 #include "online_snl/MultiplayerRoomWaiting.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "ads/AdHandler.h"
+#include "handover/SnlSelection.h"
 #include "online_snl/MultiPlayerGameSelection.h"
-#include "online_snl/WaitingRoomEvents.h"
+#include "online_snl/SnlRoomEvents.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
@@ -12,8 +14,11 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Text.h"
+#include "platform/engine/Wiring.h"
+#include "platform/online/RoomListenerComponent.h"
 #include "platform/room/RoomClient.h"
 #include "platform/shell/ShareSheet.h"
+#include "platform/shell/Stakes.h"
 
 namespace {
 
@@ -39,14 +44,6 @@ const char* TableName(ShellState::TableType t) {
     }
 }
 
-engine::Object* Named(engine::Engine& e, const char* name) {
-    engine::Object* o = e.FindIncludingInactive(name);
-    if (!o) {
-        engine::Log::Error(std::string("Waiting room: the scene has no \"") + name + "\"");
-    }
-    return o;
-}
-
 void SetSprite(engine::Object* o, const std::string& sprite) {
     if (o) {
         if (auto* image = o->Get<engine::Image>()) {
@@ -55,8 +52,21 @@ void SetSprite(engine::Object* o, const std::string& sprite) {
     }
 }
 
+void SetInteractable(engine::Object* o, bool on) {
+    if (o) {
+        if (auto* b = o->Get<engine::Button>()) {
+            b->interactable = on;
+        }
+    }
+}
+
 bool IsPrivate() {
     return MultiPlayerGameSelection::gameSelectedName == "SnlPrivateRoom";
+}
+
+int PlayerCount() {
+    const room::RoomInfo* r = room::Client().CurrentRoom();
+    return r ? r->PlayerCount() : 0;
 }
 
 }  // namespace
@@ -68,64 +78,11 @@ MultiplayerRoomWaiting::MultiplayerRoomWaiting() {
     RegisterMethod("ShareClick", [this] { ShareClick(); });
 }
 
-MultiplayerRoomWaiting::~MultiplayerRoomWaiting() {
-    Listen(false);
-    if (Instance == this) {
-        Instance = nullptr;
-    }
-}
-
-void MultiplayerRoomWaiting::ResetHandOver() {
-    Instance = nullptr;
-    kept_.reset();
-    isAi = false;
-    selectAiSprite.clear();
-    playerSprite.clear();
-    currentBoardSelected = 0;
-    currentPatternSelected = 0;
-    matchId.clear();
-}
-
-void MultiplayerRoomWaiting::OnEnable() {
-    Listen(true);
-}
-
-void MultiplayerRoomWaiting::OnDisable() {
-    Listen(false);
-}
-
-void MultiplayerRoomWaiting::OnDestroy() {
-    Listen(false);
-    if (Instance != this) {
-        return;
-    }
-    // The game scenes read the mode, the stake and the pattern after this scene is gone.
-    auto copy = std::make_unique<MultiplayerRoomWaiting>();
-    copy->GameType = GameType;
-    copy->payout = payout;
-    copy->MultiplayerSnlPatter = MultiplayerSnlPatter;
-    copy->str_snlPattern = str_snlPattern;
-    kept_ = std::move(copy);
-    Instance = kept_.get();
-}
-
-void MultiplayerRoomWaiting::Listen(bool on) {
-    if (on && !listening_) {
-        client_ = &room::Client();
-        client_->AddListener(this);
-        listening_ = true;
-    } else if (!on && listening_) {
-        if (client_) {
-            client_->RemoveListener(this);
-        }
-        client_ = nullptr;
-        listening_ = false;
-    }
+void MultiplayerRoomWaiting::Publish() {
+    Instance = handover::SnlRoom{GameType, payout, MultiplayerSnlPatter, match_};
 }
 
 void MultiplayerRoomWaiting::OnStart() {
-    Instance = this;
-    kept_.reset();
     board_all = {0, 1, 2, 3, 1, 2, 3, 0};
     if (AdHandler::Instance) {
         AdHandler::Instance->ShowInterstitialAd();
@@ -139,7 +96,10 @@ void MultiplayerRoomWaiting::OnStart() {
     rooms.SetAutomaticallySyncScene(true);
     const std::string property = MultiPlayerGameSelection::gameSelectedName + ModeName(state.mode) +
                                  TableName(state.type) + "_" + std::to_string(state.payoutCoins);
-    GameType = state.mode;
+    GameType = static_cast<handover::GameMode>(state.mode);
+    if (engine::Wiring::Require(*this, listener, "listener")) {
+        listener->onEvent = [this](const room::EventData& e) { OnRoomEvent(e); };
+    }
     if (IsPrivate()) {
         if (selectMode[0]) {
             selectMode[0]->SetActive(false);
@@ -149,13 +109,13 @@ void MultiplayerRoomWaiting::OnStart() {
         }
         rooms.SetCustomProperties({{"snl", room::Value(property)}});
         const std::string name = rooms.CurrentRoom() ? rooms.CurrentRoom()->name : "";
-        if (engine::Object* id = Named(engine(), "RoomId")) {
-            if (auto* text = id->Get<engine::Text>()) {
+        if (engine::Object* id = engine::Wiring::SceneObject(*this, "RoomId")) {
+            if (auto* text = engine::Wiring::Get<engine::Text>(*id)) {
                 text->text = name.substr(0, name.find('_'));
             }
         }
         playerSprite.assign(2, "");
-        engine::Object* play = Named(engine(), "Play");
+        engine::Object* play = engine::Wiring::SceneObject(*this, "Play");
         if (rooms.IsMasterClient()) {
             currentBoardSelected = board_all[engine::Random::Range(0, 7)];
             MultiplayerSnlPatter.clear();
@@ -174,19 +134,20 @@ void MultiplayerRoomWaiting::OnStart() {
             selectMode[1]->SetActive(false);
         }
     }
+    Publish();
     CheckPlayer();
 }
 
 void MultiplayerRoomWaiting::FillPattern() {
-    while (MultiplayerSnlPatter.size() < static_cast<size_t>(snlwaiting::kPatternLength)) {
-        // The table is 0 to 19; its last entry is never drawn.
-        int32_t j = engine::Random::Range(0, snlwaiting::kPoolSize - 1);
+    while (MultiplayerSnlPatter.size() < static_cast<size_t>(SNLMain::BoardPattern::kPieces)) {
+        // An index into the table 0 to 19, whose last entry is never drawn.
+        int32_t j = engine::Random::Range(0, SNLMain::BoardPattern::kDrawnFrom);
         if (std::find(MultiplayerSnlPatter.begin(), MultiplayerSnlPatter.end(), j) ==
             MultiplayerSnlPatter.end()) {
             MultiplayerSnlPatter.push_back(j);
         }
     }
-    str_snlPattern = snlwaiting::PatternText(MultiplayerSnlPatter);
+    str_snlPattern = SNLMain::PatternText(MultiplayerSnlPatter);
 }
 
 engine::Image* MultiplayerRoomWaiting::SlotImage(size_t slot) const {
@@ -206,20 +167,18 @@ void MultiplayerRoomWaiting::Found(engine::Object* slot) {
 
 void MultiplayerRoomWaiting::SendAvatar() {
     room::RoomClient& rooms = room::Client();
-    rooms.RaiseEvent(snlwaiting::kAvatarEvent,
-                     snlwaiting::Encode(snlwaiting::AvatarEvent{rooms.LocalPlayer().actorNumber - 1,
-                                                                ShellState::Instance().avatarMy}));
+    SNLMain::Send(rooms,
+                  SNLMain::AvatarShown{rooms.LocalPlayer().actorNumber - 1, ShellState::Instance().avatarMy});
 }
 
 void MultiplayerRoomWaiting::SendBoard() {
-    room::Client().RaiseEvent(snlwaiting::kBoardEvent, snlwaiting::Encode(snlwaiting::BoardEvent{
-                                                           currentBoardSelected, str_snlPattern}));
+    SNLMain::Send(room::Client(), SNLMain::BoardPattern{currentBoardSelected, MultiplayerSnlPatter});
 }
 
 void MultiplayerRoomWaiting::CheckPlayer() {
     const std::string& game = MultiPlayerGameSelection::gameSelectedName;
     room::RoomClient& rooms = room::Client();
-    const int count = rooms.CurrentRoom() ? rooms.CurrentRoom()->PlayerCount() : 0;
+    const int count = PlayerCount();
     if (game == "1") {
         for (size_t i = 0; i < selectedMode.size(); ++i) {
             if (selectedMode[i]) {
@@ -236,17 +195,16 @@ void MultiplayerRoomWaiting::CheckPlayer() {
     if (!IsPrivate()) {
         return;  // "2": the four slots stay as the scene shows them
     }
+    if (playerSprite.size() < 2) {
+        playerSprite.resize(2);
+    }
     const std::string& avatar = ShellState::Instance().avatarMy;
-    engine::Object* play = Named(engine(), "Play");
-    engine::Object* p1 = Named(engine(), "p1");
-    engine::Object* p2 = Named(engine(), "p2");
+    engine::Object* play = engine::Wiring::SceneObject(*this, "Play");
+    engine::Object* p1 = engine::Wiring::SceneObject(*this, "p1");
+    engine::Object* p2 = engine::Wiring::SceneObject(*this, "p2");
     if (count == 2) {
         if (rooms.IsMasterClient()) {
-            if (play) {
-                if (auto* b = play->Get<engine::Button>()) {
-                    b->interactable = true;
-                }
-            }
+            SetInteractable(play, true);
             SendBoard();
             SendAvatar();
             SetSprite(p1, avatar);
@@ -258,44 +216,30 @@ void MultiplayerRoomWaiting::CheckPlayer() {
         }
         Found(p2);
     } else if (rooms.IsMasterClient()) {
-        if (play) {
-            if (auto* b = play->Get<engine::Button>()) {
-                b->interactable = false;
-            }
-        }
+        SetInteractable(play, false);
         SetSprite(p1, avatar);
         SetSprite(p2, loading);
     }
 }
 
-void MultiplayerRoomWaiting::OnEvent(const room::EventData& event) {
-    std::string error;
-    if (event.code == snlwaiting::kBoardEvent) {
-        auto board = snlwaiting::DecodeBoard(event.content, error);
-        if (!board) {
-            engine::Log::Error("Waiting room: type error: " + error);
-            return;
+void MultiplayerRoomWaiting::OnRoomEvent(const room::EventData& event) {
+    const online::Roles roles = online::RolesOf(room::Client());
+    if (event.code == SNLMain::BoardPattern::kCode) {
+        // A refused board (wrong shape, a pattern that is not 15 distinct pieces of the pool) changes
+        // nothing.
+        if (auto board = SNLMain::DecodeBoardPattern(event, roles)) {
+            currentBoardSelected = board->board;
+            MultiplayerSnlPatter = board->pattern;
+            str_snlPattern = event.content[1].AsString();
+            Publish();
         }
-        std::vector<int32_t> pattern = snlwaiting::ParsePattern(board->pattern);
-        if (std::string problem = snlwaiting::PatternProblem(pattern); !problem.empty()) {
-            engine::Log::Error("Waiting room: event 15 refused: " + problem);
-            return;
-        }
-        if (board->board < 0 || board->board > 3) {
-            engine::Log::Error("Waiting room: event 15 refused: board " + std::to_string(board->board));
-            return;
-        }
-        currentBoardSelected = board->board;
-        str_snlPattern = board->pattern;
-        MultiplayerSnlPatter = std::move(pattern);
         return;
     }
-    if (event.code != snlwaiting::kAvatarEvent) {
+    if (event.code != SNLMain::AvatarShown::kCode) {
         return;
     }
-    auto avatar = snlwaiting::DecodeAvatar(event.content, error);
+    auto avatar = SNLMain::DecodeAvatarShown(event, roles);
     if (!avatar) {
-        engine::Log::Error("Waiting room: type error: " + error);
         return;
     }
     std::string sprite = RandomAvatar();
@@ -305,18 +249,20 @@ void MultiplayerRoomWaiting::OnEvent(const room::EventData& event) {
             break;
         }
     }
-    SetImg(avatar->index, sprite);
-    // The other device may not have listened yet when our first avatar (and board) went out: answer once,
-    // with the same events, so both screens show both players.
-    room::RoomClient& rooms = room::Client();
-    if (!answered_ && rooms.CurrentRoom() && rooms.CurrentRoom()->PlayerCount() == 2) {
+    SetImg(avatar->playerIndex, sprite);
+    // The other device may not have listened yet when our first avatar (and board) went out: answer the first
+    // one we receive with the same events, so both screens show both players; a device that stopped
+    // listening ignores the answer.
+    if (!answered_ && PlayerCount() == 2) {
         answered_ = true;
-        if (rooms.IsMasterClient()) {
+        if (room::Client().IsMasterClient()) {
             SendBoard();
         }
         SendAvatar();
     }
-    Listen(false);
+    if (listener) {
+        listener->StopListening();
+    }
 }
 
 std::string MultiplayerRoomWaiting::RandomAvatar() const {
@@ -329,7 +275,7 @@ std::string MultiplayerRoomWaiting::RandomAvatar() const {
 }
 
 void MultiplayerRoomWaiting::SetImg(int index, const std::string& sprite) {
-    SetSprite(engine().FindIncludingInactive(index != 0 ? "p2" : "p1"), sprite);
+    SetSprite(engine::Wiring::SceneObject(*this, index != 0 ? "p2" : "p1"), sprite);
     if (playerSprite.size() < 2) {
         playerSprite.resize(2);
     }
@@ -344,7 +290,9 @@ void MultiplayerRoomWaiting::StartGame() {
 }
 
 void MultiplayerRoomWaiting::LeaveGame() {
-    Listen(false);
+    if (listener) {
+        listener->StopListening();
+    }
     room::Client().LeaveRoom(true);
     engine().LoadScene("MenuScene");
 }
@@ -382,15 +330,15 @@ void MultiplayerRoomWaiting::OnUpdate() {
     if (timer < kRandomTableSeconds) {
         return;
     }
+    // The room's player count is not consulted: the table goes to computer players.
     isMaxPlayer = true;
     isAi = true;
     room::RoomClient& rooms = room::Client();
     rooms.SetRoomOpen(false);
     rooms.SetRoomVisible(false);
-    ShellState& state = ShellState::Instance();
-    matchId = (rooms.CurrentRoom() ? rooms.CurrentRoom()->name : std::string("table")) + "-" +
-              state.backendId + "-" + std::to_string(engine().FrameCount());
-    state.profile.SubtractCoins(state.payoutCoins, {shell::CoinReason::Stake, matchId, ""});
+    match_ = shell::NewMatchId();
+    shell::TakeStake(ShellState::Instance().profile, match_, ShellState::Instance().payoutCoins);
+    Publish();
     StartRoutine(SeatingRoutine());
 }
 
@@ -422,9 +370,7 @@ engine::Routine MultiplayerRoomWaiting::SceneRoutine() {
     if (!name) {
         co_return;
     }
-    if (selectComputerGame) {
-        selectComputerGame(name);
-    }
+    handover::SnlSelectionHandOver::gameSelection = handover::SnlSelection{name, true};
     ShellState& state = ShellState::Instance();
     state.profile.UpdateUserData({{"GamesPlayed", std::to_string(state.profile.GetPlayedGamesCount() + 1)}});
     currentBoardSelected = board_all[engine::Random::Range(0, 7)];
@@ -440,5 +386,5 @@ void MultiplayerRoomWaiting::DumpFields(nlohmann::json& out) const {
     out["pattern"] = str_snlPattern;
     out["board"] = currentBoardSelected;
     out["playerSprite"] = playerSprite;
-    out["listening"] = listening_;
+    out["listening"] = listener && listener->IsListening();
 }

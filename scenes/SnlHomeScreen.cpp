@@ -1,7 +1,7 @@
 // "Scene_HomeScreen": the choice of a Snakes and Ladders game on this device.
 #include <algorithm>
 
-#include "online_snl/MultiplayerRoomWaiting.h"
+#include "handover/SnlRoom.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Random.h"
@@ -52,7 +52,7 @@ void BuildSnlHomeScreen(engine::Engine& e) {
             selection->SelectGame(game);
             selection->SelectAI(computers);
             if (computers) {
-                MultiplayerRoomWaiting::selectAiSprite = ComputerGameAvatars(game[0] - '0');
+                handover::SnlRoomHandOver::selectAiSprite = ComputerGameAvatars(game[0] - '0');
             }
             e.LoadScene("Scene_GamePlay_AI");
         };

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs when they are missing, then configures and builds.
-# Quiet when there is nothing to do. Usage: scripts/setup.sh [--sanitize] [--build-dir DIR]
-# (--sanitize builds with AddressSanitizer and UndefinedBehaviorSanitizer, without the benchmarks)
+# Quiet when there is nothing to do. Usage: scripts/setup.sh [--sanitize] [--werror] [--build-dir DIR]
+# (--sanitize builds with AddressSanitizer and UndefinedBehaviorSanitizer, without the benchmarks;
+# --werror turns compiler warnings into errors, as CI builds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=build
 sanitize=OFF
+werror=OFF
 benchmarks=ON
 while (($#)); do
   case "$1" in
     --sanitize) sanitize=ON; benchmarks=OFF ;;
+    --werror) werror=ON ;;
     --build-dir) build_dir="$2"; shift ;;
-    -h|--help) sed -n '2,4p' "$0" | sed 's/^# //'; exit 0 ;;
+    -h|--help) sed -n '2,5p' "$0" | sed 's/^# //'; exit 0 ;;
     *) echo "setup.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -41,9 +44,10 @@ if ((${#missing[@]})); then
   fi
 fi
 
-if [ ! -f "$build_dir/build.ninja" ] || [ "$(grep -s '^BG_SANITIZE:' "$build_dir/CMakeCache.txt" | cut -d= -f2)" != "$sanitize" ]; then
+cached() { grep -s "^$1:" "$build_dir/CMakeCache.txt" | cut -d= -f2; }
+if [ ! -f "$build_dir/build.ninja" ] || [ "$(cached BG_SANITIZE)" != "$sanitize" ] || [ "$(cached BG_WERROR)" != "$werror" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBG_SANITIZE="$sanitize" \
-    -DBG_BENCHMARKS="$benchmarks" >/dev/null
+    -DBG_WERROR="$werror" -DBG_BENCHMARKS="$benchmarks" >/dev/null
 fi
 # Ninja shows progress while it works; "no work to do" is not news.
 set +e

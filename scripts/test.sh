@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test, then builds again with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test again. Exits non-zero on any failure. Usage: scripts/test.sh [ctest arguments, e.g. -R Chess]
+# every test again; both builds treat compiler warnings as errors. Exits non-zero on any failure.
+# Usage: scripts/test.sh [ctest arguments, e.g. -R Chess]
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -10,7 +11,7 @@ run_suite() {
   local dir=$1 label=$2
   shift 2
   echo "== $label: build"
-  if ! scripts/setup.sh --build-dir "$dir" $( [ "$label" = sanitizers ] && echo --sanitize ); then
+  if ! scripts/setup.sh --werror --build-dir "$dir" $( [ "$label" = sanitizers ] && echo --sanitize ); then
     echo "== $label: BUILD FAILED"
     return 1
   fi

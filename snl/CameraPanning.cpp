@@ -14,7 +14,7 @@ float CameraPanning::Clamped(float y) const {
 }
 
 void CameraPanning::OnStart() {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (gm && gm->currentPlayer >= 0 && gm->currentPlayer < static_cast<int>(gm->playersObject.size())) {
         currentPlayer = gm->playersObject[gm->currentPlayer];
     }

@@ -3,6 +3,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SpriteRenderer.h"
+#include "platform/engine/Wiring.h"
 
 namespace SNLMain {
 
@@ -17,7 +18,8 @@ float CameraSizeHandler::FittedSize(float boundsWidth, float boundsHeight, float
 }
 
 void CameraSizeHandler::OnStart() {
-    if (!camera || !containerSpriteRenderer) {
+    if (!engine::Wiring::Require(*this, camera, "camera") ||
+        !engine::Wiring::Require(*this, containerSpriteRenderer, "containerSpriteRenderer")) {
         return;
     }
     float screenRatio =

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Wiring.h"
 #include "snl/GameManager.h"
 #include "snl/PlayerScript.h"
 #include "snl/SnlMissedTimer.h"
@@ -52,8 +53,19 @@ std::vector<int32_t> DiceAnimatorController::MakeSixArray() {
     return table;
 }
 
+void DiceAnimatorController::OnCreate() {
+    anim = engine::Wiring::Get<engine::Animator>(object());
+    engine::Wiring::Require(*this, timer, "timer");
+}
+
+SnlMissedTimer* DiceAnimatorController::Ring() {
+    if (!ring_ && timer) {
+        ring_ = engine::Wiring::Get<SnlMissedTimer>(*timer);
+    }
+    return ring_;
+}
+
 void DiceAnimatorController::OnStart() {
-    anim = object().Get<engine::Animator>();
     SixArray = MakeSixArray();
     DiceArray = MakeDiceArray();
     if (anim) {
@@ -62,44 +74,38 @@ void DiceAnimatorController::OnStart() {
 }
 
 void DiceAnimatorController::StartInvoke() {
-    if (timer) {
-        if (auto* ring = timer->Get<SnlMissedTimer>()) {
-            ring->RestartTime();
-        }
+    if (SnlMissedTimer* ring = Ring()) {
+        ring->RestartTime();
     }
     Invoke("AfterCountdownOver", countdownSeconds);
 }
 
 void DiceAnimatorController::StopTimer() {
     CancelInvoke("AfterCountdownOver");
-    if (timer) {
-        if (auto* ring = timer->Get<SnlMissedTimer>()) {
-            ring->pause = true;
-            if (ring->timeImg) {
-                ring->timeImg->fillAmount = 1;
-            }
+    if (SnlMissedTimer* ring = Ring()) {
+        ring->pause = true;
+        if (ring->timeImg) {
+            ring->timeImg->fillAmount = 1;
         }
+    }
+    if (timer) {
         timer->SetActive(false);
     }
 }
 
 void DiceAnimatorController::StartRollDice() {
     StopTimer();
-    if (!anim) {
-        // Tapped before the die's start step (its first frame): the roll must still play.
-        anim = object().Get<engine::Animator>();
-    }
     if (anim) {
         anim->SetTrigger("Roll");
     }
-    if (GameManager* gm = GameManager::Instance; gm && gm->audio) {
+    if (GameManager* gm = GameManager::Running(); gm && gm->audio) {
         gm->audio->clip = gm->diceSound;
         gm->audio->Play();
     }
 }
 
 void DiceAnimatorController::RollDice() {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     PlayerScript* token = gm ? gm->CurrentToken() : nullptr;
     if (!token) {
         return;
@@ -138,13 +144,13 @@ void DiceAnimatorController::RewardAdRollDice() {
     if (anim) {
         anim->SetInteger("diceNo", 6);
     }
-    if (GameManager* gm = GameManager::Instance) {
+    if (GameManager* gm = GameManager::Running()) {
         gm->StartPlayerMove(6);
     }
 }
 
 void DiceAnimatorController::AfterCountdownOver() {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     PlayerScript* token = gm ? gm->CurrentToken() : nullptr;
     if (!token) {
         return;

@@ -16,6 +16,8 @@ namespace SNLMain {
 // A seat's die: plays the roll, draws the value from a table rich in sixes while the token waits on the
 // starting block and from one poor in sixes afterwards, never allows a third six in a row, and runs the
 // 7-second countdown.
+class SnlMissedTimer;
+
 class DiceAnimatorController : public engine::Component {
 public:
     DiceAnimatorController();
@@ -45,10 +47,16 @@ public:
     void DumpFields(nlohmann::json& out) const override;
 
 protected:
+    void OnCreate() override;
     void OnStart() override;
 
 private:
     void StopTimer();
+    // The countdown ring's component; looked up at first use, since the game controller starts the first
+    // countdown while the scene is still being created.
+    SnlMissedTimer* Ring();
+
+    SnlMissedTimer* ring_ = nullptr;
 };
 
 }  // namespace SNLMain

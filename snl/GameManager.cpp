@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/AdHandler.h"
-#include "online_snl/MultiplayerRoomWaiting.h"
+#include "handover/SnlRoom.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
@@ -13,6 +13,7 @@
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SpriteRenderer.h"
+#include "platform/engine/Wiring.h"
 #include "platform/room/RoomClient.h"
 #include "snl/DiceAnimatorController.h"
 #include "snl/GameSelection.h"
@@ -21,9 +22,6 @@
 #include "snl/SNLController.h"
 
 namespace SNLMain {
-
-GameManager* GameManager::Instance = nullptr;
-std::unique_ptr<GameManager> GameManager::finished_;
 
 namespace {
 
@@ -58,10 +56,10 @@ GameManager::~GameManager() = default;
 // ---- creation and start ----
 
 void GameManager::OnCreate() {
-    Instance = this;
-    finished_.reset();
+    running_ = this;
+    Instance.emplace();
     HideBannerAd();
-    scaleController = object().Get<PlayerScaleController>();
+    scaleController = engine::Wiring::Get<PlayerScaleController>(object());
     BoardSetUp();
 
     ClearSeats();
@@ -81,7 +79,7 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::BoardSetUp() {
-    int board = MultiplayerRoomWaiting::currentBoardSelected;
+    int board = handover::SnlRoomHandOver::currentBoardSelected;
     if (sp && board >= 0 && board < static_cast<int>(boards.size())) {
         sp->sprite = boards[board];
     }
@@ -128,24 +126,10 @@ void GameManager::OnUpdate() {
 }
 
 void GameManager::OnDestroy() {
-    if (Instance != this) {
-        return;
+    // The result stays in its record for the victory scene.
+    if (running_ == this) {
+        running_ = nullptr;
     }
-    // The victory screen reads the results after this scene is gone: keep them in a copy without scene
-    // objects.
-    auto kept = std::make_unique<GameManager>();
-    kept->winnerPlayer = winnerPlayer;
-    kept->winnerSprite = winnerSprite;
-    kept->selectedGame = selectedGame;
-    kept->isAI = isAI;
-    kept->AiName = AiName;
-    kept->currentPlayer = currentPlayer;
-    kept->currentDiceNo = currentDiceNo;
-    kept->sixCounter = sixCounter;
-    kept->MultiplayerSnlPatter = MultiplayerSnlPatter;
-    kept->boards = boards;
-    finished_ = std::move(kept);
-    Instance = finished_.get();
 }
 
 // ---- board ----
@@ -199,7 +183,7 @@ void GameManager::CheckGameSelection(const std::string& gname) {
 }
 
 void GameManager::TwoPlayer(const std::string& gname) {
-    selectedGame = gname[0] - '0';
+    Result().selectedGame = gname[0] - '0';
     if (engine::Preferences::GetInt("2P", 1) == 0) {
         SeatPeople({"red", "green"}, {"redDice", "greenDice"});
         DeactivateColours({"blue", "yellow"}, {"BlueDice", "YellowDice"});
@@ -212,26 +196,26 @@ void GameManager::TwoPlayer(const std::string& gname) {
 }
 
 void GameManager::ThreePlayer(const std::string& gname) {
-    selectedGame = gname[0] - '0';
+    Result().selectedGame = gname[0] - '0';
     SeatPeople({"blue", "red", "green"}, {"BlueDice", "redDice", "greenDice"});
     DeactivateColours({"yellow"}, {"YellowDice"});
     engine::Preferences::SetInt("2P", 1);
 }
 
 void GameManager::FourPlayer(const std::string& gname) {
-    selectedGame = gname[0] - '0';
+    Result().selectedGame = gname[0] - '0';
     SeatPeople({"blue", "red", "yellow", "green"}, {"BlueDice", "redDice", "YellowDice", "greenDice"});
 }
 
 void GameManager::TwoComputer(const std::string& gname) {
-    selectedGame = gname[0] - '0';
+    Result().selectedGame = gname[0] - '0';
     GameSelection::selectedColor = "blue";
     SeatComputers({"blue", "yellow"}, {"BlueDice", "YellowDice"});
     DeactivateColours({"red", "green"}, {"redDice", "greenDice"});
 }
 
 void GameManager::FourComputer(const std::string& gname) {
-    selectedGame = gname[0] - '0';
+    Result().selectedGame = gname[0] - '0';
     GameSelection::selectedColor = "blue";
     SeatComputers({"blue", "red", "yellow", "green"}, {"BlueDice", "redDice", "YellowDice", "greenDice"});
 }
@@ -245,15 +229,13 @@ void GameManager::ClearSeats() {
     diceAnimators.clear();
 }
 
-GameManager::Seat GameManager::SeatTokenAndDie(size_t i, const std::string& colour,
-                                               const std::string& dieName) {
-    engine::Object* token = engine().FindIncludingInactive(colour);
-    engine::Object* die = engine().FindIncludingInactive(dieName);
-    if (!token || !die) {
-        engine::Log::Error("Seat " + std::to_string(i) + " has no token or die in the scene");
+GameManager::Seat GameManager::SeatTokenAndDie(const std::string& colour, const std::string& dieName) {
+    engine::Object* token = engine::Wiring::SceneObject(*this, colour);
+    engine::Object* die = engine::Wiring::SceneObject(*this, dieName);
+    PlayerScript* script = token ? engine::Wiring::Get<PlayerScript>(*token) : nullptr;
+    if (!script || !die) {
         return {};
     }
-    PlayerScript* script = token->Get<PlayerScript>();
     script->SetCurrentPlayerName(token->name());
     playersObject.push_back(token);
     player.push_back(script);
@@ -263,35 +245,36 @@ GameManager::Seat GameManager::SeatTokenAndDie(size_t i, const std::string& colo
 
 void GameManager::SeatPeople(const std::vector<std::string>& colours, const std::vector<std::string>& dice) {
     for (size_t i = 0; i < colours.size(); ++i) {
-        engine::Object* die = SeatTokenAndDie(i, colours[i], dice[i]).die;
+        engine::Object* die = SeatTokenAndDie(colours[i], dice[i]).die;
         if (!die) {
             continue;
         }
-        allDiceButton.push_back(die->Get<engine::Button>());
-        diceAnimators.push_back(die->Get<DiceAnimatorController>());
-        engine::Object* first = die->ChildAt(0);
-        allDiceImage.push_back(first ? first->Get<engine::Image>() : nullptr);
+        allDiceButton.push_back(engine::Wiring::Get<engine::Button>(*die));
+        diceAnimators.push_back(engine::Wiring::Get<DiceAnimatorController>(*die));
+        engine::Object* first = engine::Wiring::ChildAt(*die, 0);
+        allDiceImage.push_back(first ? engine::Wiring::Get<engine::Image>(*first) : nullptr);
     }
 }
 
 void GameManager::SeatComputers(const std::vector<std::string>& colours,
                                 const std::vector<std::string>& dice) {
     isAI = GameSelection::gameSelection ? GameSelection::gameSelection->isAI : false;
-    const auto& avatars = MultiplayerRoomWaiting::selectAiSprite;
+    const auto& avatars = handover::SnlRoomHandOver::selectAiSprite;
     for (size_t i = 0; i < colours.size(); ++i) {
-        const auto [token, script, die] = SeatTokenAndDie(i, colours[i], dice[i]);
+        const auto [token, script, die] = SeatTokenAndDie(colours[i], dice[i]);
         if (!die) {
             continue;
         }
-        auto* controller = die->GetInChildren<DiceAnimatorController>(true);
+        auto* controller = engine::Wiring::GetInChildren<DiceAnimatorController>(*die);
         diceAnimators.push_back(controller);
-        allDiceButton.push_back(controller ? controller->object().Get<engine::Button>() : nullptr);
-        engine::Object* second = die->ChildAt(1);
-        engine::Object* highlight = second ? second->ChildAt(0) : nullptr;
-        allDiceImage.push_back(highlight ? highlight->Get<engine::Image>() : nullptr);
-        engine::Object* first = die->ChildAt(0);
-        engine::Object* avatar = first ? first->ChildAt(0) : nullptr;
-        engine::Image* avatarImage = avatar ? avatar->Get<engine::Image>() : nullptr;
+        allDiceButton.push_back(controller ? engine::Wiring::Get<engine::Button>(controller->object())
+                                           : nullptr);
+        engine::Object* second = engine::Wiring::ChildAt(*die, 1);
+        engine::Object* highlight = second ? engine::Wiring::ChildAt(*second, 0) : nullptr;
+        allDiceImage.push_back(highlight ? engine::Wiring::Get<engine::Image>(*highlight) : nullptr);
+        engine::Object* first = engine::Wiring::ChildAt(*die, 0);
+        engine::Object* avatar = first ? engine::Wiring::ChildAt(*first, 0) : nullptr;
+        engine::Image* avatarImage = avatar ? engine::Wiring::Get<engine::Image>(*avatar) : nullptr;
         avatarImg.push_back(avatarImage);
         if (i < avatars.size()) {
             if (avatarImage) {
@@ -308,12 +291,12 @@ void GameManager::SeatComputers(const std::vector<std::string>& colours,
 void GameManager::DeactivateColours(const std::vector<std::string>& colours,
                                     const std::vector<std::string>& dice) {
     for (const auto& name : colours) {
-        if (engine::Object* o = engine().FindIncludingInactive(name)) {
+        if (engine::Object* o = engine::Wiring::SceneObject(*this, name)) {
             o->SetActive(false);
         }
     }
     for (const auto& name : dice) {
-        if (engine::Object* o = engine().FindIncludingInactive(name)) {
+        if (engine::Object* o = engine::Wiring::SceneObject(*this, name)) {
             o->SetActive(false);
         }
     }
@@ -474,13 +457,12 @@ void GameManager::CheckScaleManager() {
 }
 
 void GameManager::BackFromGamePlay() {
-    if (Instance == this) {
-        Instance = nullptr;
+    if (running_ == this) {
+        running_ = nullptr;
     }
     ClearSeats();
-    winnerPlayer.clear();
-    winnerSprite.clear();
-    GameSelection::Clear();
+    Instance.reset();
+    GameSelection::gameSelection.reset();
 
     // A game against computer players still sits in its closed room; keep the place as inactive.
     room::RoomClient& rooms = room::Client();
@@ -495,11 +477,11 @@ void GameManager::DumpFields(nlohmann::json& out) const {
     out["currentPlayer"] = currentPlayer;
     out["currentDiceNo"] = currentDiceNo;
     out["sixCounter"] = sixCounter;
-    out["selectedGame"] = selectedGame;
+    out["selectedGame"] = Instance ? Instance->selectedGame : 0;
     out["isAI"] = isAI;
     out["AiName"] = AiName;
-    out["winnerPlayer"] = winnerPlayer;
-    out["winnerSprite"] = winnerSprite;
+    out["winnerPlayer"] = Instance ? Instance->winnerPlayer : std::vector<std::string>{};
+    out["winnerSprite"] = Instance ? Instance->winnerSprite : std::vector<std::string>{};
     out["MultiplayerSnlPatter"] = MultiplayerSnlPatter;
     std::vector<std::string> seats;
     std::vector<int> positions;

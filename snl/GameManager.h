@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "handover/SnlResult.h"
 #include "platform/engine/Component.h"
 #include "snl/Block.h"
 
@@ -25,11 +25,16 @@ class SNLController;
 
 // The controller of a Snakes and Ladders game on one device: the board with its drawn snakes and ladders, the
 // seats with their tokens and dice, the turn loop with the six rule, the finishing order and the way out.
-class GameManager : public engine::Component {
+//
+// The game's result (`winnerPlayer`, `winnerSprite`, `selectedGame`) is the record `Instance` of
+// handover::SnlResultHandOver: created with the game, it stays readable after the game scene is gone (the
+// victory scene reads it) until the next game replaces it or BackFromGamePlay empties it.
+class GameManager : public engine::Component, public handover::SnlResultHandOver {
 public:
-    // The running game. After the game scene is gone it still holds the finished game's results (a detached
-    // copy without scene objects), until the next game replaces it or BackFromGamePlay clears it.
-    static GameManager* Instance;
+    // The controller of the running game; null once its scene is gone or the game was left.
+    static GameManager* Running() { return running_; }
+    // The running game's result record (Instance), made afresh if the game was left meanwhile.
+    static handover::SnlResult& Result() { return Instance ? *Instance : Instance.emplace(); }
 
     GameManager();
     ~GameManager() override;
@@ -59,12 +64,9 @@ public:
     int32_t currentPlayer = 0;
     int32_t currentDiceNo = 0;
     int32_t sixCounter = 0;
-    int32_t selectedGame = 0;
     bool isAI = false;
     std::vector<std::string> AiName;
     std::vector<engine::Image*> avatarImg;
-    std::vector<std::string> winnerPlayer;
-    std::vector<std::string> winnerSprite;
     PlayerScaleController* scaleController = nullptr;
     std::vector<engine::Object*> sameP;
 
@@ -96,7 +98,7 @@ public:
     void CheckScaleManager();
 
     int32_t GetSixCounter() const { return sixCounter; }
-    int32_t SelectedGame() const { return selectedGame - 1; }
+    int32_t SelectedGame() const { return Instance ? Instance->selectedGame - 1 : -1; }
     PlayerScaleController* playerScale() const { return scaleController; }
 
     // The token and die of the current seat; nullptr once the game has been left.
@@ -124,7 +126,7 @@ private:
         PlayerScript* script = nullptr;
         engine::Object* die = nullptr;
     };
-    Seat SeatTokenAndDie(size_t i, const std::string& colour, const std::string& dieName);
+    Seat SeatTokenAndDie(const std::string& colour, const std::string& dieName);
     void SeatPeople(const std::vector<std::string>& colours, const std::vector<std::string>& dice);
     void SeatComputers(const std::vector<std::string>& colours, const std::vector<std::string>& dice);
     void DeactivateColours(const std::vector<std::string>& colours, const std::vector<std::string>& dice);
@@ -133,8 +135,7 @@ private:
     engine::Routine ScaleAfterStart();
     engine::Routine ComputerRoll();
 
-    // Holds the detached copy that Instance points to once the scene is gone.
-    static std::unique_ptr<GameManager> finished_;
+    static inline GameManager* running_ = nullptr;
 };
 
 }  // namespace SNLMain

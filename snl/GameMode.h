@@ -1,15 +1,14 @@
 #pragma once
 
-#include "online_snl/MultiplayerRoomWaiting.h"
-#include "platform/shell/ShellState.h"
+#include "handover/SnlRoom.h"
 
 namespace SNLMain {
 
 // The mode of the game being played: the waiting room's choice, or Classic when no waiting room has run
 // (a game of people on one device).
-inline ShellState::GameMode CurrentGameMode() {
-    return MultiplayerRoomWaiting::Instance ? MultiplayerRoomWaiting::Instance->GameType
-                                            : ShellState::GameMode::Classic;
+inline handover::GameMode CurrentGameMode() {
+    const auto& room = handover::SnlRoomHandOver::Instance;
+    return room ? room->GameType : handover::GameMode::Classic;
 }
 
 }  // namespace SNLMain

@@ -7,23 +7,19 @@
 
 namespace SNLMain {
 
-GameSelection* GameSelection::gameSelection = nullptr;
-std::string GameSelection::selectedColor;
-std::unique_ptr<GameSelection> GameSelection::kept_;
-
 GameSelection::GameSelection() {
     RegisterMethod("Home", [this] { Home(); });
 }
 
-GameSelection::~GameSelection() {
-    if (gameSelection == this) {
-        gameSelection = nullptr;
+handover::SnlSelection& GameSelection::Choice() {
+    if (!gameSelection) {
+        gameSelection.emplace();
     }
+    return *gameSelection;
 }
 
 void GameSelection::OnCreate() {
-    gameSelection = this;
-    kept_.reset();
+    gameSelection.emplace();
 }
 
 void GameSelection::OnStart() {
@@ -32,19 +28,6 @@ void GameSelection::OnStart() {
     if (!engine::Preferences::HasKey("2P")) {
         engine::Preferences::SetInt("2P", 1);
     }
-}
-
-void GameSelection::OnDestroy() {
-    if (gameSelection != this) {
-        return;
-    }
-    // The game scene reads the choice after the selection screen is gone.
-    auto copy = std::make_unique<GameSelection>();
-    copy->GameName = GameName;
-    copy->isAI = isAI;
-    copy->colorName = colorName;
-    kept_ = std::move(copy);
-    gameSelection = kept_.get();
 }
 
 void GameSelection::selectPlayer(int choosedPlayer) {
@@ -57,14 +40,9 @@ void GameSelection::Home() {
     engine().LoadScene("Scene_HomeScreen");
 }
 
-void GameSelection::Clear() {
-    gameSelection = nullptr;
-    kept_.reset();
-}
-
 void GameSelection::DumpFields(nlohmann::json& out) const {
-    out["GameName"] = GameName;
-    out["isAI"] = isAI;
+    out["GameName"] = gameSelection ? gameSelection->GameName : "";
+    out["isAI"] = gameSelection && gameSelection->isAI;
     out["selectedColor"] = selectedColor;
 }
 

@@ -26,7 +26,7 @@ void PutEveryTokenOnItsBlock(const GameManager& gm) {
 }  // namespace
 
 void PlayerScaleController::CheckPlayerScale(int lastPosion) {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!gm) {
         return;
     }
@@ -40,7 +40,7 @@ void PlayerScaleController::CheckPlayerScale(int lastPosion) {
 }
 
 void PlayerScaleController::ChangeScale(const std::vector<engine::Object*>& samePlayerPos) {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!gm) {
         return;
     }

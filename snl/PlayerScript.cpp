@@ -6,6 +6,7 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Tween.h"
+#include "platform/engine/Wiring.h"
 #include "snl/DiceAnimatorController.h"
 #include "snl/GameManager.h"
 #include "snl/GameMode.h"
@@ -26,11 +27,11 @@ void PlayerScript::OnCreate() {
     counterScaleCall = 0;
     currentPosition = 0;
     inialScale = object().localScale;
+    animator = engine::Wiring::Get<engine::Animator>(object());
 }
 
 void PlayerScript::OnStart() {
-    animator = object().Get<engine::Animator>();
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (gm && currentPosition >= 0 && currentPosition < static_cast<int>(gm->blocks.size())) {
         engine().tweens().Move(&object(), gm->blocks[currentPosition].BlockPos(), kStepSeconds);
     }
@@ -46,11 +47,11 @@ void PlayerScript::CalculateMovePlayer(int finalPosition) {
         target = 1;
     } else {
         int steps = finalPosition;
-        GameManager* gm = GameManager::Instance;
+        GameManager* gm = GameManager::Running();
         // Master steps are 2 or 3 and the finish is exact, so a 1 moves the block before the last onto the
         // last one: without it a token there could never finish.
         const bool lastStep = gm && finalPosition == 1 && currentPosition == gm->LastIndex() - 1;
-        if (CurrentGameMode() == ShellState::GameMode::Master && finalPosition != 2 && !lastStep) {
+        if (CurrentGameMode() == handover::GameMode::Master && finalPosition != 2 && !lastStep) {
             if (finalPosition != 4 && finalPosition != 6) {
                 StartRoutine(WaitForNextTurnTime());
                 return;
@@ -64,7 +65,7 @@ void PlayerScript::CalculateMovePlayer(int finalPosition) {
 }
 
 void PlayerScript::CheckRemanigPosition(int getFinalPos) {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!gm) {
         return;
     }
@@ -78,14 +79,14 @@ void PlayerScript::CheckRemanigPosition(int getFinalPos) {
 
 engine::Routine PlayerScript::WaitForNextTurnTime() {
     co_await engine::WaitForSeconds(0.75);
-    if (GameManager* gm = GameManager::Instance) {
+    if (GameManager* gm = GameManager::Running()) {
         gm->CheckScaleManager();
         gm->SwapSnackBiteTurnOrFirstTime();
     }
 }
 
 void PlayerScript::MovePlayer(int finalPosition) {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!gm) {
         return;
     }
@@ -108,9 +109,10 @@ void PlayerScript::MovePlayer(int finalPosition) {
     }
     if (!gm->isSnl()) {
         if (currentPosition + 1 == static_cast<int>(gm->allBlocks.size())) {
-            gm->winnerPlayer.push_back(object().name());
-            gm->winnerSprite.push_back(currPlayerSprite);
-            if (gm->selectedGame == static_cast<int>(gm->winnerPlayer.size()) + 1) {
+            handover::SnlResult& result = GameManager::Result();
+            result.winnerPlayer.push_back(object().name());
+            result.winnerSprite.push_back(currPlayerSprite);
+            if (result.selectedGame == static_cast<int>(result.winnerPlayer.size()) + 1) {
                 engine().LoadScene("scene_Victory");
             }
         } else {
@@ -144,7 +146,7 @@ void PlayerScript::MovePlayer(int finalPosition) {
 
 void PlayerScript::NewPosition(int FinalPos) {
     if (counterScaleCall == 0) {
-        if (GameManager* gm = GameManager::Instance; gm && gm->scaleController) {
+        if (GameManager* gm = GameManager::Running(); gm && gm->scaleController) {
             gm->scaleController->CheckPlayerScale(currentPosition - 1);
         }
         counterScaleCall = 1;

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Tween.h"
+#include "platform/engine/Wiring.h"
 #include "snl/GameManager.h"
 #include "snl/GameMode.h"
 #include "snl/PlayerScript.h"
@@ -41,7 +42,7 @@ const std::string& SNLController::GetBlockName() const {
 }
 
 void SNLController::OnCreate() {
-    if (CurrentGameMode() == ShellState::GameMode::Quick) {
+    if (CurrentGameMode() == handover::GameMode::Quick) {
         randomNo = {1, 1, 0, 1, 0, 1, 0};
         // Drawn below the table's length minus 1, so its last entry never comes up.
         int pick = engine::Random::Range(0, static_cast<int>(randomNo.size()) - 1);
@@ -49,13 +50,14 @@ void SNLController::OnCreate() {
             object().SetActive(false);
         }
     }
-    animator = object().Get<engine::Animator>();
+    // A snake swallows by its animation, whose end lets the token out again; a ladder has none.
+    animator = GetBlockName() == "Snake" ? engine::Wiring::Get<engine::Animator>(object()) : nullptr;
     startPos -= 1;
     EndPos -= 1;
 }
 
 void SNLController::Ladder(PlayerScript* token) {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!gm || !token) {
         return;
     }
@@ -65,7 +67,7 @@ void SNLController::Ladder(PlayerScript* token) {
 }
 
 void SNLController::SetBlock() {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!gm || !player) {
         return;
     }
@@ -77,7 +79,7 @@ void SNLController::SetBlock() {
 }
 
 void SNLController::BeforeSnackEating(PlayerScript* token) {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!gm || !token) {
         return;
     }
@@ -93,7 +95,7 @@ void SNLController::BeforeSnackEating(PlayerScript* token) {
 }
 
 void SNLController::AfterEating() {
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Running();
     if (!player) {
         return;  // the animation also ends when nobody is being swallowed (never, in play)
     }

@@ -5,8 +5,13 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/Wiring.h"
 
 namespace SNLMain {
+
+void SnlMissedTimer::OnCreate() {
+    engine::Wiring::Require(*this, timeImg, "timeImg");
+}
 
 void SnlMissedTimer::RestartTime() {
     pause = false;

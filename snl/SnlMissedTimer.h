@@ -22,6 +22,7 @@ public:
     void DumpFields(nlohmann::json& out) const override;
 
 protected:
+    void OnCreate() override;
     void OnUpdate() override;
 };
 

@@ -3,11 +3,16 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Object.h"
+#include "platform/engine/Wiring.h"
 #include "snl/GameManager.h"
 
 namespace SNLMain {
 
 void VictoryPlayerPositionController::OnCreate() {
+    engine::Wiring::Require(*this, bluePlayer, "bluePlayer");
+    engine::Wiring::Require(*this, redPlayer, "redPlayer");
+    engine::Wiring::Require(*this, greenPlayer, "greenPlayer");
+    engine::Wiring::Require(*this, yellowPlayer, "yellowPlayer");
     // After an online game, or when the last offline game was left, there is no offline order to show.
     winPlayers = GameManager::Instance ? GameManager::Instance->winnerPlayer : std::vector<std::string>{};
     for (size_t i = 0; i < winPlayers.size() && i < position.size(); ++i) {

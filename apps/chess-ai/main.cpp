@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "apps/chess-ai/FenPosition.h"
 #include "chess/AI_Script.h"
+#include "chess/FenPosition.h"
 #include "chess/GameManager.h"
 #include "chess/GamePlayManager.h"
 

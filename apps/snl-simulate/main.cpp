@@ -4,9 +4,9 @@
 #include <chrono>
 #include <iostream>
 
-#include "apps/snl-simulate/SnlSimulation.h"
 #include "platform/engine/Log.h"
 #include "platform/room/Log.h"
+#include "snl_simulation/SnlSimulation.h"
 
 int main(int argc, char** argv) {
     CLI::App app{

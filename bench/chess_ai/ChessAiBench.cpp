@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/chess-ai/FenPosition.h"
 #include "chess/AI_Script.h"
+#include "chess/FenPosition.h"
 #include "chess/ReferenceSearch.h"
 
 namespace {

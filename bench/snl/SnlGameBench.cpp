@@ -2,8 +2,8 @@
 // balancing runs get, by game and frame time.
 #include <benchmark/benchmark.h>
 
-#include "apps/snl-simulate/SnlSimulation.h"
 #include "platform/engine/Log.h"
+#include "snl_simulation/SnlSimulation.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/engine/InputField.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Text.h"
+#include "platform/engine/Wiring.h"
 #include "platform/render/Renderer.h"
 
 namespace harness {
@@ -54,7 +55,16 @@ bool Driver::Load(const std::string& scene, std::string& error) {
     }
     engine_.LoadSceneNow(scene);
     engine_.Frame();  // start steps run before the first look
-    return true;
+    return NoWiringErrors(error);
+}
+
+bool Driver::NoWiringErrors(std::string& error) {
+    const auto& errors = engine::Wiring::Errors();
+    if (errors.empty()) {
+        return true;
+    }
+    error = errors.front();
+    return false;
 }
 
 void Driver::Wait(double seconds) {

@@ -22,6 +22,7 @@ public:
 
     engine::Engine& engine() const { return engine_; }
 
+    // Fails, like every step of a script, once a scene wiring error has been reported (engine::Wiring).
     bool Load(const std::string& scene, std::string& error);
     void Wait(double seconds);
     void Frames(int frames);
@@ -40,6 +41,9 @@ public:
     static std::string TextOf(const engine::Object& object);
     static nlohmann::json Dump(const engine::Object& object);
     bool Screenshot(const std::string& file, std::string& error);
+
+    // False, with the first one in `error`, once a scene wiring error has been reported.
+    static bool NoWiringErrors(std::string& error);
 
 private:
     engine::Engine& engine_;

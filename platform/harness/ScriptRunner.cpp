@@ -233,6 +233,19 @@ ScriptRunner::ScriptRunner(Driver& driver, std::ostream& out) : driver_(driver),
         }
         return true;
     };
+    commands_["wait-file"] = [&d](const std::string& args, std::string& error) {
+        auto [file, secondsText] = SplitFirst(args);
+        double seconds = 30;
+        if (file.empty() || (!secondsText.empty() && !ParseSeconds(secondsText, seconds))) {
+            error = "wait-file needs FILE [SECONDS]";
+            return false;
+        }
+        if (!d.WaitUntil([&] { return engine::ReadWholeFile(file).has_value(); }, seconds)) {
+            error = "no file " + file + " within " + (secondsText.empty() ? "30" : secondsText) + " s";
+            return false;
+        }
+        return true;
+    };
     commands_["type-file"] = [&d](const std::string& args, std::string& error) {
         auto [path, rest] = SplitFirst(args);
         auto [file, secondsText] = SplitFirst(rest);
@@ -277,10 +290,10 @@ void ScriptRunner::AddCommand(const std::string& name, Command command) {
 }
 
 std::vector<std::string> ScriptRunner::CommandNames() {
-    return {"load",       "wait",        "frames",       "tap",         "drag",
-            "type",       "key",         "expect-scene", "expect-text", "expect-active",
-            "expect-log", "wait-active", "wait-scene",   "wait-text",   "wait-sprite",
-            "save-text",  "type-file",   "dump",         "screenshot",  "realtime"};
+    return {"load",       "wait",         "frames",      "tap",           "drag",       "type",
+            "key",        "expect-scene", "expect-text", "expect-active", "expect-log", "wait-active",
+            "wait-scene", "wait-text",    "wait-sprite", "save-text",     "type-file",  "wait-file",
+            "dump",       "screenshot",   "realtime"};
 }
 
 bool ScriptRunner::RunLine(const std::string& raw, int lineNumber) {
@@ -301,6 +314,10 @@ bool ScriptRunner::RunLine(const std::string& raw, int lineNumber) {
         ok = it->second(args, error);
     } catch (const std::exception& ex) {
         error = std::string("unexpected error: ") + ex.what();
+    }
+    // A scene that lacks what its controllers need fails the script at the step that brought it up.
+    if (ok) {
+        ok = Driver::NoWiringErrors(error);
     }
     if (!ok) {
         out_ << "FAILED line " << lineNumber << ": " << line << ": " << error << std::endl;

@@ -11,14 +11,16 @@
 namespace harness {
 
 // Runs a script of one command per line against the app, printing one line per step. Stops at the first
-// failed step with a line that names it, what was expected and what was found.
+// failed step with a line that names it, what was expected and what was found. A step after which a scene
+// wiring error has been reported (engine::Wiring) fails with that error.
 //
 //   load SCENE | wait SECONDS | frames N | tap PATH | drag PATH TO_PATH | type PATH TEXT | key back
 //   expect-scene NAME | expect-text PATH TEXT | expect-active PATH true|false | expect-log TEXT
 //   wait-active PATH [SECONDS] | wait-scene NAME [SECONDS] | wait-text PATH TEXT (30 s)
 //   wait-sprite PATH NAME [SECONDS] | dump PATH | screenshot FILE.png | realtime on|off | # comment
 // Between two clients: save-text PATH FILE writes what an object shows to FILE; type-file PATH FILE [SECONDS]
-// waits for FILE (another process may still be writing it) and types its content into PATH.
+// waits for FILE (another process may still be writing it) and types its content into PATH; wait-file FILE
+// [SECONDS] waits for FILE (a step another process has reached).
 class ScriptRunner {
 public:
     static constexpr double kWaitTextSeconds = 30;

@@ -1,6 +1,7 @@
 #include "platform/render/MixerAudio.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <algorithm>

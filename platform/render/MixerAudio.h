@@ -1,7 +1,5 @@
 #pragma once
 
-#include <SDL2/SDL_mixer.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -12,6 +10,8 @@
 #include <vector>
 
 #include "platform/engine/Audio.h"
+
+struct Mix_Chunk;  // SDL_mixer's, named only: SDL stays inside the renderer's library
 
 namespace engine {
 class Engine;

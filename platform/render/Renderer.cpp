@@ -1,6 +1,8 @@
 #include "platform/render/Renderer.h"
 
+#include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>

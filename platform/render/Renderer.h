@@ -1,13 +1,16 @@
 #pragma once
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
-
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+
+// SDL's types are named, not included: SDL stays inside the renderer's library.
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 class Engine;

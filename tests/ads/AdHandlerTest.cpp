@@ -12,6 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/shell/ShellState.h"
 #include "tests/ads/AdTestKit.h"
+#include "tests/shell/CoinLedger.h"
 
 namespace {
 
@@ -141,6 +142,9 @@ class RewardedVideoTest : public AdHandlerTest, public testing::WithParamInterfa
 
 TEST_P(RewardedVideoTest, RewardDependsOnTheImpression) {
     Start();
+    auto ledger = std::make_unique<CoinLedger>();
+    auto rows = ledger->rows;
+    ShellState::Instance().profile.Open(std::move(ledger));
     e->RunFor(1.5);
     ads->ShowVideo();
     EXPECT_TRUE(engine::Log::Contains("Reward Ad Loadedddd = True"));
@@ -155,6 +159,10 @@ TEST_P(RewardedVideoTest, RewardDependsOnTheImpression) {
     e->RunFor(1.5);
     EXPECT_TRUE(ads->isRewardAdLoaded()) << "the next video loads after a close";
     EXPECT_EQ(Coins(), GetParam().rewarded ? 5100 : 5000) << "paid once";
+    ASSERT_EQ(rows->size(), GetParam().rewarded ? 1u : 0u);
+    if (GetParam().rewarded) {
+        EXPECT_EQ(rows->front().reason, shell::CoinReason::VideoReward);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, RewardedVideoTest,

@@ -1,42 +1,22 @@
 // The chess-ai tool, run as a user runs it.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/chess/ChessTestPositions.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
+using testsupport::RunResult;
 
-ToolRun RunTool(const std::string& arguments, bool withErrors) {
-    const std::string command =
-        std::string("'") + BG_BIN_DIR + "/chess-ai' " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::array<char, 512> buffer{};
-    std::size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.output.append(buffer.data(), n);
-    }
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string Quoted(const std::string& text) {
-    return "'" + text + "'";
+// Standard output alone, or with the errors merged into it.
+RunResult RunTool(const std::vector<std::string>& args, bool withErrors) {
+    testsupport::RunOptions options;
+    options.mergeOutput = withErrors;
+    return testsupport::RunBinary(testsupport::BuiltBinary("chess-ai"), args, options);
 }
 
 TEST(ChessAiToolTest, PrintsTheKnownAnswers) {
@@ -54,45 +34,46 @@ TEST(ChessAiToolTest, PrintsTheKnownAnswers) {
         {Chess::Testing::kAfterQueensPawn, "hard", "7 1 5 2 110\n"},
     };
     for (const Case& c : cases) {
-        const ToolRun run = RunTool("--fen " + Quoted(c.fen) + " --level " + c.level, false);
+        const RunResult run = RunTool({"--fen", c.fen, "--level", c.level}, false);
         EXPECT_EQ(run.exitCode, 0) << c.fen << " " << c.level;
-        EXPECT_EQ(run.output, c.line) << c.fen << " " << c.level;
+        EXPECT_EQ(run.out, c.line) << c.fen << " " << c.level;
     }
     // The hard level is the default.
-    EXPECT_EQ(RunTool("--fen " + Quoted(Chess::Testing::kAfterKingsPawn), false).output, "7 6 5 5 110\n");
+    EXPECT_EQ(RunTool({"--fen", Chess::Testing::kAfterKingsPawn}, false).out, "7 6 5 5 110\n");
 }
 
 TEST(ChessAiToolTest, RefusesBadInputWithExitCodeTwo) {
     struct Case {
-        std::string arguments;
+        std::vector<std::string> arguments;
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"--fen " + Quoted("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), "White to move"},
-        {"--fen " + Quoted("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP b"), "malformed FEN"},
-        {"--fen " + Quoted("not a position"), "malformed FEN"},
-        {"--fen " + Quoted(Chess::Testing::kAfterKingsPawn) + " --level expert", "expert"},
-        {"--level easy", "--fen"},
-        {"--fen " + Quoted(Chess::Testing::kAfterKingsPawn) + " --depth 9", "depth"},
+        {{"--fen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"}, "White to move"},
+        {{"--fen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP b"}, "malformed FEN"},
+        {{"--fen", "not a position"}, "malformed FEN"},
+        {{"--fen", Chess::Testing::kAfterKingsPawn, "--level", "expert"}, "expert"},
+        {{"--level", "easy"}, "--fen"},
+        {{"--fen", Chess::Testing::kAfterKingsPawn, "--depth", "9"}, "depth"},
     };
     for (const Case& c : cases) {
-        const ToolRun run = RunTool(c.arguments, true);
-        EXPECT_EQ(run.exitCode, 2) << c.arguments << "\n" << run.output;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+        const RunResult run = RunTool(c.arguments, true);
+        EXPECT_EQ(run.exitCode, 2) << testsupport::CommandLine(c.arguments) << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << testsupport::CommandLine(c.arguments) << "\n"
+                                                              << run.out;
     }
 }
 
 TEST(ChessAiToolTest, SaysWhenBlackHasNoMove) {
-    const ToolRun run = RunTool("--fen " + Quoted("7K/8/8/8/8/8/pp6/kp6 b - - 0 1"), true);
+    const RunResult run = RunTool({"--fen", "7K/8/8/8/8/8/pp6/kp6 b - - 0 1"}, true);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("Black has no move"), std::string::npos) << run.output;
+    EXPECT_NE(run.out.find("Black has no move"), std::string::npos) << run.out;
 }
 
 TEST(ChessAiToolTest, HelpDescribesTheOptions) {
-    const ToolRun run = RunTool("--help", false);
+    const RunResult run = RunTool({"--help"}, false);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.output.find("--fen"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("--level"), std::string::npos) << run.output;
+    EXPECT_NE(run.out.find("--fen"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("--level"), std::string::npos) << run.out;
 }
 
 }  // namespace

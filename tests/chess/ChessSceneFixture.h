@@ -11,7 +11,7 @@
 #include "chess/Cell.h"
 #include "chess/GameManager.h"
 #include "chess/GamePlayManager.h"
-#include "online_chess/MultiplayerRoomWatingChess.h"
+#include "handover/ResetAll.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
@@ -36,7 +36,7 @@ public:
         engine::Preferences::Open((dir / "preferences.json").string());
         engine::Preferences::DeleteAll();
         engine::Random::Seed(7);
-        MultiPlayerChess::MultiplayerRoomWatingChess::ResetHandOver();
+        handover::ResetAll();
         ShellState::Instance().Reset();
         Chess::GamePlayManager::Mode = false;
         Chess::AI_Script::Depth = 2;
@@ -49,6 +49,7 @@ public:
     void TearDown() override {
         driver.reset();
         engine.reset();
+        handover::ResetAll();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

@@ -1,9 +1,7 @@
 // The headless script against the computer, run through the script runner with the offscreen renderer.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -11,6 +9,7 @@
 #include "platform/harness/ScriptRunner.h"
 #include "platform/render/Renderer.h"
 #include "tests/chess/ChessSceneFixture.h"
+#include "tests/support/ChildProcess.h"
 
 namespace chess_test {
 namespace {
@@ -83,28 +82,20 @@ TEST_F(ChessScriptTest, ScreenshotsOfCapturesCheckAndResult) {
 
 // The same script through the client binary, as a person runs it.
 TEST(ChessClientScript, RunsInTheHeadlessClient) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("chess_client_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::string command =
-        "cd '" + dir.string() + "' && '" + BG_BIN_DIR + "/boardgames' --headless --script '" + BG_SOURCE_DIR +
-        "/tests/chess/play_vs_computer.script' --seed 5 --data-dir '" + (dir / "data").string() + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 512> buffer{};
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        output.append(buffer.data(), n);
-    }
-    int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    EXPECT_NE(output.find("ok line 29: screenshot chess_vs_computer.png"), std::string::npos) << output;
-    EXPECT_TRUE(fs::exists(dir / "chess_home_screen.png"));
-    EXPECT_TRUE(fs::exists(dir / "chess_vs_computer.png"));
-    fs::remove_all(dir);
+    testsupport::TempDir dir("chess_client");
+    testsupport::RunOptions options;
+    options.workingDir = dir.str();
+    options.mergeOutput = true;
+    const testsupport::RunResult run = testsupport::RunBinary(
+        testsupport::BuiltBinary("boardgames"),
+        {"--headless", "--script", std::string(BG_SOURCE_DIR) + "/tests/chess/play_vs_computer.script",
+         "--seed", "5", "--data-dir", dir / "data"},
+        options);
+    ASSERT_EQ(run.termSignal, 0) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("ok line 29: screenshot chess_vs_computer.png"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "chess_home_screen.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "chess_vs_computer.png"));
 }
 
 }  // namespace

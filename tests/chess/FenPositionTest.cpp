@@ -1,6 +1,6 @@
 // Reading FEN positions into offline snapshots.
 
-#include "apps/chess-ai/FenPosition.h"
+#include "chess/FenPosition.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "chess/SFXController.h"
+#include "online_chess/MultiplayerRoomWatingChess.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "services/RandomName.h"
 #include "tests/chess/ChessSceneFixture.h"
+#include "tests/shell/CoinLedger.h"
 
 namespace chess_test {
 namespace {
@@ -333,6 +335,9 @@ TEST_F(GamePlayTest, PlayerMatesTheComputerAndWinsTwiceTheStake) {
     MultiPlayerChess::MultiplayerRoomWatingChess::Instance = {{100}};
     MultiPlayerChess::MultiplayerRoomWatingChess::selectAiSprite = {"avatar_5", "avatar_9"};
     MultiPlayerChess::MultiplayerRoomWatingChess::ainame = "Zara";
+    auto ledger = std::make_unique<CoinLedger>();
+    auto rows = ledger->rows;
+    ShellState::Instance().profile.Open(std::move(ledger));
     int64_t before = ShellState::Instance().profile.GetCoins();
     StartGame(false);
     EXPECT_EQ(ShellState::Instance().profile.GetCoins(), before - 100);
@@ -349,9 +354,22 @@ TEST_F(GamePlayTest, PlayerMatesTheComputerAndWinsTwiceTheStake) {
     EXPECT_EQ(Text("winnerName"), "Zara");
     EXPECT_EQ(Text("coinTxt"), "+200");
     EXPECT_EQ(ShellState::Instance().profile.GetCoins(), before + 100);
+    // The stake and the payout are booked on one match.
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[0].delta, -100);
+    EXPECT_EQ((*rows)[0].reason, shell::CoinReason::Stake);
+    EXPECT_EQ((*rows)[1].delta, 200);
+    EXPECT_EQ((*rows)[1].reason, shell::CoinReason::Payout);
+    EXPECT_FALSE((*rows)[0].match.empty());
+    EXPECT_EQ((*rows)[1].match, (*rows)[0].match);
     // No computer move follows.
     engine->RunFor(4);
     EXPECT_EQ(flow().Moves.size(), 1u);
+    // The next game is a match of its own.
+    flow().NewGame();
+    ASSERT_EQ(rows->size(), 3u);
+    EXPECT_EQ((*rows)[2].reason, shell::CoinReason::Stake);
+    EXPECT_NE((*rows)[2].match, (*rows)[0].match);
 }
 
 TEST_F(GamePlayTest, StalemateOfTheComputerEndsTheGameLikeMate) {

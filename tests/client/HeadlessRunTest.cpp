@@ -2,37 +2,30 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
-struct RunResult {
-    int exitCode;
-    std::string output;
-};
+using testsupport::RunResult;
 
-std::string TempPath(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("bg-client-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+// The client binary with its output and errors together, as a person sees them in a terminal.
+RunResult RunClient(const std::vector<std::string>& args, const std::string& workingDir = "") {
+    testsupport::RunOptions options;
+    options.mergeOutput = true;
+    options.workingDir = workingDir;
+    return testsupport::RunBinary(testsupport::BuiltBinary("boardgames"), args, options);
 }
 
-RunResult RunClient(const std::string& script) {
-    std::string scriptPath = TempPath("script.txt");
-    std::ofstream(scriptPath) << script;
-    std::string cmd = std::string(BG_BIN_DIR) + "/boardgames --headless --seed 1 --data-dir " +
-                      TempPath("data") + " --script " + scriptPath + " 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
-        output.append(buffer, n);
-    }
-    int status = pclose(pipe);
-    return {WEXITSTATUS(status), output};
+// A script from a file, on a fresh data directory.
+RunResult RunScript(const testsupport::TempDir& dir, const std::string& script) {
+    const std::string path = dir / "script.txt";
+    std::ofstream(path) << script;
+    return RunClient({"--headless", "--seed", "1", "--data-dir", dir / "data", "--script", path});
 }
 
 // A real picture: the expected size, and more than one colour.
@@ -56,50 +49,40 @@ void ExpectRealPicture(const std::string& path, int width, int height) {
 }
 
 TEST(HeadlessRunTest, MenuScriptPassesAndWritesAScreenshot) {
-    std::string png = TempPath("menu.png");
-    std::filesystem::remove(png);
-    RunResult r = RunClient("load MenuScene\nexpect-scene MenuScene\nscreenshot " + png + "\n");
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("ok line 3: screenshot"), std::string::npos) << r.output;
+    testsupport::TempDir dir("bg-client");
+    const std::string png = dir / "menu.png";
+    RunResult r = RunScript(dir, "load MenuScene\nexpect-scene MenuScene\nscreenshot " + png + "\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("ok line 3: screenshot"), std::string::npos) << r.out;
     ExpectRealPicture(png, 1080, 1920);
 }
 
 TEST(HeadlessRunTest, FailedCheckExitsOneNamingTheStep) {
-    RunResult r = RunClient("load MenuScene\nexpect-scene GamePlay\n");
+    testsupport::TempDir dir("bg-client");
+    RunResult r = RunScript(dir, "load MenuScene\nexpect-scene GamePlay\n");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.output.find(
-                  "FAILED line 2: expect-scene GamePlay: expected scene \"GamePlay\", found \"MenuScene\""),
-              std::string::npos)
-        << r.output;
+    EXPECT_NE(
+        r.out.find("FAILED line 2: expect-scene GamePlay: expected scene \"GamePlay\", found \"MenuScene\""),
+        std::string::npos)
+        << r.out;
 }
 
 // The shipped demonstration script: "4pComp" played to the victory scene, with its screenshots.
 TEST(HeadlessRunTest, SnakesAndLaddersScriptReachesTheVictoryScene) {
-    std::string dir = TempPath("snl-script");
-    std::filesystem::create_directories(dir);
-    std::string cmd = "cd " + dir + " && " + std::string(BG_BIN_DIR) +
-                      "/boardgames --headless --seed 5 --data-dir " + dir + "/data --script " +
-                      std::string(BG_SOURCE_DIR) + "/tests/snl/scripts/play_4pcomp.txt 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
-        output.append(buffer, n);
-    }
-    int status = pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    EXPECT_NE(output.find("expect-scene scene_Victory"), std::string::npos) << output;
-    ExpectRealPicture(dir + "/snl_board_midgame.png", 1080, 1920);
-    ExpectRealPicture(dir + "/snl_victory.png", 1080, 1920);
+    testsupport::TempDir dir("bg-client");
+    RunResult r = RunClient({"--headless", "--seed", "5", "--data-dir", dir / "data", "--script",
+                             std::string(BG_SOURCE_DIR) + "/tests/snl/scripts/play_4pcomp.txt"},
+                            dir.str());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("expect-scene scene_Victory"), std::string::npos) << r.out;
+    ExpectRealPicture(dir / "snl_board_midgame.png", 1080, 1920);
+    ExpectRealPicture(dir / "snl_victory.png", 1080, 1920);
 }
 
 TEST(HeadlessRunTest, BadFlagsAreClearErrors) {
-    FILE* pipe = popen((std::string(BG_BIN_DIR) + "/boardgames --size big --headless 2>&1").c_str(), "r");
-    char buffer[512] = {};
-    size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
-    int status = pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_NE(std::string(buffer, n).find("--size must look like 1080x1920"), std::string::npos);
+    RunResult r = RunClient({"--size", "big", "--headless"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.out.find("--size must look like 1080x1920"), std::string::npos) << r.out;
 }
 
 }  // namespace

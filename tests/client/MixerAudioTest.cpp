@@ -1,6 +1,7 @@
 // The sound backend on SDL's dummy audio driver, which plays in real time into nothing.
 #include "platform/render/MixerAudio.h"
 
+#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>

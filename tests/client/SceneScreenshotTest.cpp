@@ -4,7 +4,6 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "scenes/AllScenes.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -32,24 +32,15 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-struct ScriptRun {
-    int exitCode;
-    std::string output;
-};
-
-ScriptRun RunScript(const std::string& script, const std::string& dir, int w, int h) {
-    std::string path = dir + "/script.txt";
+testsupport::RunResult RunScript(const std::string& script, const testsupport::TempDir& dir, int w, int h) {
+    std::string path = dir / "script.txt";
     std::ofstream(path) << script;
-    std::string cmd = std::string(BG_BIN_DIR) + "/boardgames --headless --seed 7 --data-dir " + dir +
-                      "/data --size " + std::to_string(w) + "x" + std::to_string(h) + " --script " + path +
-                      " 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    int status = pclose(pipe);
-    return {WEXITSTATUS(status), output};
+    testsupport::RunOptions options;
+    options.mergeOutput = true;
+    return testsupport::RunBinary(testsupport::BuiltBinary("boardgames"),
+                                  {"--headless", "--seed", "7", "--data-dir", dir / "data", "--size",
+                                   std::to_string(w) + "x" + std::to_string(h), "--script", path},
+                                  options);
 }
 
 // The most common colour and how many colours there are, on a grid of samples.
@@ -105,27 +96,25 @@ TEST_P(SceneScreenshotTest, ScriptReachesTheSceneAndItsPictureIsReal) {
     if (!engine::Engine::SceneExists(c.scene)) {
         GTEST_SKIP() << c.scene << " is not in this build";
     }
-    auto dir = std::filesystem::temp_directory_path() /
-               ("bg-shots-" + std::to_string(::getpid()) + "-" + c.scene + "-" + std::to_string(c.width));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::string png = (dir / (std::string(c.scene) + "_" + std::to_string(c.width) + "x" +
-                              std::to_string(c.height) + ".png"))
-                          .string();
+    testsupport::TempDir dir("bg-shots-" + std::string(c.scene) + "-" + std::to_string(c.width));
+    std::string png = dir / (std::string(c.scene) + "_" + std::to_string(c.width) + "x" +
+                             std::to_string(c.height) + ".png");
 
     std::string script = Slurp(std::string(BG_SOURCE_DIR) + "/tests/client/scripts/" + c.scene + ".txt");
     ASSERT_FALSE(script.empty()) << "no script for " << c.scene;
     for (size_t at; (at = script.find("@OUT@")) != std::string::npos;)
         script.replace(at, 5, png);
 
-    ScriptRun r = RunScript(script, dir.string(), c.width, c.height);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    testsupport::RunResult r = RunScript(script, dir, c.width, c.height);
+    if (r.exitCode != 0) {
+        dir.Keep();
+    }
+    ASSERT_EQ(r.exitCode, 0) << r.out;
 
     ExpectRealPicture(png, c.width, c.height);
     Keep(png);
-    if (!HasFailure()) {
-        std::filesystem::remove_all(dir);
-    } else {
+    if (HasFailure()) {
+        dir.Keep();
         std::cerr << "kept for a look: " << png << '\n';
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/engine/InputField.h"
 #include "platform/engine/Log.h"
 #include "scenes/SceneKit.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -273,28 +274,23 @@ TEST_F(WindowRunTest, OnlyWebAddressesAreOpened) {
 
 // Run as a person would on a machine without a display: one line that says so and names --headless.
 TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndExitsTwo) {
-    for (const char* display : {"", "DISPLAY=:97 "}) {
-        std::string dir =
-            std::filesystem::temp_directory_path() / ("bg-nodisplay-" + std::to_string(::getpid()));
+    for (const char* display : {"", ":97"}) {
+        testsupport::TempDir dir("bg-nodisplay");
         // The system's message bus library keeps a buffer for the process's life; in a sanitizer build that
         // is not ours to report.
-        std::string suppressions = dir + ".lsan";
+        const std::string suppressions = dir / "lsan.supp";
         std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-        std::string cmd =
-            "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
-            "LSAN_OPTIONS=print_suppressions=0:suppressions=" +
-            suppressions + " " + display + BG_BIN_DIR + "/boardgames --data-dir " + dir + " 2>&1";
-        FILE* pipe = popen(cmd.c_str(), "r");
-        std::string output;
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, n);
-        int status = pclose(pipe);
-        EXPECT_EQ(WEXITSTATUS(status), 2) << display;
-        EXPECT_EQ(output, "boardgames: no display found; use --headless to run without a window\n")
-            << display;
-        std::filesystem::remove_all(dir);
-        std::filesystem::remove(suppressions);
+        testsupport::RunOptions options;
+        options.mergeOutput = true;
+        options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        options.setEnv = {{"LSAN_OPTIONS", "print_suppressions=0:suppressions=" + suppressions}};
+        if (*display) {
+            options.setEnv["DISPLAY"] = display;
+        }
+        const testsupport::RunResult r = testsupport::RunBinary(testsupport::BuiltBinary("boardgames"),
+                                                                {"--data-dir", dir / "data"}, options);
+        EXPECT_EQ(r.exitCode, 2) << display;
+        EXPECT_EQ(r.out, "boardgames: no display found; use --headless to run without a window\n") << display;
     }
 }
 

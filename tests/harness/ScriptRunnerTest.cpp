@@ -11,6 +11,7 @@
 #include "platform/engine/InputField.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Text.h"
+#include "platform/engine/Wiring.h"
 #include "platform/harness/ScriptRunner.h"
 
 namespace {
@@ -109,6 +110,7 @@ TEST_F(ScriptRunnerTest, TextPassesFromOneRunToAnotherThroughAFile) {
     const Case cases[] = {
         {"type-file Root/Code " + file + " 0.5\n", "no file " + file + " within 0.5 s"},
         {"type-file Root/Code\n", "type-file needs PATH FILE [SECONDS]"},
+        {"wait-file " + file + " 0.2\n", "no file " + file + " within 0.2 s"},
         {"save-text Root/Nothing " + file + "\n", "no object at Root/Nothing"},
         {"save-text Root/Label /nonexistent-dir/x\n", "cannot write /nonexistent-dir/x"},
         {"wait-sprite Root/Face avatar_4 0.2\n",
@@ -124,6 +126,37 @@ TEST_F(ScriptRunnerTest, TextPassesFromOneRunToAnotherThroughAFile) {
     EXPECT_EQ(Run("load Probe\nwait-sprite Root/Face avatar_3 0.1\ntap Root/Count\nwait-text Root/Label 1\n"),
               0)
         << out.str();
+}
+
+// A controller that needs a child its scene may lack.
+struct NeedsLabel : engine::Component {
+protected:
+    void OnCreate() override { engine::Wiring::Child(object(), "Label"); }
+};
+
+TEST_F(ScriptRunnerTest, WiringErrorFailsTheStepThatBroughtTheSceneUp) {
+    engine::Engine::RegisterScene("Miswired",
+                                  [](engine::Engine& e) { e.CreateObject("Root")->Add<NeedsLabel>(); });
+    engine::Engine::RegisterScene("Door", [](engine::Engine& e) {
+        e.CreateObject("Root")->Add<engine::Button>()->AddListener([&e] { e.LoadScene("Miswired"); });
+    });
+    const std::string error = "Wiring error in scene Miswired: object Root has no child named Label";
+    struct Case {
+        std::string script;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"load Probe\nload Miswired\nexpect-scene Probe\n", "FAILED line 2: load Miswired: " + error},
+        {"load Door\ntap Root\nexpect-scene Door\n", "FAILED line 2: tap Root: " + error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        out.str("");
+        EXPECT_EQ(Run(c.script), 1) << out.str();
+        EXPECT_NE(out.str().find(c.failure), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("line 3"), std::string::npos) << "no step after the failure";
+        engine::Wiring::ClearErrors();
+    }
 }
 
 TEST_F(ScriptRunnerTest, StopsAtTheFirstFailure) {

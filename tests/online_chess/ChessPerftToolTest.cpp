@@ -1,56 +1,43 @@
 // Runs the chess-perft binary as a user would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
-struct ToolRun {
-    int exitCode;
-    std::string output;  // stdout and stderr together
-};
+using testsupport::RunResult;
 
-ToolRun RunPerft(const std::string& arguments) {
-    const std::string command = std::string(BG_BIN_DIR) + "/chess-perft " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    ToolRun run{-1, {}};
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[4096];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.output.append(buffer, read);
-    }
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// Standard output and errors together.
+RunResult RunPerft(const std::vector<std::string>& args) {
+    testsupport::RunOptions options;
+    options.mergeOutput = true;
+    return testsupport::RunBinary(testsupport::BuiltBinary("chess-perft"), args, options);
 }
 
 TEST(ChessPerftTool, CountsFromTheInitialPositionOrAFen) {
-    ToolRun run = RunPerft("--startpos --depth 3");
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "8902\n");
+    RunResult run = RunPerft({"--startpos", "--depth", "3"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out, "8902\n");
 
-    run = RunPerft("--fen '8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1' --depth 2");
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "191\n");
+    run = RunPerft({"--fen", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "--depth", "2"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out, "191\n");
 }
 
 TEST(ChessPerftTool, DivideListsEachFirstMoveThenTheTotal) {
-    const ToolRun run = RunPerft("--startpos --depth 2 --divide");
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output.substr(0, 9), "a2a3: 20\n");  // generation order: squares in index order
-    EXPECT_NE(run.output.find("e2e4: 20\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("g1f3: 20\n"), std::string::npos) << run.output;
+    const RunResult run = RunPerft({"--startpos", "--depth", "2", "--divide"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out.substr(0, 9), "a2a3: 20\n");  // generation order: squares in index order
+    EXPECT_NE(run.out.find("e2e4: 20\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("g1f3: 20\n"), std::string::npos) << run.out;
     const std::string ending = "\n\n400\n";
-    ASSERT_GE(run.output.size(), ending.size());
-    EXPECT_EQ(run.output.substr(run.output.size() - ending.size()), ending);
+    ASSERT_GE(run.out.size(), ending.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - ending.size()), ending);
     int lines = 0;
-    for (const char c : run.output) {
+    for (const char c : run.out) {
         lines += c == '\n';
     }
     EXPECT_EQ(lines, 22);  // 20 moves, a blank line, the total
@@ -58,29 +45,30 @@ TEST(ChessPerftTool, DivideListsEachFirstMoveThenTheTotal) {
 
 TEST(ChessPerftTool, BadInputIsAClearErrorWithExitCodeTwo) {
     struct Case {
-        const char* arguments;
+        std::vector<std::string> arguments;
         const char* message;
     };
     const Case cases[] = {
-        {"--fen 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1' --depth 2", "malformed FEN"},
-        {"--fen 'not a position' --depth 1", "malformed FEN"},
-        {"--depth 2", "--fen FEN or --startpos"},
-        {"--startpos", "--depth"},
-        {"--startpos --depth -1", "--depth"},
-        {"--startpos --fen '4k3/8/8/8/8/8/8/4K3 w - - 0 1' --depth 1", "excludes"},
+        {{"--fen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", "--depth", "2"}, "malformed FEN"},
+        {{"--fen", "not a position", "--depth", "1"}, "malformed FEN"},
+        {{"--depth", "2"}, "--fen FEN or --startpos"},
+        {{"--startpos"}, "--depth"},
+        {{"--startpos", "--depth", "-1"}, "--depth"},
+        {{"--startpos", "--fen", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "--depth", "1"}, "excludes"},
     };
     for (const Case& c : cases) {
-        const ToolRun run = RunPerft(c.arguments);
-        EXPECT_EQ(run.exitCode, 2) << c.arguments << "\n" << run.output;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+        const RunResult run = RunPerft(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << testsupport::CommandLine(c.arguments) << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << testsupport::CommandLine(c.arguments) << "\n"
+                                                              << run.out;
     }
 }
 
 TEST(ChessPerftTool, HelpDescribesTheOptions) {
-    const ToolRun run = RunPerft("--help");
+    const RunResult run = RunPerft({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option : {"--fen", "--startpos", "--depth", "--divide"}) {
-        EXPECT_NE(run.output.find(option), std::string::npos) << option;
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
 

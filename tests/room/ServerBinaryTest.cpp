@@ -1,108 +1,28 @@
 // The boardgames-server binary as an operator runs it.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "platform/room/EnetClient.h"
 #include "tests/room/Recorder.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FreePort.h"
 
 namespace roomtest {
 namespace {
 
-const std::string kServer = std::string(BG_BIN_DIR) + "/boardgames-server";
-
-std::uint16_t FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
+// The server as a child process, its output and errors together.
+testsupport::ChildProcess StartServer(const std::vector<std::string>& args) {
+    testsupport::RunOptions options;
+    options.mergeOutput = true;
+    return testsupport::ChildProcess(testsupport::BuiltBinary("boardgames-server"), args, options);
 }
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The server as a child process, its output in a file.
-class ServerProcess {
-public:
-    explicit ServerProcess(std::vector<std::string> args) {
-        output_ = ::testing::TempDir() + "/server-" + std::to_string(getpid()) + "-" +
-                  std::to_string(counter_++) + ".log";
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(kServer.c_str()));
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, output_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-        if (posix_spawn(&pid_, kServer.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~ServerProcess() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::remove(output_.c_str());
-    }
-    // Exit status, or -1 when it did not exit within the time.
-    int WaitExit(int timeoutMs = 5000) {
-        if (pid_ <= 0)
-            return -1;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return -1;
-    }
-    void Signal(int sig) { kill(pid_, sig); }
-    std::string Output() const { return ReadFile(output_); }
-    bool WaitOutput(const std::string& text, int timeoutMs = 3000) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            if (Output().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-private:
-    static inline int counter_ = 0;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    std::string output_;
-};
 
 bool Pump(room::RoomClient& c, const std::function<bool()>& done, int timeoutMs = 3000) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -125,28 +45,28 @@ room::ConnectSettings Settings(std::uint16_t port) {
 }
 
 TEST(ServerBinary, HelpAndBadArguments) {
-    ServerProcess help({"--help"});
+    testsupport::ChildProcess help = StartServer({"--help"});
     EXPECT_EQ(help.WaitExit(), 0);
     EXPECT_NE(help.Output().find("--listen"), std::string::npos);
     EXPECT_NE(help.Output().find("127.0.0.1:5055"), std::string::npos) << "the default address is shown";
 
-    ServerProcess bad({"--listen", "nowhere"});
+    testsupport::ChildProcess bad = StartServer({"--listen", "nowhere"});
     EXPECT_NE(bad.WaitExit(), 0);
     EXPECT_NE(bad.Output().find("HOST:PORT"), std::string::npos) << bad.Output();
 
-    ServerProcess unknown({"--no-such-option"});
+    testsupport::ChildProcess unknown = StartServer({"--no-such-option"});
     EXPECT_NE(unknown.WaitExit(), 0);
 }
 
 TEST(ServerBinary, ServesCountsOnRequestAndStopsCleanlyOnSigterm) {
-    const std::uint16_t port = FreeUdpPort();
+    const std::uint16_t port = testsupport::FreeLoopbackPort();
     const std::string config = ::testing::TempDir() + "/server-settings-" + std::to_string(getpid()) + ".ini";
     {
         std::ofstream out(config);
         out << "# room server settings\nlisten = \"127.0.0.1:" << port << "\"\nmax-room-players = 1\n";
     }
-    ServerProcess server({"--config", config});
-    ASSERT_TRUE(server.WaitOutput("listening on 127.0.0.1:" + std::to_string(port))) << server.Output();
+    testsupport::ChildProcess server = StartServer({"--config", config});
+    ASSERT_TRUE(server.WaitForOutput("listening on 127.0.0.1:" + std::to_string(port))) << server.Output();
 
     room::EnetClient a, b;
     Recorder ra(a), rb(b);
@@ -161,7 +81,7 @@ TEST(ServerBinary, ServesCountsOnRequestAndStopsCleanlyOnSigterm) {
     ASSERT_TRUE(Pump(b, [&] { return rb.Has("join-failed:GameFull"); })) << rb.Joined();
 
     server.Signal(SIGUSR1);
-    ASSERT_TRUE(server.WaitOutput("counters: rooms=1 rooms_created=1 players=1 connections=2"))
+    ASSERT_TRUE(server.WaitForOutput("counters: rooms=1 rooms_created=1 players=1 connections=2"))
         << server.Output();
 
     server.Signal(SIGTERM);
@@ -176,11 +96,11 @@ TEST(ServerBinary, ServesCountsOnRequestAndStopsCleanlyOnSigterm) {
 }
 
 TEST(ServerBinary, StopsOnSigintAndRefusesATakenPort) {
-    const std::uint16_t port = FreeUdpPort();
+    const std::uint16_t port = testsupport::FreeLoopbackPort();
     const std::string listen = "127.0.0.1:" + std::to_string(port);
-    ServerProcess first({"--listen", listen});
-    ASSERT_TRUE(first.WaitOutput("listening on")) << first.Output();
-    ServerProcess second({"--listen", listen});
+    testsupport::ChildProcess first = StartServer({"--listen", listen});
+    ASSERT_TRUE(first.WaitForOutput("listening on")) << first.Output();
+    testsupport::ChildProcess second = StartServer({"--listen", listen});
     EXPECT_EQ(second.WaitExit(), 1);
     EXPECT_NE(second.Output().find("cannot listen"), std::string::npos) << second.Output();
     first.Signal(SIGINT);

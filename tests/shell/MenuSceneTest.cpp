@@ -1,9 +1,7 @@
 // The menu as a player meets it: the client started on a data directory, driven by scripts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/harness/ScriptRunner.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -167,33 +166,27 @@ TEST(MenuSceneTest, VideoOverlayKeepsTouchesOffTheMenu) {
 }
 
 // The real binary, twice on one data directory: the reward is still there after a restart.
-int RunBinary(const std::string& dataDir, const std::string& script, std::string& output) {
-    std::string scriptPath =
-        dataDir + "/../script-" + std::to_string(std::hash<std::string>{}(script)) + ".txt";
-    std::ofstream(scriptPath) << script;
-    std::string cmd = std::string(BG_BIN_DIR) + "/boardgames --headless --seed 1 --data-dir " + dataDir +
-                      " --script " + scriptPath + " 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    char buffer[4096];
-    output.clear();
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
-        output.append(buffer, n);
-    }
-    return WEXITSTATUS(pclose(pipe));
+testsupport::RunResult RunClient(const testsupport::TempDir& dir, const std::string& script) {
+    const std::string path = dir / ("script-" + std::to_string(std::hash<std::string>{}(script)) + ".txt");
+    std::ofstream(path) << script;
+    testsupport::RunOptions options;
+    options.mergeOutput = true;
+    return testsupport::RunBinary(testsupport::BuiltBinary("boardgames"),
+                                  {"--headless", "--seed", "1", "--data-dir", dir / "data", "--script", path},
+                                  options);
 }
 
 TEST(MenuSceneTest, RewardSurvivesARestartOfTheClient) {
-    std::string dir = FreshDir("restart");
-    std::string output;
-    ASSERT_EQ(RunBinary(dir,
-                        "wait 2\ntap ShowVideo\nwait 17\ntap AdNetworkA/AdRewardedVideo/Close\n"
-                        "expect-text Profile/Coins 5100\n",
-                        output),
-              0)
-        << output;
-    ASSERT_EQ(RunBinary(dir, "expect-text Profile/Coins 5100\n", output), 0) << output;
-    EXPECT_TRUE(std::filesystem::exists(dir + "/profile.db"));
-    EXPECT_TRUE(std::filesystem::exists(dir + "/settings.json"));
+    testsupport::TempDir dir("bg-menu-restart");
+    testsupport::RunResult r =
+        RunClient(dir,
+                  "wait 2\ntap ShowVideo\nwait 17\ntap AdNetworkA/AdRewardedVideo/Close\n"
+                  "expect-text Profile/Coins 5100\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    r = RunClient(dir, "expect-text Profile/Coins 5100\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "data/profile.db"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "data/settings.json"));
 }
 
 }  // namespace

@@ -1,16 +1,15 @@
 // Kills a process that is adding coins and checks that every acknowledged addition is in the database.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/shell/ProfileStore.h"
 #include "platform/shell/SqliteProfileBackend.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -24,56 +23,7 @@ std::string FreshDb(const std::string& name) {
     return path;
 }
 
-// A running probe with its stdout as lines.
-struct Probe {
-    pid_t pid = -1;
-    FILE* out = nullptr;
-
-    explicit Probe(std::vector<std::string> args) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            std::string bin = std::string(BG_BIN_DIR) + "/profile_crash_probe";
-            std::vector<char*> argv{bin.data()};
-            for (auto& a : args) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            execv(bin.c_str(), argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        out = fdopen(fds[0], "r");
-    }
-    ~Probe() {
-        if (out) {
-            fclose(out);
-        }
-    }
-    bool ReadLine(std::string& line) {
-        char buffer[256];
-        if (!out || !fgets(buffer, sizeof buffer, out)) {
-            return false;
-        }
-        line = buffer;
-        if (!line.empty() && line.back() == '\n') {
-            line.pop_back();
-        }
-        return true;
-    }
-    int KillAndReap() {
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return status;
-    }
-};
+const std::string kProbe = testsupport::BuiltBinary("profile_crash_probe");
 
 int64_t StoredCoins(const std::string& db) {
     std::string error;
@@ -90,8 +40,7 @@ int64_t StoredCoins(const std::string& db) {
 
 TEST(ProfileCrashTest, KilledAfterItsAcknowledgedAdditionsKeepsThemAll) {
     std::string db = FreshDb("held.db");
-    Probe probe({"--db", db, "--adds", "40", "--amount", "7", "--hold"});
-    ASSERT_GT(probe.pid, 0);
+    testsupport::ChildProcess probe(kProbe, {"--db", db, "--adds", "40", "--amount", "7", "--hold"});
     std::string line;
     int acks = 0;
     int64_t start = -1;
@@ -103,8 +52,8 @@ TEST(ProfileCrashTest, KilledAfterItsAcknowledgedAdditionsKeepsThemAll) {
         }
     }
     ASSERT_EQ(line, "done");
-    int status = probe.KillAndReap();
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    probe.Kill();
+    ASSERT_EQ(probe.termSignal(), SIGKILL);
     EXPECT_EQ(start, 5000);
     EXPECT_EQ(acks, 40);
     EXPECT_EQ(StoredCoins(db), start + 40 * 7);
@@ -112,8 +61,7 @@ TEST(ProfileCrashTest, KilledAfterItsAcknowledgedAdditionsKeepsThemAll) {
 
 TEST(ProfileCrashTest, KilledInTheMiddleLosesNoAcknowledgedAddition) {
     std::string db = FreshDb("midway.db");
-    Probe probe({"--db", db, "--adds", "0", "--amount", "3"});
-    ASSERT_GT(probe.pid, 0);
+    testsupport::ChildProcess probe(kProbe, {"--db", db, "--adds", "0", "--amount", "3"});
     std::string line;
     int acks = 0;
     int64_t start = -1;
@@ -124,7 +72,7 @@ TEST(ProfileCrashTest, KilledInTheMiddleLosesNoAcknowledgedAddition) {
             ++acks;
         }
     }
-    probe.KillAndReap();
+    probe.Kill();
     while (probe.ReadLine(line)) {  // what it acknowledged before the kill landed
         acks += line.rfind("ack ", 0) == 0;
     }

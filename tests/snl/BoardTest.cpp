@@ -111,9 +111,7 @@ TEST_F(BoardTest, TokenPutDownByAPieceIsNotCarriedAgain) {
 }
 
 TEST_F(BoardTest, QuickModeHidesSomePiecesWhoseSequencesStillComplete) {
-    MultiplayerRoomWaiting room;
-    room.GameType = ShellState::GameMode::Quick;
-    MultiplayerRoomWaiting::Instance = &room;
+    MultiplayerRoomWaiting::Instance.emplace().GameType = handover::GameMode::Quick;
     int hiddenSeen = 0;
     for (int game = 0; game < 6; ++game) {
         Start("2p");
@@ -140,7 +138,7 @@ TEST_F(BoardTest, QuickModeHidesSomePiecesWhoseSequencesStillComplete) {
         EXPECT_TRUE(token(0)->object().activeSelf());
     }
     EXPECT_GT(hiddenSeen, 0);
-    MultiplayerRoomWaiting::Instance = nullptr;
+    MultiplayerRoomWaiting::Instance.reset();
 }
 
 TEST_F(BoardTest, ClassicModeShowsEveryDrawnPiece) {

@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "apps/snl-simulate/SnlSimulation.h"
 #include "platform/engine/Log.h"
 #include "snl/DiceAnimatorController.h"
+#include "snl_simulation/SnlSimulation.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -122,33 +122,27 @@ TEST(DiceTables, ChiSquareRejectsAFairDie) {
     EXPECT_GT(c.statistic, Critical(c.degrees));
 }
 
-std::string RunTool(const std::string& args, int& status) {
-    std::string command = std::string(BG_BIN_DIR) + "/snl-simulate " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (pipe && fgets(buffer, sizeof buffer, pipe)) {
-        out += buffer;
-    }
-    status = pipe ? pclose(pipe) : -1;
-    return out;
+testsupport::RunResult RunTool(const std::vector<std::string>& args) {
+    testsupport::RunOptions options;
+    options.mergeOutput = true;
+    return testsupport::RunBinary(testsupport::BuiltBinary("snl-simulate"), args, options);
 }
 
 TEST(SnlSimulateTool, PrintsOneJsonObjectAndRefusesBadFlags) {
-    int status = 0;
-    std::string out = RunTool("--games 2 --game 2pComp --seed 3 --mode master --miss-rate 0.2", status);
-    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
-    nlohmann::json j = nlohmann::json::parse(out);
+    testsupport::RunResult r = RunTool(
+        {"--games", "2", "--game", "2pComp", "--seed", "3", "--mode", "master", "--miss-rate", "0.2"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    nlohmann::json j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["games"], 2);
     EXPECT_EQ(j["victories"].get<int>() + j["menu_returns"].get<int>(), 2);
     EXPECT_TRUE(j["rolls"]["entered"].contains("6"));
     EXPECT_TRUE(j["rolls"]["start"].contains("1"));
 
-    out = RunTool("--games 1 --game 5p", status);
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_NE(out.find("--game must be one of"), std::string::npos) << out;
-    out = RunTool("--mode fast", status);
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    r = RunTool({"--games", "1", "--game", "5p"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.out.find("--game must be one of"), std::string::npos) << r.out;
+    r = RunTool({"--mode", "fast"});
+    EXPECT_EQ(r.exitCode, 2);
 }
 
 TEST(SnlSimulateTool, MissedTurnsEndGamesInTheMenu) {

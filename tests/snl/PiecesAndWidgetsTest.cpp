@@ -16,7 +16,7 @@ TEST_F(PiecesAndWidgetsTest, SixThatFinishesIsSkippedAndTheFinishedSeatStaysSkip
     Force(0, 6);
     Tap(0);
     ASSERT_TRUE(WaitForTurn(1, 5)) << "the extra roll of the finished seat passes on";
-    EXPECT_EQ(gm()->winnerPlayer, (std::vector<std::string>{"blue"}));
+    EXPECT_EQ(SNLMain::GameManager::Instance->winnerPlayer, (std::vector<std::string>{"blue"}));
     EXPECT_EQ(gm()->sixCounter, 0);
     EXPECT_EQ(e->sceneName(), "Scene_GamePlay_AI") << "two seats are still playing";
     for (int seat : {1, 2}) {
@@ -44,7 +44,8 @@ TEST_F(PiecesAndWidgetsTest, SelectionRecordAndItsColourChoice) {
     engine::Preferences::DeleteAll();
     std::string error;
     ASSERT_TRUE(driver->Load("Scene_HomeScreen", error));
-    SNLMain::GameSelection* selection = SNLMain::GameSelection::gameSelection;
+    ASSERT_TRUE(SNLMain::GameSelection::gameSelection.has_value());
+    auto* selection = e->FindFirst<SNLMain::GameSelection>();
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(engine::Preferences::GetInt("2P", -1), 1) << "created for the first two-person game";
     EXPECT_EQ(selection->SelectedName(), "blue");
@@ -63,9 +64,9 @@ TEST_F(PiecesAndWidgetsTest, SelectionRecordAndItsColourChoice) {
 
     // The choice outlives the selection screen, for the game scene to read.
     ASSERT_TRUE(driver->Tap("Canvas/4pComp", error)) << error;
-    ASSERT_NE(SNLMain::GameSelection::gameSelection, nullptr);
+    ASSERT_TRUE(SNLMain::GameSelection::gameSelection.has_value());
     EXPECT_EQ(SNLMain::GameSelection::gameSelection->GameName, "4pComp");
-    EXPECT_TRUE(SNLMain::GameSelection::gameSelection->IsAi());
+    EXPECT_TRUE(SNLMain::GameSelection::gameSelection->isAI);
     e->Frame();
     EXPECT_EQ(SNLMain::GameSelection::selectedColor, "blue") << "a computer game seats the player on blue";
 }

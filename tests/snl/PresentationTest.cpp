@@ -76,7 +76,8 @@ TEST_F(PresentationTest, VictorySceneShowsOneFigureFewerThanSeats) {
             }
         }
         ASSERT_EQ(e->sceneName(), "scene_Victory");
-        ASSERT_NE(SNLMain::GameManager::Instance, nullptr) << "the finished game stays readable";
+        ASSERT_EQ(SNLMain::GameManager::Running(), nullptr) << "the game scene is gone";
+        ASSERT_TRUE(SNLMain::GameManager::Instance.has_value()) << "the finished game stays readable";
         const auto& winners = SNLMain::GameManager::Instance->winnerPlayer;
         ASSERT_EQ(static_cast<int>(winners.size()), c.figures);
         int shown = 0;
@@ -90,6 +91,17 @@ TEST_F(PresentationTest, VictorySceneShowsOneFigureFewerThanSeats) {
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->position(), e->FindIncludingInactive("Place1")->position());
     }
+
+    // The last result outlives further scenes and is replaced only by the next game.
+    const std::vector<std::string> last = SNLMain::GameManager::Instance->winnerPlayer;
+    std::string error;
+    ASSERT_TRUE(driver->Load("Scene_HomeScreen", error)) << error;
+    ASSERT_TRUE(SNLMain::GameManager::Instance.has_value());
+    EXPECT_EQ(SNLMain::GameManager::Instance->winnerPlayer, last);
+    Start("2p");
+    ASSERT_TRUE(SNLMain::GameManager::Instance.has_value());
+    EXPECT_TRUE(SNLMain::GameManager::Instance->winnerPlayer.empty());
+    EXPECT_EQ(SNLMain::GameManager::Instance->selectedGame, 2);
 }
 
 TEST_F(PresentationTest, VictorySceneWithoutAnOfflineGameShowsNobody) {

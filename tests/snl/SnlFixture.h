@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "handover/ResetAll.h"
 #include "online_snl/MultiplayerRoomWaiting.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
@@ -27,11 +28,7 @@ protected:
         engine::Log::SetEcho(false);
         engine::Preferences::DeleteAll();
         engine::Random::Seed(seed);
-        SNLMain::GameSelection::Clear();
-        SNLMain::GameManager::Instance = nullptr;
-        MultiplayerRoomWaiting::Instance = nullptr;
-        MultiplayerRoomWaiting::selectAiSprite.clear();
-        MultiplayerRoomWaiting::currentBoardSelected = 0;
+        handover::ResetAll();
         engine::EngineOptions options;
         options.screenWidth = screenWidth;
         options.screenHeight = screenHeight;
@@ -43,9 +40,7 @@ protected:
     void TearDown() override {
         driver.reset();
         e.reset();
-        MultiplayerRoomWaiting::Instance = nullptr;
-        SNLMain::GameSelection::Clear();
-        SNLMain::GameManager::Instance = nullptr;
+        handover::ResetAll();
     }
 
     // Opens the selection screen and taps the game's button; the game scene is then running.
@@ -55,10 +50,10 @@ protected:
         EXPECT_TRUE(driver->Tap("Canvas/" + game, error)) << error;
         EXPECT_EQ(e->sceneName(), "Scene_GamePlay_AI");
         e->Frame();  // the start steps run
-        return SNLMain::GameManager::Instance;
+        return SNLMain::GameManager::Running();
     }
 
-    SNLMain::GameManager* gm() const { return SNLMain::GameManager::Instance; }
+    SNLMain::GameManager* gm() const { return SNLMain::GameManager::Running(); }
     SNLMain::PlayerScript* token(int seat) const { return gm()->player[seat]; }
     SNLMain::DiceAnimatorController* die(int seat) const { return gm()->diceAnimators[seat]; }
     bool Interactable(int seat) const {

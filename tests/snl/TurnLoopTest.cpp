@@ -115,14 +115,12 @@ TEST_F(TurnLoopTest, ExactFinishThreeBlocksBeforeTheLast) {
         Tap(0);
         ASSERT_TRUE(WaitForTurn(1, 5));
         EXPECT_EQ(token(0)->currentPosition, c.expected);
-        EXPECT_EQ(gm()->winnerPlayer.size(), c.expected == 99 ? 1u : 0u);
+        EXPECT_EQ(SNLMain::GameManager::Instance->winnerPlayer.size(), c.expected == 99 ? 1u : 0u);
     }
 }
 
 TEST_F(TurnLoopTest, MasterModeSteps) {
-    MultiplayerRoomWaiting room;
-    room.GameType = ShellState::GameMode::Master;
-    MultiplayerRoomWaiting::Instance = &room;
+    MultiplayerRoomWaiting::Instance.emplace().GameType = handover::GameMode::Master;
     struct Case {
         int roll;
         int steps;
@@ -150,7 +148,7 @@ TEST_F(TurnLoopTest, MasterModeSteps) {
         Tap(0);
         ASSERT_TRUE(WaitForTurn(1, 5));
         EXPECT_EQ(token(0)->currentPosition, 98 + c.steps);
-        EXPECT_EQ(gm()->winnerPlayer.size(), c.steps == 1 ? 1u : 0u);
+        EXPECT_EQ(SNLMain::GameManager::Instance->winnerPlayer.size(), c.steps == 1 ? 1u : 0u);
     }
     // Two blocks before the last, a 1 is still lost.
     Start("4p");
@@ -167,7 +165,7 @@ TEST_F(TurnLoopTest, MasterModeSteps) {
     Tap(0);
     ASSERT_TRUE(WaitForTurn(0, 5));
     EXPECT_EQ(token(0)->currentPosition, 1);
-    MultiplayerRoomWaiting::Instance = nullptr;
+    MultiplayerRoomWaiting::Instance.reset();
 }
 
 TEST_F(TurnLoopTest, TwoPeopleGamesAlternateTheColourPairs) {
@@ -201,7 +199,7 @@ TEST_F(TurnLoopTest, SeatTables) {
             seats.push_back(p->playerName);
         EXPECT_EQ(seats, c.seats);
         EXPECT_EQ(gm()->AiName, c.computers);
-        EXPECT_EQ(gm()->selectedGame, static_cast<int>(c.seats.size()));
+        EXPECT_EQ(SNLMain::GameManager::Instance->selectedGame, static_cast<int>(c.seats.size()));
         EXPECT_EQ(gm()->isAI, !c.computers.empty());
         if (!c.computers.empty()) {
             ASSERT_EQ(MultiplayerRoomWaiting::selectAiSprite.size(), c.seats.size());
@@ -238,8 +236,9 @@ TEST_F(TurnLoopTest, FifthTimeoutOfASeatReturnsToTheMenuAndFourDoNot) {
     EXPECT_EQ(token(1)->missedCount, 4);
     e->RunFor(7.5);
     EXPECT_EQ(e->sceneName(), "MenuScene");
-    EXPECT_EQ(SNLMain::GameManager::Instance, nullptr);
-    EXPECT_EQ(SNLMain::GameSelection::gameSelection, nullptr);
+    EXPECT_FALSE(SNLMain::GameManager::Instance.has_value());
+    EXPECT_EQ(SNLMain::GameManager::Running(), nullptr);
+    EXPECT_FALSE(SNLMain::GameSelection::gameSelection.has_value());
 }
 
 TEST_F(TurnLoopTest, RollWithinTheCountdownPreventsTheTimeoutAndTheNextRingStartsFull) {
@@ -262,7 +261,8 @@ TEST_F(TurnLoopTest, BackKeyLeavesForTheMenu) {
     driver->Back();
     e->Frame();
     EXPECT_EQ(e->sceneName(), "MenuScene");
-    EXPECT_EQ(SNLMain::GameManager::Instance, nullptr);
+    EXPECT_FALSE(SNLMain::GameManager::Instance.has_value());
+    EXPECT_EQ(SNLMain::GameManager::Running(), nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-#include "apps/snl-simulate/SnlSimulation.h"
+#include "snl_simulation/SnlSimulation.h"
 
 #include <algorithm>
-#include <memory>
+#include <optional>
 
 #include "online_snl/MultiplayerRoomWaiting.h"
 #include "platform/engine/Button.h"
@@ -101,13 +101,10 @@ Results Run(const Options& options) {
     harness::Driver driver(e);
 
     // The mode comes from a waiting room; without one the game plays Classic.
-    std::unique_ptr<MultiplayerRoomWaiting> room;
-    MultiplayerRoomWaiting* previousRoom = MultiplayerRoomWaiting::Instance;
+    const std::optional<handover::SnlRoom> previousRoom = MultiplayerRoomWaiting::Instance;
     if (options.mode != "classic") {
-        room = std::make_unique<MultiplayerRoomWaiting>();
-        room->GameType =
-            options.mode == "master" ? ShellState::GameMode::Master : ShellState::GameMode::Quick;
-        MultiplayerRoomWaiting::Instance = room.get();
+        MultiplayerRoomWaiting::Instance.emplace().GameType =
+            options.mode == "master" ? handover::GameMode::Master : handover::GameMode::Quick;
     }
 
     Results results;
@@ -122,8 +119,8 @@ Results Run(const Options& options) {
         int run = 0;
         for (auto* die : e.FindAll<SNLMain::DiceAnimatorController>(true)) {
             die->rolled = [&](int value, bool onStart, bool afterTwoSixes) {
-                int seat =
-                    SNLMain::GameManager::Instance ? SNLMain::GameManager::Instance->currentPlayer : -1;
+                SNLMain::GameManager* gm = SNLMain::GameManager::Running();
+                int seat = gm ? gm->currentPlayer : -1;
                 if (afterTwoSixes) {
                     results.afterTwoSixes[value]++;
                 } else {
@@ -140,7 +137,7 @@ Results Run(const Options& options) {
 
         PersonTurn turn;
         while (e.sceneName() == "Scene_GamePlay_AI" && e.Time() - started < options.maxGameSeconds) {
-            SNLMain::GameManager* gm = SNLMain::GameManager::Instance;
+            SNLMain::GameManager* gm = SNLMain::GameManager::Running();
             SNLMain::DiceAnimatorController* die = gm ? gm->CurrentDice() : nullptr;
             engine::Button* button = gm && gm->currentPlayer < static_cast<int>(gm->allDiceButton.size())
                                          ? gm->allDiceButton[gm->currentPlayer]
@@ -165,11 +162,11 @@ Results Run(const Options& options) {
         results.games++;
         if (e.sceneName() == "scene_Victory") {
             results.victories++;
-            SNLMain::GameManager* gm = SNLMain::GameManager::Instance;
-            int finishers = gm ? static_cast<int>(gm->winnerPlayer.size()) : 0;
+            const auto& result = SNLMain::GameManager::Instance;
+            int finishers = result ? static_cast<int>(result->winnerPlayer.size()) : 0;
             results.finishers[finishers]++;
-            if (gm && !gm->winnerPlayer.empty()) {
-                results.winners[gm->winnerPlayer.front()]++;
+            if (result && !result->winnerPlayer.empty()) {
+                results.winners[result->winnerPlayer.front()]++;
             }
         } else if (e.sceneName() == "MenuScene") {
             results.menuReturns++;

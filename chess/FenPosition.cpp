@@ -1,4 +1,4 @@
-#include "apps/chess-ai/FenPosition.h"
+#include "chess/FenPosition.h"
 
 #include <cctype>
 #include <vector>

@@ -1,0 +1,244 @@
+#include "online_chess/ChessRemoteCalls.h"
+
+#include <optional>
+
+namespace MultiPlayerChess {
+
+namespace {
+
+using online::ChoiceField;
+using online::Delivery;
+using online::IntField;
+using online::SenderIndexField;
+using online::SenderRule;
+using online::StringField;
+using room::Value;
+
+constexpr int kHighestSquare = 119;  // h-file of rank 7
+
+bool IsWhite(std::int64_t v) {
+    return v == static_cast<std::int64_t>(Color::White);
+}
+
+bool IsColor(std::int64_t v) {
+    return v == static_cast<std::int64_t>(Color::White) || v == static_cast<std::int64_t>(Color::Black);
+}
+
+bool IsBoardSquare(std::int64_t v) {
+    return v >= 0 && v <= kHighestSquare && (v & 0x88) == 0;
+}
+
+// The pawns and the king are never a promotion's result.
+bool IsPromotionChoice(std::int64_t v) {
+    for (Piece p : {Piece::None, Piece::Knight, Piece::Bishop, Piece::Rook, Piece::Queen}) {
+        if (v == static_cast<std::int64_t>(p))
+            return true;
+    }
+    return false;
+}
+
+online::FieldSpec ColorField(const char* name) {
+    return ChoiceField(name, IsColor, "White (16) or Black (32)");
+}
+
+online::FieldSpec SquareField(const char* name) {
+    return ChoiceField(name, IsBoardSquare, "a square of the 0x88 board");
+}
+
+const ChessRemoteCallEntry kTable[] = {
+    {StartGameCall::kMethod,
+     {"remote call RpcStartGame",
+      {ChoiceField("master client colour", IsWhite, "White (16)")},
+      SenderRule::MasterClient,
+      Delivery::AllViaServer}},
+    {MoveCall::kMethod,
+     {"remote call RpcMove",
+      {SquareField("start square"), SquareField("target square"),
+       ChoiceField("promotion piece", IsPromotionChoice, "None, Knight, Bishop, Rook or Queen")},
+      SenderRule::TurnHolder,
+      Delivery::AllViaServer}},
+    {ResignCall::kMethod,
+     {"remote call RpcResign", {ColorField("colour")}, SenderRule::AnyPlayer, Delivery::AllViaServer}},
+    {OfferDrawCall::kMethod, {"remote call RpcOfferDraw", {}, SenderRule::AnyPlayer, Delivery::Others}},
+    {ClaimDrawCall::kMethod, {"remote call RpcClaimDraw", {}, SenderRule::AnyPlayer, Delivery::AllViaServer}},
+    {TimeoutCall::kMethod,
+     {"remote call RpcTimeout", {ColorField("colour")}, SenderRule::AnyPlayer, Delivery::AllViaServer}},
+};
+
+const online::MessageSpec kPlayerShown{
+    "room event 10",
+    {SenderIndexField("player index"), StringField("avatar"), StringField("name")},
+    SenderRule::AnyPlayer,
+    Delivery::Others,
+};
+
+Color ColorAt(const Value::Array& args, std::size_t index) {
+    return static_cast<Color>(args[index].AsInt());
+}
+
+Color Opposite(Color color) {
+    return color == Color::White ? Color::Black : Color::White;
+}
+
+// The shared first step of every call decoder: the table's checks.
+template <typename Call>
+std::optional<online::Decoded<Call>> Refusal(const Value::Array& args, const room::RpcInfo& info,
+                                             const ChessRoles& roles) {
+    const online::MessageSpec& spec = FindChessRemoteCall(Call::kMethod)->spec;
+    if (auto why = online::Check(spec, args, info.sender.actorNumber, roles.roles))
+        return online::Refuse<Call>(spec, info.sender.actorNumber, *why);
+    return std::nullopt;
+}
+
+// A colour that a player reports about itself (resigning, out of time) must be its own: nobody may resign or
+// run out of time for the other side.
+template <typename Call>
+online::Decoded<Call> OwnColor(const Value::Array& args, const room::RpcInfo& info, const ChessRoles& roles) {
+    if (auto refused = Refusal<Call>(args, info, roles))
+        return *refused;
+    const online::MessageSpec& spec = FindChessRemoteCall(Call::kMethod)->spec;
+    const int sender = info.sender.actorNumber;
+    if (roles.localColor == Color::None)
+        return online::Refuse<Call>(spec, sender, "the colours are not given out yet");
+    const Color sendersColor = sender == roles.roles.local ? roles.localColor : Opposite(roles.localColor);
+    const Color color = ColorAt(args, 0);
+    if (color != sendersColor) {
+        return online::Refuse<Call>(spec, sender,
+                                    "value 1 (colour) is " + std::to_string(static_cast<int>(color)) +
+                                        ", but the sender plays " +
+                                        std::to_string(static_cast<int>(sendersColor)));
+    }
+    Call call;
+    call.color = color;
+    return call;
+}
+
+bool OnFirstOrLastRank(int square) {
+    const int rank = square >> 4;
+    return rank == 0 || rank == 7;
+}
+
+}  // namespace
+
+std::span<const ChessRemoteCallEntry> ChessRemoteCallTable() {
+    return kTable;
+}
+
+const ChessRemoteCallEntry* FindChessRemoteCall(std::string_view method) {
+    for (const ChessRemoteCallEntry& entry : kTable) {
+        if (entry.method == method)
+            return &entry;
+    }
+    return nullptr;
+}
+
+const online::MessageSpec& PlayerShownSpec() {
+    return kPlayerShown;
+}
+
+ChessRoles ChessRolesOf(const room::RoomClient& client, Color localColor, Color toMove) {
+    ChessRoles out;
+    out.localColor = localColor;
+    out.roles = online::RolesOf(client);
+    if (localColor == Color::None || toMove == Color::None)
+        return out;
+    if (toMove == localColor) {
+        out.roles.turnHolder = out.roles.local;
+        return out;
+    }
+    for (const room::Player& p : client.PlayerList()) {
+        if (p.actorNumber != out.roles.local) {
+            out.roles.turnHolder = p.actorNumber;
+            break;
+        }
+    }
+    return out;
+}
+
+Value::Array Encode(const StartGameCall& call) {
+    return {Value(static_cast<std::int32_t>(call.masterClientColor))};
+}
+Value::Array Encode(const MoveCall& call) {
+    return {Value(call.startIdx), Value(call.targetIdx),
+            Value(static_cast<std::uint8_t>(call.promotionPiece))};
+}
+Value::Array Encode(const ResignCall& call) {
+    return {Value(static_cast<std::int32_t>(call.color))};
+}
+Value::Array Encode(const OfferDrawCall&) {
+    return {};
+}
+Value::Array Encode(const ClaimDrawCall&) {
+    return {};
+}
+Value::Array Encode(const TimeoutCall& call) {
+    return {Value(static_cast<std::int32_t>(call.color))};
+}
+Value::Array Encode(const PlayerShown& event) {
+    return {Value(event.playerIndex), Value(event.avatar), Value(event.name)};
+}
+
+bool Send(room::RoomClient& client, const PlayerShown& event) {
+    return online::RaiseEvent(client, PlayerShown::kCode, kPlayerShown, Encode(event));
+}
+
+online::Decoded<StartGameCall> DecodeStartGame(const Value::Array& args, const room::RpcInfo& info,
+                                               const ChessRoles& roles) {
+    if (auto refused = Refusal<StartGameCall>(args, info, roles))
+        return *refused;
+    return StartGameCall{ColorAt(args, 0)};
+}
+
+online::Decoded<MoveCall> DecodeMove(const Value::Array& args, const room::RpcInfo& info,
+                                     const ChessRoles& roles) {
+    if (auto refused = Refusal<MoveCall>(args, info, roles))
+        return *refused;
+    MoveCall call{static_cast<std::uint8_t>(args[0].AsInt()), static_cast<std::uint8_t>(args[1].AsInt()),
+                  static_cast<Piece>(args[2].AsInt())};
+    // The engine applies a promotion piece as given, so one that no pawn could earn would change the board.
+    if (call.promotionPiece != Piece::None && !OnFirstOrLastRank(call.targetIdx)) {
+        return online::Refuse<MoveCall>(FindChessRemoteCall(MoveCall::kMethod)->spec, info.sender.actorNumber,
+                                        "value 3 (promotion piece) is " +
+                                            std::to_string(static_cast<int>(call.promotionPiece)) +
+                                            " for a move onto square " + std::to_string(call.targetIdx) +
+                                            ", which is not on the first or last rank");
+    }
+    return call;
+}
+
+online::Decoded<ResignCall> DecodeResign(const Value::Array& args, const room::RpcInfo& info,
+                                         const ChessRoles& roles) {
+    return OwnColor<ResignCall>(args, info, roles);
+}
+
+online::Decoded<OfferDrawCall> DecodeOfferDraw(const Value::Array& args, const room::RpcInfo& info,
+                                               const ChessRoles& roles) {
+    if (auto refused = Refusal<OfferDrawCall>(args, info, roles))
+        return *refused;
+    return OfferDrawCall{};
+}
+
+online::Decoded<ClaimDrawCall> DecodeClaimDraw(const Value::Array& args, const room::RpcInfo& info,
+                                               const ChessRoles& roles) {
+    if (auto refused = Refusal<ClaimDrawCall>(args, info, roles))
+        return *refused;
+    return ClaimDrawCall{};
+}
+
+online::Decoded<TimeoutCall> DecodeTimeout(const Value::Array& args, const room::RpcInfo& info,
+                                           const ChessRoles& roles) {
+    return OwnColor<TimeoutCall>(args, info, roles);
+}
+
+online::Decoded<PlayerShown> DecodePlayerShown(const room::EventData& event, const online::Roles& roles) {
+    if (event.code != PlayerShown::kCode) {
+        return online::Refuse<PlayerShown>(kPlayerShown, event.sender,
+                                           "the event's code is " + std::to_string(event.code));
+    }
+    if (auto why = online::Check(kPlayerShown, event.content, event.sender, roles))
+        return online::Refuse<PlayerShown>(kPlayerShown, event.sender, *why);
+    return PlayerShown{online::Int32At(event.content, 0), event.content[1].AsString(),
+                       event.content[2].AsString()};
+}
+
+}  // namespace MultiPlayerChess
