@@ -47,12 +47,12 @@ protected:
         ShellState::Instance().Reset();
     }
     // The other device, connected with a name.
-    void ConnectPeer(const std::string& name) {
+    void ConnectPeer(const std::string& name, const std::string& gameVersion = "1.0") {
         peer = hub.CreateClient();
         peerNotices = std::make_unique<roomtest::Recorder>(*peer);
         room::ConnectSettings s;
         s.appId = "boardgames";
-        s.gameVersion = "1.0";
+        s.gameVersion = gameVersion;
         s.nickName = name;
         peer->Connect(s);
         e.RunFrames(3);

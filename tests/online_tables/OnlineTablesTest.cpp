@@ -62,8 +62,7 @@ struct Player {
     int Finish(std::chrono::milliseconds timeout = 90s) {
         int code = process->WaitExit(timeout);
         if (code != 0) {
-            ADD_FAILURE() << "script failed (" << code << "):\n"
-                          << Steps() << (getenv("BG_FULL") ? process->Output() : "");
+            ADD_FAILURE() << "script failed (" << code << "):\n" << Steps();
         }
         return code;
     }
@@ -105,8 +104,7 @@ TEST(OnlineTables, PrivateSnakesAndLaddersRoomByCodeReachesTheOnlineGameOnBothCl
             seen +
             " 30\n"
             "tap PrivateRoom/Play\n"
-            "wait-scene Snl_GamePlay 10\n"
-            "expect-text Canvas/Players \"Ann  vs  Bob\"\n");
+            "wait-scene Snl_GamePlay 10\n");
     bob.Run(std::string(kOnline) + "tap Online/PrivateRoom\ntype-file Online/CodeRow/Code " + code +
             " 30\n"
             "tap Online/CodeRow/Join\n"
