@@ -67,6 +67,7 @@ void MultiPlayerGameSelection::OnConnected() {
 }
 
 void MultiPlayerGameSelection::JoinRandom(const char* key, int maxPlayers) {
+    ShellState::Instance().roomOwner = false;
     room::Client().JoinRandomRoom({{key, room::Value(gameSelectedName)}}, maxPlayers);
 }
 
@@ -83,6 +84,8 @@ void MultiPlayerGameSelection::JoinChessRandomRoom2Player() {
 }
 
 void MultiPlayerGameSelection::Create(RoomKind kind) {
+    // The device that creates the room owns it (the game start signal is its to send).
+    ShellState::Instance().roomOwner = true;
     room::RoomOptions options;
     options.maxPlayers = MaxPlayers(kind);
     options.isOpen = true;
@@ -111,10 +114,12 @@ void MultiPlayerGameSelection::CreateChessRoom() {
 }
 
 void MultiPlayerGameSelection::JoinRoom(const engine::InputField* field) {
+    ShellState::Instance().roomOwner = false;
     room::Client().JoinRoom((field ? field->text : std::string()) + "_snl");
 }
 
 void MultiPlayerGameSelection::JoinChessRoom(const engine::InputField* field) {
+    ShellState::Instance().roomOwner = false;
     room::Client().JoinRoom((field ? field->text : std::string()) + "_chess");
 }
 

@@ -57,8 +57,10 @@ void BuildChessHomeScreen(engine::Engine& e) {
     waiting->listener = waitingObject->Add<online::RoomListenerComponent>();
     waiting->allavtar = AllAvatars();
     Object* waitingCanvas = MakeCanvas(e, "WaitingCanvas", 5);
+    // The screen's size, so its children sit where they would on the canvas; the picture overfills it.
     Object* backdrop =
-        MakePanel(waitingCanvas, "Waiting", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"menu_background", {}});
+        MakePanel(waitingCanvas, "Waiting", {0.5f, 0.5f}, {0, 0}, {1080, 1920}, {"white", {0, 0, 0, 0}});
+    MakePanel(backdrop, "Background", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"menu_background", {}});
     MakeText(backdrop, "Title", "Chess", {0.5f, 1}, {0, -220}, {1000, 140}, 110, {1, 0.95f, 0.8f, 1}, true);
     WaitingPanels panels = MakeWaitingPanels(
         backdrop, 2, [waiting] { waiting->StartGame(); }, [waiting] { waiting->ShareClick(); });

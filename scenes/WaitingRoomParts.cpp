@@ -16,6 +16,11 @@ const engine::Color kSoftInk = engine::Color::Rgb(70, 74, 100);
 // An avatar slot that pops when "Founded" is triggered.
 engine::Object* MakeSlot(engine::Object* parent, const std::string& name, engine::Vec2 offset, float size,
                          const std::string& sprite) {
+    // A dark disc behind, drawn first, so the white searching picture shows on the light panel.
+    MakePanel(parent, name + "Backing", {0.5f, 0.5f}, offset, {size * 0.92f, size * 0.92f},
+              {"circle", engine::Color::Rgb(120, 126, 170)})
+        ->Get<engine::Image>()
+        ->raycastTarget = false;
     engine::Object* slot = MakePanel(parent, name, {0.5f, 0.5f}, offset, {size, size}, {sprite, {}});
     slot->Get<engine::Image>()->raycastTarget = false;
     auto* animator = slot->Add<engine::Animator>();
@@ -45,7 +50,7 @@ WaitingPanels MakeWaitingPanels(engine::Object* canvas, int slots, std::function
     WaitingPanels out;
     out.random =
         MakePanel(canvas, "RandomTable", {0.5f, 0.5f}, {0, 0}, {960, 1000}, {"panel", {1, 1, 1, 0.95f}});
-    MakeText(out.random, "Searching", "Looking for a player...", {0.5f, 0.5f}, {0, 400}, {900, 90}, 54, kInk,
+    MakeText(out.random, "Searching", "Looking for players...", {0.5f, 0.5f}, {0, 400}, {900, 90}, 54, kInk,
              true);
     const engine::Vec2 two[2] = {{-220, 60}, {220, 60}};
     const engine::Vec2 four[4] = {{-220, 120}, {220, 120}, {-220, -260}, {220, -260}};
@@ -65,11 +70,11 @@ WaitingPanels MakeWaitingPanels(engine::Object* canvas, int slots, std::function
     MakeText(priv, "VS", "vs", {0.5f, 0.5f}, {0, 110}, {140, 90}, 60, kInk, true);
     out.p1Name = MakeText(priv, "p1Name", "", {0.5f, 0.5f}, {-220, -65}, {420, 70}, 44, kInk, true);
     out.p2Name = MakeText(priv, "p2Name", "", {0.5f, 0.5f}, {220, -65}, {420, 70}, 44, kInk, true);
-    MakeButton(priv, "Play", "Play", {0.5f, 0.5f}, {0, -200}, {560, 130}, std::move(startGame), "StartGame",
+    MakeButton(priv, "Play", "Play", {0.5f, 0.5f}, {0, -180}, {560, 130}, std::move(startGame), "StartGame",
                {"button_green", {}});
-    MakeButton(priv, "Share", "Invite a friend", {0.5f, 0.5f}, {0, -345}, {560, 110}, std::move(share),
+    MakeButton(priv, "Share", "Invite a friend", {0.5f, 0.5f}, {0, -315}, {560, 110}, std::move(share),
                "ShareClick");
-    out.shareNotice = MakeText(priv, "ShareNotice", "", {0.5f, 0.5f}, {0, -475}, {920, 130}, 30, kSoftInk);
+    out.shareNotice = MakeText(priv, "ShareNotice", "", {0.5f, 0.5f}, {0, -445}, {900, 150}, 27, kSoftInk);
 
     out.random->SetActive(false);
     priv->SetActive(false);
