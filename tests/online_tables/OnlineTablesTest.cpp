@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -139,6 +140,10 @@ TEST(OnlineTables, PrivateChessRoomByCodeReachesTheOnlineMatchOnBothClients) {
             "wait-sprite Waiting/PrivateRoom/p2 avatar_9 30\n"
             "wait-text Waiting/PrivateRoom/p2Name Bob\n"
             "wait-text Waiting/PrivateRoom/p1Name Ann\n"
+            "tap Waiting/PrivateRoom/Share\n"
+            "frames 3\n"
+            "expect-log \"Share: Board Games: Lets Play Board Games Link "
+            "https://play.google.com/store/apps/details?id=com.boardgames.collection\"\n"
             "wait-file " +
             seen +
             " 30\n"
@@ -159,6 +164,7 @@ TEST(OnlineTables, PrivateChessRoomByCodeReachesTheOnlineMatchOnBothClients) {
             "wait-scene Chess_GP_Multiplayer 30\n");
     ann.Finish();
     bob.Finish();
+    EXPECT_TRUE(std::filesystem::exists(ann.dir / "cache/shared img.png")) << "the invitation's picture";
 }
 
 TEST(OnlineTables, ACodeOfNoRoomOrAMalformedCodeSaysSoOnTheConfigurationScreen) {

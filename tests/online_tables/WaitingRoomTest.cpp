@@ -120,9 +120,17 @@ TEST_F(WaitingRoomTest, TheCreatorsLostAvatarIsAnsweredAndBadEventsChangeNothing
 
 TEST_F(WaitingRoomTest, TheCreatorDrawsTheBoardAndSendsItWithItsAvatarWhenTheFriendArrives) {
     handover::OnlineSelectionHandOver::gameSelectedName = "SnlPrivateRoom";
+    ShellState::Instance().type = ShellState::TableType::Private;
+    ShellState::Instance().mode = ShellState::GameMode::Master;
+    ShellState::Instance().payoutCoins = 500;
     ASSERT_TRUE(client->CreateRoom("9_snl"));
     ASSERT_TRUE(WaitScene("Snl_GameWaiting"));
     e.RunFrames(3);
+    // The room property the waiting room writes (nothing reads it back).
+    const auto& properties = client->CurrentRoom()->options.customProperties;
+    ASSERT_EQ(properties.count("snl"), 1u);
+    EXPECT_EQ(properties.at("snl").AsString(), "SnlPrivateRoomMasterPrivate_500");
+    EXPECT_EQ(MultiplayerRoomWaiting::Instance->GameType, handover::GameMode::Master);
     auto* play = e.FindIncludingInactive("Play")->Get<engine::Button>();
     EXPECT_FALSE(play->interactable);
     EXPECT_EQ(Sprite("p2"), "busy");
@@ -269,7 +277,12 @@ TEST_F(WaitingRoomTest, VictoryPrizesFollowTheFinishingOrder) {
 }
 
 TEST_F(WaitingRoomTest, ChessWaitingRoomExchangesAvatarAndNameAndRefusesBadContent) {
+    ShellState::Instance().type = ShellState::TableType::Private;
+    ShellState::Instance().payoutCoins = 100;
     JoinPeersRoom("ChessPrivateRoom", "12_chess", "HomeScreen");
+    EXPECT_EQ(client->CurrentRoom()->options.customProperties.at("chess").AsString(),
+              "ChessPrivateRoomClassicPrivate_100");
+    EXPECT_EQ(handover::ChessRoomHandOver::Instance->payout, 100);
     auto* waiting = e.FindFirst<MultiPlayerChess::MultiplayerRoomWatingChess>();
     ASSERT_NE(waiting, nullptr);
     EXPECT_TRUE(waiting->Serves());
