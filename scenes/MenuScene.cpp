@@ -12,6 +12,7 @@
 //       PlayerName                the profile's display name
 //       CoinIcon
 //       Coins                     the live coin balance
+//     Connection                  where the profile lives and whether its server answers
 //     OfflineHeading
 //     SnakesAndLadders            button: loads "Scene_HomeScreen"
 //     Chess                       button: loads "HomeScreen"
@@ -27,7 +28,7 @@
 //       CodeRow/Code (text field), CodeRow/Join             private rooms only
 //       Message                   why a join by code failed
 //       PrivateRoomPanel          shown while a private room is being opened
-//     Connection                  the room service's state (ConnectionLine)
+//     RoomConnection              the room service's state (ConnectionLine)
 //     NotEnoughCoins              dialog: Message, Ok
 //     Sound                       button: switches "Sfx" between "On" and "Off" (picture sound_on /
 //     sound_off) QuitConfirm                 panel shown by the back key (inactive otherwise)
@@ -193,7 +194,7 @@ void BuildMenuScene(engine::Engine& e) {
              {0.85f, 0.88f, 1, 0.9f});
 
     engine::Object* profile =
-        MakePanel(canvas, "Profile", {0.5f, 1}, {0, -505}, {900, 200}, {"panel", {1, 1, 1, 0.95f}});
+        MakePanel(canvas, "Profile", {0.5f, 1}, {0, -495}, {900, 200}, {"panel", {1, 1, 1, 0.95f}});
     engine::Object* avatar = MakePanel(profile, "Avatar", {0, 0.5f}, {130, 0}, {170, 170}, {"avatar_0", {}});
     engine::Text* name = MakeText(profile, "PlayerName", "Player", {0, 0.5f}, {470, 40}, {520, 80}, 56,
                                   engine::Color::Rgb(40, 44, 70), true);
@@ -203,11 +204,15 @@ void BuildMenuScene(engine::Engine& e) {
                                    engine::Color::Rgb(200, 140, 20), true);
     coins->alignment = engine::Text::Align::Left;
 
-    MakeText(canvas, "OfflineHeading", "On this device", {0.5f, 0.5f}, {0, 310}, {900, 60}, 42,
+    // The backend's line, between the profile and the games.
+    engine::Text* connection =
+        MakeText(canvas, "Connection", "", {0.5f, 1}, {0, -625}, {1000, 40}, 28, {0.85f, 0.88f, 1, 0.8f});
+
+    MakeText(canvas, "OfflineHeading", "On this device", {0.5f, 0.5f}, {0, 285}, {900, 60}, 42,
              {0.85f, 0.88f, 1, 0.9f}, true);
-    MakeButton(canvas, "SnakesAndLadders", "Snakes & Ladders", {0.5f, 0.5f}, {-255, 220}, {490, 120},
+    MakeButton(canvas, "SnakesAndLadders", "Snakes & Ladders", {0.5f, 0.5f}, {-255, 195}, {490, 120},
                [&e] { e.LoadScene("Scene_HomeScreen"); }, "OpenSnakesAndLadders", {"button_green", {}});
-    MakeButton(canvas, "Chess", "Chess", {0.5f, 0.5f}, {255, 220}, {490, 120},
+    MakeButton(canvas, "Chess", "Chess", {0.5f, 0.5f}, {255, 195}, {490, 120},
                [&e] { e.LoadScene("HomeScreen"); }, "OpenChess", {"button", {}});
     MakeButton(canvas, "ShowVideo", "Video  +100", {0, 1}, {200, -110}, {330, 120},
                [] {
@@ -220,9 +225,9 @@ void BuildMenuScene(engine::Engine& e) {
                "ShowVideo", {"button_red", {}});
 
     BuildOnlinePanel(canvas);
-    engine::Text* connection =
-        MakeText(canvas, "Connection", "", {0.5f, 0}, {0, 175}, {1000, 42}, 32, {0.85f, 0.88f, 1, 0.85f});
-    connection->object().Add<shell::ConnectionLine>()->text = connection;
+    engine::Text* roomLine =
+        MakeText(canvas, "RoomConnection", "", {0.5f, 0}, {0, 175}, {1000, 42}, 32, {0.85f, 0.88f, 1, 0.85f});
+    roomLine->object().Add<shell::ConnectionLine>()->text = roomLine;
 
     auto* screen = canvas->Add<shell::MenuScreen>();
     engine::Button* sound = MakeButton(canvas, "Sound", "", {1, 1}, {-110, -110}, {130, 130},
@@ -240,6 +245,7 @@ void BuildMenuScene(engine::Engine& e) {
     confirm->SetActive(false);
 
     screen->coinsText = coins;
+    screen->connectionText = connection;
     screen->nameText = name;
     screen->avatarImage = avatar->Get<engine::Image>();
     screen->soundImage = sound->object().Get<engine::Image>();

@@ -40,7 +40,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-build/bin/boardgames-server --listen "127.0.0.1:$port" &
+build/bin/boardgames-server --listen "127.0.0.1:$port" --http none &
 pids+=($!)
 sleep 0.5
 BOARDGAMES_WINDOW_SIDE=left build/bin/boardgames --data-dir "$base/left" &

@@ -73,6 +73,16 @@ const char* ToString(Kind kind) {
     return "?";
 }
 
+void MergeProperties(Value::Map& properties, const Value::Map& changed) {
+    for (const auto& [k, v] : changed) {
+        if (v.IsNil()) {
+            properties.erase(k);
+        } else {
+            properties[k] = v;
+        }
+    }
+}
+
 void Write(MessageWriter& w, const RoomOptions& options) {
     w.pk().pack_array(7);
     w.Int(options.maxPlayers)

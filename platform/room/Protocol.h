@@ -26,7 +26,7 @@ constexpr std::size_t kChannelCount = 2;
 
 enum class Kind : std::uint8_t {
     // client to server
-    Hello = 1,          // [version, appId, gameVersion, userId, nickName]
+    Hello = 1,          // [version, appId, gameVersion, userId, nickName, sessionToken (may be absent)]
     JoinLobby,          // []
     CreateRoom,         // [name, options]
     JoinRoom,           // [name]
@@ -66,6 +66,10 @@ struct RoomSnapshot {
     int localActor = 0;
     std::map<int, int> owners;  // view id to actor, for views that are not level-owned
 };
+
+// Applies changed custom properties to a room's: a nil value removes its key. Server and client
+// both keep a room's properties this way.
+void MergeProperties(Value::Map& properties, const Value::Map& changed);
 
 void Write(MessageWriter& w, const RoomOptions& options);
 void Write(MessageWriter& w, const Player& player);

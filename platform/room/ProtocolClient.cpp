@@ -38,17 +38,6 @@ bool RoomNameFits(const char* what, const std::string& name, bool needed) {
     return true;
 }
 
-// Applies changed custom properties: a nil value removes the key.
-void MergeProperties(Value::Map& properties, const Value::Map& changed) {
-    for (const auto& [k, v] : changed) {
-        if (v.IsNil()) {
-            properties.erase(k);
-        } else {
-            properties[k] = v;
-        }
-    }
-}
-
 // Records a view's owner: actor 0 is the room itself, kept as no entry.
 void SetOwner(std::map<int, int>& owners, int viewId, int owner) {
     if (owner == 0) {
@@ -182,12 +171,13 @@ bool ProtocolClient::Connect(const ConnectSettings& settings) {
 }
 
 void ProtocolClient::SendHello() {
-    Send(Writer(Kind::Hello, 5)
+    Send(Writer(Kind::Hello, 6)
              .Int(protocol::kVersion)
              .Str(settings_.appId)
              .Str(settings_.gameVersion)
              .Str(settings_.userId)
-             .Str(settings_.nickName));
+             .Str(settings_.nickName)
+             .Str(settings_.sessionToken.empty() ? SessionToken() : settings_.sessionToken));
 }
 
 void ProtocolClient::Disconnect() {
@@ -346,7 +336,7 @@ bool ProtocolClient::SetCustomProperties(const Value::Map& properties) {
     if (!RequireRoom("SetCustomProperties"))
         return false;
     Send(Writer(Kind::SetProperties, 3).Map(properties).Val(Value()).Val(Value()));
-    MergeProperties(room_->options.customProperties, properties);
+    protocol::MergeProperties(room_->options.customProperties, properties);
     return true;
 }
 
@@ -667,7 +657,7 @@ void ProtocolClient::HandleRoomProperties(const MessageReader& m) {
     const Value::Map changed = codec::ReadMap(m.Field(0));
     const bool open = codec::ReadBool(m.Field(1));
     const bool visible = codec::ReadBool(m.Field(2));
-    MergeProperties(room_->options.customProperties, changed);
+    protocol::MergeProperties(room_->options.customProperties, changed);
     room_->options.isOpen = open;
     room_->options.isVisible = visible;
     if (!changed.empty())

@@ -23,11 +23,13 @@ namespace shell {
 //                     "rewardPlacement": "rewardedVideo", "testMode": true, ...the same service keys... }
 //     },
 //     "room": { "server": "127.0.0.1:5055", "appId": "boardgames" },
-//     "app": { "productName": "Board Games", "storePage": "https://..." }
+//     "app": { "productName": "Board Games", "storePage": "https://..." },
+//     "backend": { "url": "http://127.0.0.1:5080" }
 //   }
 //
 // "room.server" is the room service's HOST:PORT; clients of different "room.appId" never meet. "app" names
-// the product and its store page for invitations.
+// the product and its store page for invitations. An empty backend url (the default) keeps the profile on
+// this device, in profile.db.
 //
 // Unknown keys are ignored; a bad value keeps its default with a log line; "failure" is "none", "no-fill" or
 // "network-error".
@@ -50,6 +52,7 @@ struct ShellSettings {
     adnet::AdSettings ads;
     RoomSettings room;
     AppInfo app;
+    std::string backendUrl;  // the game backend's base address; empty: the embedded one
 
     static ShellSettings FromJson(const nlohmann::json& j, std::vector<std::string>& warnings);
     nlohmann::json ToJson() const;

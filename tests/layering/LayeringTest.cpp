@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Temporary, until the in-process hub moves from platform/room to server/, where the room service it runs
-// lives. The check fails once these entries are no longer needed, so they are removed when it moves.
-const std::vector<Exception> kHubNotYetMoved = {
-    {"platform/room/Hub.h", "server"},
-    {"platform/room/HubClient.h", "server"},
-};
-
 std::string Slurp(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -43,8 +36,7 @@ TEST(LayeringTest, EveryIncludeOfTheTreeKeepsToTheReadmeGraph) {
     std::vector<std::string> errors;
     const LayeringRules rules = ParseRules(Slurp(fs::path(BG_SOURCE_DIR) / "README.md"), errors);
     ASSERT_TRUE(errors.empty()) << Lines(errors);
-    const std::vector<Exception> exceptions = kHubNotYetMoved;
-    const std::vector<std::string> faults = CheckIncludes(BG_SOURCE_DIR, rules, exceptions);
+    const std::vector<std::string> faults = CheckIncludes(BG_SOURCE_DIR, rules, {});
     EXPECT_TRUE(faults.empty()) << Lines(faults);
 }
 

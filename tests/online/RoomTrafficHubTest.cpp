@@ -9,8 +9,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/online/RoomListenerComponent.h"
-#include "platform/room/Hub.h"
-#include "platform/room/HubClient.h"
+#include "server/Hub.h"
+#include "server/HubClient.h"
 
 namespace online {
 namespace {

@@ -11,10 +11,10 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/harness/Driver.h"
-#include "platform/room/Hub.h"
-#include "platform/room/HubClient.h"
 #include "platform/shell/ShellState.h"
 #include "scenes/AllScenes.h"
+#include "server/Hub.h"
+#include "server/HubClient.h"
 #include "tests/room/Recorder.h"
 
 // The app's scenes on virtual time with its room client on an in-process hub, the shell's room callbacks

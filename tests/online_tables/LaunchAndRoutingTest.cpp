@@ -195,7 +195,7 @@ TEST_F(LaunchTest, APlayerEnteringWhileThisDeviceIsInTheMenuChangesNothing) {
 }
 
 TEST_F(LaunchTest, ConnectionLineSaysWhereTheRoomServiceStands) {
-    EXPECT_EQ(driver.TextOf(*e.FindPath("Canvas/Connection")), "Online");
+    EXPECT_EQ(driver.TextOf(*e.FindPath("Canvas/RoomConnection")), "Online");
     const std::string server = "127.0.0.1:5055";
     using S = room::ClientState;
     EXPECT_EQ(shell::ConnectionLine::LineFor(S::Connecting, false, server),

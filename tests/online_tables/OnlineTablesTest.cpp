@@ -29,8 +29,9 @@ struct Server {
     Server() {
         RunOptions o;
         o.mergeOutput = true;
-        process = std::make_unique<ChildProcess>(BuiltBinary("boardgames-server"),
-                                                 std::vector<std::string>{"--listen", Address()}, o);
+        process = std::make_unique<ChildProcess>(
+            BuiltBinary("boardgames-server"),
+            std::vector<std::string>{"--listen", Address(), "--http", "none"}, o);
         EXPECT_TRUE(process->WaitForOutput("listening on", 10s)) << process->Output();
     }
     std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
@@ -81,7 +82,7 @@ struct Player {
 };
 
 // The start of every online script: the menu is connected to the test's server.
-const char* kOnline = "wait-text Connection Online\n";
+const char* kOnline = "wait-text RoomConnection Online\n";
 
 TEST(OnlineTables, PrivateSnakesAndLaddersRoomByCodeReachesTheOnlineGameOnBothClients) {
     Server server;
@@ -209,11 +210,11 @@ void PlayRandomSnlTable(const std::string& table, int seats) {
     ASSERT_EQ(ann.Finish(), 0);
 }
 
-TEST(OnlineTables, RandomTableOfTwoTurnsIntoAComputerGameAndPaysPerTheFinish) {
+TEST(OnlineTables, RandomTableOfTwoTurnsIntoAComputerGameTakingTheStakeOnce) {
     PlayRandomSnlTable("TwoPlayers", 2);
 }
 
-TEST(OnlineTables, RandomTableOfFourTurnsIntoAComputerGameAndPaysPerTheFinish) {
+TEST(OnlineTables, RandomTableOfFourTurnsIntoAComputerGameTakingTheStakeOnce) {
     PlayRandomSnlTable("FourPlayers", 4);
 }
 

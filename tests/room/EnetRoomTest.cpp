@@ -27,6 +27,32 @@ RoomOptions MaxPlayers(int n) {
 
 using RoomServiceTest = ServerFixture;
 
+// Three clients in one room: a created it (actor 1, the master), then b (2) and c (3) joined.
+class RoomOfThreeTest : public ServerFixture {
+protected:
+    struct Three {
+        TestClient& a;
+        TestClient& b;
+        TestClient& c;
+    };
+
+    void SetUp() override {
+        ServerFixture::SetUp();
+        a_ = &NewClient("a");
+        b_ = &NewClient("b");
+        c_ = &NewClient("c");
+        ASSERT_TRUE(CreateAndWait(*a_, "three"));
+        ASSERT_TRUE(JoinAndWait(*b_, "three"));
+        ASSERT_TRUE(JoinAndWait(*c_, "three"));
+        ASSERT_TRUE(PumpUntil([&] { return a_->client.CurrentRoom()->PlayerCount() == 3; }));
+    }
+    Three Players() { return {*a_, *b_, *c_}; }
+
+    TestClient* a_ = nullptr;
+    TestClient* b_ = nullptr;
+    TestClient* c_ = nullptr;
+};
+
 TEST_F(RoomServiceTest, CreateAndJoinByName) {
     TestClient& a = NewClient("alice");
     TestClient& b = NewClient("bob");
@@ -174,14 +200,8 @@ TEST_F(RoomServiceTest, ClientsOfDifferentVersionsOrApplicationsNeverMeet) {
     EXPECT_EQ(a.client.CurrentRoom()->PlayerCount(), 1);
 }
 
-TEST_F(RoomServiceTest, MasterSwitchesToTheNextPlayerWhenTheMasterLeaves) {
-    TestClient& a = NewClient("a");
-    TestClient& b = NewClient("b");
-    TestClient& c = NewClient("c");
-    ASSERT_TRUE(CreateAndWait(a, "m"));
-    ASSERT_TRUE(JoinAndWait(b, "m"));
-    ASSERT_TRUE(JoinAndWait(c, "m"));
-    ASSERT_TRUE(PumpUntil([&] { return a.client.CurrentRoom()->PlayerCount() == 3; }));
+TEST_F(RoomOfThreeTest, MasterSwitchesToTheNextPlayerWhenTheMasterLeaves) {
+    auto [a, b, c] = Players();
     EXPECT_TRUE(a.client.IsMasterClient());
 
     ASSERT_TRUE(a.client.LeaveRoom(false));
@@ -202,14 +222,8 @@ TEST_F(RoomServiceTest, MasterSwitchesToTheNextPlayerWhenTheMasterLeaves) {
     EXPECT_TRUE(c.client.IsMasterClient());
 }
 
-TEST_F(RoomServiceTest, EventsArriveInOrderOnlyAtTheChosenReceivers) {
-    TestClient& a = NewClient("a");
-    TestClient& b = NewClient("b");
-    TestClient& c = NewClient("c");
-    ASSERT_TRUE(CreateAndWait(a, "ev"));
-    ASSERT_TRUE(JoinAndWait(b, "ev"));
-    ASSERT_TRUE(JoinAndWait(c, "ev"));
-    ASSERT_TRUE(PumpUntil([&] { return a.client.CurrentRoom()->PlayerCount() == 3; }));
+TEST_F(RoomOfThreeTest, EventsArriveInOrderOnlyAtTheChosenReceivers) {
+    auto [a, b, c] = Players();
 
     constexpr int kCount = 200;
     for (int i = 0; i < kCount; ++i)
@@ -271,13 +285,8 @@ TEST_F(RoomServiceTest, EventContentOfEveryTypeArrivesUnchanged) {
     EXPECT_EQ(b.rec.events[0].content, content);
 }
 
-TEST_F(RoomServiceTest, RemoteCallsToAllViaServerArriveInOneOrderEverywhere) {
-    TestClient& a = NewClient("a");
-    TestClient& b = NewClient("b");
-    TestClient& c = NewClient("c");
-    ASSERT_TRUE(CreateAndWait(a, "rpc"));
-    ASSERT_TRUE(JoinAndWait(b, "rpc"));
-    ASSERT_TRUE(JoinAndWait(c, "rpc"));
+TEST_F(RoomOfThreeTest, RemoteCallsToAllViaServerArriveInOneOrderEverywhere) {
+    auto [a, b, c] = Players();
 
     std::vector<std::string> seen[3];
     std::vector<std::unique_ptr<room::NetworkView>> views;
@@ -372,13 +381,8 @@ TEST_F(RoomServiceTest, LevelLoadIsFollowedByTheOthersAndByLateJoiners) {
     EXPECT_EQ(loadedA.size(), 2u);
 }
 
-TEST_F(RoomServiceTest, OnlyTheOwnerTransfersAView) {
-    TestClient& a = NewClient("a");
-    TestClient& b = NewClient("b");
-    TestClient& c = NewClient("c");
-    ASSERT_TRUE(CreateAndWait(a, "own"));
-    ASSERT_TRUE(JoinAndWait(b, "own"));
-    ASSERT_TRUE(JoinAndWait(c, "own"));
+TEST_F(RoomOfThreeTest, OnlyTheOwnerTransfersAView) {
+    auto [a, b, c] = Players();
     room::NetworkView va(11, &a.client), vb(11, &b.client), vc(11, &c.client);
 
     // A level-owned view is the master client's.
@@ -403,7 +407,7 @@ TEST_F(RoomServiceTest, OnlyTheOwnerTransfersAView) {
     EXPECT_TRUE(vb.TransferOwnership(3));
     ASSERT_TRUE(PumpUntil([&] { return va.OwnerActorNr() == 3 && vc.IsMine(); }));
     TestClient& d = NewClient("d");
-    ASSERT_TRUE(JoinAndWait(d, "own"));
+    ASSERT_TRUE(JoinAndWait(d, "three"));
     room::NetworkView vd(11, &d.client);
     EXPECT_EQ(vd.OwnerActorNr(), 3);
 

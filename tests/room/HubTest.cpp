@@ -1,10 +1,10 @@
 // The in-process hub on virtual time, and the process-wide client accessor.
 #include <gtest/gtest.h>
 
-#include "platform/room/Hub.h"
-#include "platform/room/HubClient.h"
 #include "platform/room/NetworkView.h"
 #include "platform/room/OfflineClient.h"
+#include "server/Hub.h"
+#include "server/HubClient.h"
 #include "tests/room/Recorder.h"
 
 namespace roomtest {

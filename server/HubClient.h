@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/room/ProtocolClient.h"
-#include "server/RoomService.h"
+#include "server/Outbox.h"
 
 namespace room {
 

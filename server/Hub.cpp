@@ -1,6 +1,6 @@
-#include "platform/room/Hub.h"
+#include "server/Hub.h"
 
-#include "platform/room/HubClient.h"
+#include "server/HubClient.h"
 
 namespace room {
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/room/Codec.h"
+#include "platform/room/Protocol.h"
+#include "server/Outbox.h"
+#include "server/ServerCounters.h"
+
+namespace server {
+
+struct Session;
+
+// The service's way out: every message it sends, counted, and the refusals of requests.
+class Mailer {
+public:
+    Mailer(Outbox& outbox, ServerCounters& counters) : outbox_(outbox), counters_(counters) {}
+
+    void Send(PeerId peer, const room::MessageWriter& w,
+              std::uint8_t channel = room::protocol::kChannelReliable);
+    // Tells the session that its request failed, and why.
+    void Fail(const Session& s, room::protocol::Kind request, room::ErrorCode code,
+              const std::string& message);
+
+private:
+    Outbox& outbox_;
+    ServerCounters& counters_;
+};
+
+}  // namespace server

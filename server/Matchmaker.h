@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/room/Protocol.h"
+#include "server/Mailer.h"
+#include "server/Room.h"
+#include "server/RoomServiceSettings.h"
+#include "server/Session.h"
+
+namespace server {
+
+// Finds sessions their room: creation, join by name, random join on the properties a room lists
+// for the lobby, and rejoin. Owns every room, by space and name, and disposes of finished ones.
+// A request it cannot meet ends in a failure notice to the session.
+class Matchmaker {
+public:
+    Matchmaker(const RoomServiceSettings& settings, Mailer& mailer, ServerCounters& counters);
+    ~Matchmaker();
+
+    // Whether a room of this name is kept in the session's space (finished or not).
+    bool Exists(const Session& s, const std::string& name) const;
+    void Create(Session& s, const std::string& requestedName, room::RoomOptions options,
+                room::protocol::Kind request, std::int64_t nowUs);
+    void Join(Session& s, const std::string& name, room::protocol::Kind request, std::int64_t nowUs);
+    void JoinRandom(Session& s, const room::Value::Map& expected, int expectedMax, std::int64_t nowUs);
+    void Rejoin(Session& s, const std::string& name, const std::string& secret, std::int64_t nowUs);
+    // Takes s out of its room, and disposes of the room when it is done.
+    void Leave(Session& s, bool becomeInactive, std::int64_t nowUs);
+
+    // Ends inactive places and empty rooms whose time to live ran out.
+    void Tick(std::int64_t nowUs);
+    // Microseconds until the next Tick has work (or a second when nothing waits).
+    std::int64_t NextDeadlineUs(std::int64_t nowUs) const;
+    std::size_t RoomCount() const { return rooms_.size(); }
+
+private:
+    Room* Find(const std::string& space, const std::string& name);
+    // Expires the room's places; true (and the room is gone) when it was done.
+    bool DisposeIfDone(Room& r, std::int64_t nowUs);
+    int ClampTtl(int ttlMs, int maxMs) const;
+    std::string NewRoomName(const std::string& space);
+
+    const RoomServiceSettings& settings_;
+    Mailer& mailer_;
+    ServerCounters& counters_;
+    std::map<std::string, std::unique_ptr<Room>> rooms_;  // by space and name
+    std::uint64_t nextSequence_ = 1;
+    std::mt19937_64 random_;
+};
+
+}  // namespace server

@@ -1,0 +1,327 @@
+#include "server/Room.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/room/Log.h"
+#include "platform/room/Protocol.h"
+#include "server/Secret.h"
+
+namespace server {
+
+using room::ErrorCode;
+using room::MessageWriter;
+using room::protocol::Kind;
+namespace protocol = room::protocol;
+
+namespace {
+
+MessageWriter Writer(Kind kind, std::uint32_t fields) {
+    return MessageWriter(static_cast<std::uint8_t>(kind), fields);
+}
+
+std::string Quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+}  // namespace
+
+Room::Room(std::string space, std::string name, room::RoomOptions options, int capacity,
+           std::uint64_t sequence, Mailer& mailer, ServerCounters& counters)
+    : space_(std::move(space)),
+      name_(std::move(name)),
+      options_(std::move(options)),
+      capacity_(capacity),
+      sequence_(sequence),
+      mailer_(mailer),
+      counters_(counters) {}
+
+ErrorCode Room::EntryRefusal(const Session& s, std::string* reason) const {
+    if (const Place* p = FindPlaceByUser(s.userId)) {
+        *reason = p->inactive ? "this user's place is inactive: rejoin it" : "this user is in the room";
+        return ErrorCode::UserAlreadyInRoom;
+    }
+    if (!options_.isOpen) {
+        *reason = "room " + Quote(name_) + " is closed";
+        return ErrorCode::GameClosed;
+    }
+    if (static_cast<int>(places_.size()) >= capacity_) {
+        *reason = "room " + Quote(name_) + " is full";
+        return ErrorCode::GameFull;
+    }
+    return ErrorCode::Ok;
+}
+
+bool Room::MatchesRandom(const Session& s, const room::Value::Map& expected, int expectedMax) const {
+    if (space_ != s.space || !options_.isOpen || !options_.isVisible)
+        return false;
+    if (expectedMax != 0 && options_.maxPlayers != expectedMax)
+        return false;
+    if (static_cast<int>(places_.size()) >= capacity_ || FindPlaceByUser(s.userId))
+        return false;
+    const auto& listed = options_.propertiesListedInLobby;
+    const auto& props = options_.customProperties;
+    return std::all_of(expected.begin(), expected.end(), [&](const auto& kv) {
+        if (std::find(listed.begin(), listed.end(), kv.first) == listed.end())
+            return false;
+        auto it = props.find(kv.first);
+        return it != props.end() && it->second == kv.second;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// lifecycle
+
+void Room::Enter(Session& s, std::int64_t /*nowUs*/) {
+    Place p;
+    p.actor = nextActor_++;
+    p.userId = s.userId;
+    p.nickName = s.nickName;
+    p.peer = s.peer;
+    p.rejoinSecret = NewSecret();
+    places_.push_back(p);
+    emptySinceUs_ = -1;
+    s.room = this;
+    s.actor = p.actor;
+    ++counters_.players;
+    UpdateMaster();
+    room::LogDebug("user " + Quote(s.userId) + " joined room " + Quote(name_) + " as actor " +
+                   std::to_string(p.actor));
+    SendSnapshot(s, p.rejoinSecret);
+    TellEntered(p);
+}
+
+ErrorCode Room::Rejoin(Session& s, const std::string& secret, std::string* reason) {
+    auto found = std::find_if(places_.begin(), places_.end(),
+                              [&](const Place& candidate) { return candidate.userId == s.userId; });
+    Place* p = found == places_.end() ? nullptr : &*found;
+    if (!p) {
+        *reason = "no place of this user in " + Quote(name_);
+        return ErrorCode::RejoinRefused;
+    }
+    if (!p->inactive) {
+        *reason = "this user's place is active";
+        return ErrorCode::RejoinRefused;
+    }
+    if (secret.empty() || secret != p->rejoinSecret) {
+        room::LogWarning("user " + Quote(s.userId) + " tried to rejoin room " + Quote(name_) +
+                         " without its secret");
+        *reason = "not this place's holder";
+        return ErrorCode::RejoinRefused;
+    }
+    p->inactive = false;
+    p->peer = s.peer;
+    p->nickName = s.nickName;
+    p->rejoinSecret = NewSecret();
+    s.room = this;
+    s.actor = p->actor;
+    emptySinceUs_ = -1;
+    UpdateMaster();
+    room::LogInfo("user " + Quote(s.userId) + " rejoined room " + Quote(name_) + " as actor " +
+                  std::to_string(p->actor));
+    SendSnapshot(s, p->rejoinSecret);
+    TellEntered(*p);
+    return ErrorCode::Ok;
+}
+
+void Room::TellEntered(const Place& p) {
+    MessageWriter w = Writer(Kind::PlayerEntered, 2);
+    protocol::Write(w, room::Player{p.actor, p.userId, p.nickName, false});
+    w.Int(master_);
+    Broadcast(w, p.actor);
+}
+
+void Room::SendSnapshot(const Session& s, const std::string& rejoinSecret) {
+    protocol::RoomSnapshot snap;
+    snap.room.name = name_;
+    snap.room.options = options_;
+    snap.room.masterClientId = master_;
+    for (const Place& p : places_)
+        snap.room.players.push_back({p.actor, p.userId, p.nickName, p.inactive});
+    snap.room.level = level_;
+    snap.owners = owners_;
+    snap.localActor = s.actor;
+    MessageWriter w = Writer(Kind::Joined, 2);
+    protocol::Write(w, snap);
+    w.Str(rejoinSecret);
+    mailer_.Send(s.peer, w);
+}
+
+void Room::Leave(Session& s, bool becomeInactive, std::int64_t nowUs) {
+    const int actor = s.actor;
+    s.room = nullptr;
+    s.actor = 0;
+    Place* p = FindPlace(actor);
+    if (!p)
+        return;
+    const bool keep = becomeInactive && options_.playerTtlMs > 0;
+    if (keep) {
+        p->inactive = true;
+        p->peer = 0;
+        p->expiresUs = nowUs + static_cast<std::int64_t>(options_.playerTtlMs) * 1000;
+    } else {
+        RemovePlace(actor);
+    }
+    UpdateMaster();
+    room::LogDebug("user " + Quote(s.userId) + " left room " + Quote(name_) + (keep ? " (inactive)" : ""));
+    Broadcast(Writer(Kind::PlayerLeft, 3).Int(actor).Bool(keep).Int(master_));
+    if (places_.empty())
+        emptySinceUs_ = nowUs;
+}
+
+void Room::ExpirePlaces(std::int64_t nowUs) {
+    std::vector<int> expired;
+    for (const Place& p : places_) {
+        if (p.inactive && p.expiresUs <= nowUs)
+            expired.push_back(p.actor);
+    }
+    for (int actor : expired) {
+        RemovePlace(actor);
+        room::LogDebug("inactive actor " + std::to_string(actor) + " of room " + Quote(name_) + " expired");
+        Broadcast(Writer(Kind::PlayerLeft, 3).Int(actor).Bool(false).Int(master_));
+    }
+    if (!expired.empty() && places_.empty())
+        emptySinceUs_ = nowUs;
+}
+
+bool Room::IsDone(std::int64_t nowUs) const {
+    if (!places_.empty() || emptySinceUs_ < 0)
+        return false;
+    return nowUs - emptySinceUs_ >= static_cast<std::int64_t>(options_.emptyRoomTtlMs) * 1000;
+}
+
+std::int64_t Room::NextDeadlineUs() const {
+    std::int64_t next = std::numeric_limits<std::int64_t>::max();
+    for (const Place& p : places_) {
+        if (p.inactive)
+            next = std::min(next, p.expiresUs);
+    }
+    if (places_.empty() && emptySinceUs_ >= 0)
+        next = std::min(next, emptySinceUs_ + static_cast<std::int64_t>(options_.emptyRoomTtlMs) * 1000);
+    return next;
+}
+
+void Room::Dispose() {
+    room::LogInfo("room " + Quote(name_) + " closed");
+}
+
+void Room::RemovePlace(int actor) {
+    std::erase_if(places_, [actor](const Place& p) { return p.actor == actor; });
+    // The views of a player who is gone for good go back to the level.
+    std::erase_if(owners_, [actor](const auto& kv) { return kv.second == actor; });
+    --counters_.players;
+}
+
+void Room::UpdateMaster() {
+    int master = 0;
+    for (const Place& p : places_) {
+        if (!p.inactive) {
+            master = p.actor;  // places are kept by actor number: the first active one is the lowest
+            break;
+        }
+    }
+    master_ = master;
+}
+
+// ---------------------------------------------------------------------------------------------
+// in the room
+
+bool Room::SetProperties(const room::Value::Map& changed, const bool* open, const bool* visible,
+                         std::size_t maxProperties) {
+    room::Value::Map merged = options_.customProperties;
+    protocol::MergeProperties(merged, changed);
+    if (merged.size() > maxProperties)
+        return false;
+    options_.customProperties = std::move(merged);
+    if (open)
+        options_.isOpen = *open;
+    if (visible)
+        options_.isVisible = *visible;
+    MessageWriter w = Writer(Kind::RoomProperties, 3);
+    w.Map(changed).Bool(options_.isOpen).Bool(options_.isVisible);
+    Broadcast(w);
+    return true;
+}
+
+void Room::RaiseEvent(const Session& s, std::int64_t code, const room::Value::Array& content,
+                      room::ReceiverGroup receivers) {
+    MessageWriter w = Writer(Kind::Event, 3);
+    w.Int(code).Arr(content).Int(s.actor);
+    switch (receivers) {
+        case room::ReceiverGroup::Others:
+            Broadcast(w, s.actor);
+            break;
+        case room::ReceiverGroup::All:
+            Broadcast(w);
+            break;
+        case room::ReceiverGroup::MasterClient:
+            if (Place* master = FindPlace(master_))
+                mailer_.Send(master->peer, w);
+            break;
+    }
+}
+
+void Room::Rpc(const Session& s, std::int64_t viewId, const std::string& method, room::RpcTarget target,
+               const room::Value::Array& args, std::int64_t nowUs) {
+    MessageWriter w = Writer(Kind::RpcCall, 5);
+    w.Int(viewId).Str(method).Arr(args).Int(s.actor).Int(nowUs);
+    Broadcast(w, target == room::RpcTarget::Others ? s.actor : 0);
+}
+
+void Room::TransferOwnership(const Session& s, int viewId, int newOwner) {
+    auto it = owners_.find(viewId);
+    const int owner = it == owners_.end() ? 0 : it->second;
+    // Only the owner gives a view away; a level-owned view is the master client's to give.
+    const bool allowed = owner == s.actor || (owner == 0 && s.actor == master_);
+    const bool knownTarget = newOwner == 0 || FindPlace(newOwner) != nullptr;
+    if (!allowed || !knownTarget) {
+        room::LogInfo("actor " + std::to_string(s.actor) + " of room " + Quote(name_) +
+                      " may not give view " + std::to_string(viewId) + " (owner " + std::to_string(owner) +
+                      ") to " + std::to_string(newOwner));
+        mailer_.Send(s.peer, Writer(Kind::OwnershipRefused, 2).Int(viewId).Int(owner));
+        return;
+    }
+    if (newOwner == 0) {
+        owners_.erase(viewId);
+    } else {
+        owners_[viewId] = newOwner;
+    }
+    Broadcast(Writer(Kind::Ownership, 2).Int(viewId).Int(newOwner));
+}
+
+bool Room::LoadLevel(const Session& s, const std::string& level) {
+    if (s.actor != master_)
+        return false;
+    level_ = level;
+    owners_.clear();  // views belong to a level
+    Broadcast(Writer(Kind::LevelLoad, 1).Str(level), s.actor);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// helpers
+
+Room::Place* Room::FindPlace(int actor) {
+    for (Place& p : places_) {
+        if (p.actor == actor)
+            return &p;
+    }
+    return nullptr;
+}
+
+const Room::Place* Room::FindPlaceByUser(const std::string& userId) const {
+    for (const Place& p : places_) {
+        if (p.userId == userId)
+            return &p;
+    }
+    return nullptr;
+}
+
+void Room::Broadcast(const MessageWriter& w, int exceptActor) {
+    for (const Place& p : places_) {
+        if (!p.inactive && p.actor != exceptActor)
+            mailer_.Send(p.peer, w);
+    }
+}
+
+}  // namespace server

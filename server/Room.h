@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/room/Codec.h"
+#include "platform/room/RoomTypes.h"
+#include "server/Mailer.h"
+#include "server/Session.h"
+
+namespace server {
+
+// One room's whole life: players enter, leave (keeping their place for a rejoin or not), take
+// a place back, expire; the room relays what its players send, stamped with the true sender,
+// and is disposed of once it has been empty for its time to live. It knows nothing of any game.
+class Room {
+public:
+    Room(std::string space, std::string name, room::RoomOptions options, int capacity, std::uint64_t sequence,
+         Mailer& mailer, ServerCounters& counters);
+
+    const std::string& Space() const { return space_; }
+    const std::string& Name() const { return name_; }
+    const room::RoomOptions& Options() const { return options_; }
+    std::uint64_t Sequence() const { return sequence_; }  // rooms made earlier have smaller ones
+    int Master() const { return master_; }
+
+    // Why s may not enter by name (Ok when it may), with a reason for the refusal.
+    room::ErrorCode EntryRefusal(const Session& s, std::string* reason) const;
+    // Whether a random join of s with these expectations may take a place here.
+    bool MatchesRandom(const Session& s, const room::Value::Map& expected, int expectedMax) const;
+
+    // --- lifecycle ---
+    // Gives s a new place, sends it the room and tells the others.
+    void Enter(Session& s, std::int64_t nowUs);
+    // Gives s back its inactive place, if the secret is the place's; otherwise says why not.
+    room::ErrorCode Rejoin(Session& s, const std::string& secret, std::string* reason);
+    // s leaves; with becomeInactive (and a player time to live) its place is kept for a rejoin.
+    void Leave(Session& s, bool becomeInactive, std::int64_t nowUs);
+    // Ends inactive places whose time to live ran out.
+    void ExpirePlaces(std::int64_t nowUs);
+    // Whether the room has been empty for its time to live, and may be disposed of.
+    bool IsDone(std::int64_t nowUs) const;
+    // When ExpirePlaces or IsDone next has something to do (INT64_MAX: nothing waits).
+    std::int64_t NextDeadlineUs() const;
+    void Dispose();
+
+    // --- what players do in the room (s is in it) ---
+    // Merges changed properties and flags; false (nothing changed) when they would pass maxProperties.
+    bool SetProperties(const room::Value::Map& changed, const bool* open, const bool* visible,
+                       std::size_t maxProperties);
+    void RaiseEvent(const Session& s, std::int64_t code, const room::Value::Array& content,
+                    room::ReceiverGroup receivers);
+    void Rpc(const Session& s, std::int64_t viewId, const std::string& method, room::RpcTarget target,
+             const room::Value::Array& args, std::int64_t nowUs);
+    void TransferOwnership(const Session& s, int viewId, int newOwner);
+    // Only the master client loads levels for the room; false when s is not it.
+    bool LoadLevel(const Session& s, const std::string& level);
+
+private:
+    struct Place {
+        int actor = 0;
+        std::string userId;
+        std::string nickName;
+        PeerId peer = 0;
+        bool inactive = false;
+        std::int64_t expiresUs = 0;
+        // Given only to the place's holder: user ids are public in the room, so taking a place
+        // back needs more than one.
+        std::string rejoinSecret;
+    };
+
+    Place* FindPlace(int actor);
+    const Place* FindPlaceByUser(const std::string& userId) const;
+    void RemovePlace(int actor);
+    void UpdateMaster();
+    void SendSnapshot(const Session& s, const std::string& rejoinSecret);
+    void TellEntered(const Place& p);
+    // To the active players; exceptActor 0 sends to all of them.
+    void Broadcast(const room::MessageWriter& w, int exceptActor = 0);
+
+    std::string space_;
+    std::string name_;
+    room::RoomOptions options_;
+    int capacity_ = 0;
+    std::uint64_t sequence_ = 0;
+    int nextActor_ = 1;
+    int master_ = 0;
+    std::string level_;
+    std::map<int, int> owners_;  // view id to actor, for views that are not level-owned
+    std::vector<Place> places_;  // by actor number
+    std::int64_t emptySinceUs_ = -1;
+    Mailer& mailer_;
+    ServerCounters& counters_;
+};
+
+}  // namespace server
