@@ -208,7 +208,7 @@ void BuildMenuScene(engine::Engine& e) {
     engine::Text* connection =
         MakeText(canvas, "Connection", "", {0.5f, 1}, {0, -625}, {1000, 40}, 28, {0.85f, 0.88f, 1, 0.8f});
 
-    MakeText(canvas, "OfflineHeading", "On this device", {0.5f, 0.5f}, {0, 285}, {900, 60}, 42,
+    MakeText(canvas, "OfflineHeading", "Play on this device", {0.5f, 0.5f}, {0, 285}, {900, 60}, 42,
              {0.85f, 0.88f, 1, 0.9f}, true);
     MakeButton(canvas, "SnakesAndLadders", "Snakes & Ladders", {0.5f, 0.5f}, {-255, 195}, {490, 120},
                [&e] { e.LoadScene("Scene_HomeScreen"); }, "OpenSnakesAndLadders", {"button_green", {}});

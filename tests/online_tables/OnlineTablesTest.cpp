@@ -87,7 +87,7 @@ const char* kOnline = "wait-text RoomConnection Online\n";
 TEST(OnlineTables, PrivateSnakesAndLaddersRoomByCodeReachesTheOnlineGameOnBothClients) {
     Server server;
     Player ann(server, "Ann", "avatar_3"), bob(server, "Bob", "avatar_7");
-    const std::string code = ann.dir / "code", seen = ann.dir / "seen";
+    const std::string code = ann.dir / "code", seen = ann.dir / "seen", there = ann.dir / "there";
     ann.Run(std::string(kOnline) +
             "tap Online/PrivateRoom\n"
             "expect-text Online/ModeRow/ModeInfo \"Classic: every roll moves; a six enters a token and rolls "
@@ -106,7 +106,10 @@ TEST(OnlineTables, PrivateSnakesAndLaddersRoomByCodeReachesTheOnlineGameOnBothCl
             seen +
             " 30\n"
             "tap PrivateRoom/Play\n"
-            "wait-scene Snl_GamePlay 10\n");
+            "wait-scene Snl_GamePlay 10\n"
+            // Stays in the room until the friend has followed.
+            "wait-file " +
+            there + " 30\n");
     bob.Run(std::string(kOnline) + "tap Online/PrivateRoom\ntype-file Online/CodeRow/Code " + code +
             " 30\n"
             "tap Online/CodeRow/Join\n"
@@ -119,7 +122,9 @@ TEST(OnlineTables, PrivateSnakesAndLaddersRoomByCodeReachesTheOnlineGameOnBothCl
             "save-text PrivateRoom/p1Name " +
             seen +
             "\n"
-            "wait-scene Snl_GamePlay 30\n");
+            "wait-scene Snl_GamePlay 30\n"
+            "save-text Canvas/Title " +
+            there + "\n");
     ann.Finish();
     bob.Finish();
 }
@@ -127,7 +132,7 @@ TEST(OnlineTables, PrivateSnakesAndLaddersRoomByCodeReachesTheOnlineGameOnBothCl
 TEST(OnlineTables, PrivateChessRoomByCodeReachesTheOnlineMatchOnBothClients) {
     Server server;
     Player ann(server, "Ann", "avatar_4"), bob(server, "Bob", "avatar_9");
-    const std::string code = ann.dir / "code", seen = ann.dir / "seen";
+    const std::string code = ann.dir / "code", seen = ann.dir / "seen", there = ann.dir / "there";
     ann.Run(std::string(kOnline) +
             "tap Online/GameChess\n"
             "tap Online/PrivateRoom\n"
@@ -149,7 +154,9 @@ TEST(OnlineTables, PrivateChessRoomByCodeReachesTheOnlineMatchOnBothClients) {
             seen +
             " 30\n"
             "tap Waiting/PrivateRoom/Play\n"
-            "wait-scene Chess_GP_Multiplayer 10\n");
+            "wait-scene Chess_GP_Multiplayer 10\n"
+            "wait-file " +
+            there + " 30\n");
     bob.Run(std::string(kOnline) +
             "tap Online/GameChess\ntap Online/PrivateRoom\ntype-file Online/CodeRow/Code " + code +
             " 30\n"
@@ -162,7 +169,9 @@ TEST(OnlineTables, PrivateChessRoomByCodeReachesTheOnlineMatchOnBothClients) {
             "save-text Waiting/PrivateRoom/p1Name " +
             seen +
             "\n"
-            "wait-scene Chess_GP_Multiplayer 30\n");
+            "wait-scene Chess_GP_Multiplayer 30\n"
+            "save-text Canvas/Title " +
+            there + "\n");
     ann.Finish();
     bob.Finish();
     EXPECT_TRUE(std::filesystem::exists(ann.dir / "cache/shared img.png")) << "the invitation's picture";
