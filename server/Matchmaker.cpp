@@ -98,20 +98,21 @@ void Matchmaker::JoinRandom(Session& s, const room::Value::Map& expected, int ex
     best->Enter(s, nowUs);
 }
 
-void Matchmaker::Rejoin(Session& s, const std::string& name, const std::string& secret, std::int64_t nowUs) {
+void Matchmaker::Rejoin(Session& s, const std::string& name, const std::string& secret, bool wantsReplay,
+                        std::int64_t nowUs) {
     Room* r = Find(s.space, name);
     if (!r)
         return mailer_.Fail(s, Kind::RejoinRoom, ErrorCode::GameDoesNotExist, "no room named " + Quote(name));
     r->ExpirePlaces(nowUs);
     std::string reason;
-    const ErrorCode refusal = r->Rejoin(s, secret, &reason);
+    const ErrorCode refusal = r->Rejoin(s, secret, wantsReplay, &reason);
     if (refusal != ErrorCode::Ok)
         mailer_.Fail(s, Kind::RejoinRoom, refusal, reason);
 }
 
 void Matchmaker::Leave(Session& s, bool becomeInactive, std::int64_t nowUs) {
     Room& r = *s.room;
-    r.Leave(s, becomeInactive, nowUs);
+    r.Leave(s, becomeInactive, nowUs, settings_.replay);
     DisposeIfDone(r, nowUs);
 }
 

@@ -28,7 +28,8 @@ public:
                 room::protocol::Kind request, std::int64_t nowUs);
     void Join(Session& s, const std::string& name, room::protocol::Kind request, std::int64_t nowUs);
     void JoinRandom(Session& s, const room::Value::Map& expected, int expectedMax, std::int64_t nowUs);
-    void Rejoin(Session& s, const std::string& name, const std::string& secret, std::int64_t nowUs);
+    void Rejoin(Session& s, const std::string& name, const std::string& secret, bool wantsReplay,
+                std::int64_t nowUs);
     // Takes s out of its room, and disposes of the room when it is done.
     void Leave(Session& s, bool becomeInactive, std::int64_t nowUs);
 

@@ -87,11 +87,11 @@ void Room::Enter(Session& s, std::int64_t /*nowUs*/) {
     UpdateMaster();
     room::LogDebug("user " + Quote(s.userId) + " joined room " + Quote(name_) + " as actor " +
                    std::to_string(p.actor));
-    SendSnapshot(s, p.rejoinSecret);
+    SendJoined(s, Snapshot(s.actor), p.rejoinSecret);
     TellEntered(p);
 }
 
-ErrorCode Room::Rejoin(Session& s, const std::string& secret, std::string* reason) {
+ErrorCode Room::Rejoin(Session& s, const std::string& secret, bool wantsReplay, std::string* reason) {
     auto found = std::find_if(places_.begin(), places_.end(),
                               [&](const Place& candidate) { return candidate.userId == s.userId; });
     Place* p = found == places_.end() ? nullptr : &*found;
@@ -119,9 +119,33 @@ ErrorCode Room::Rejoin(Session& s, const std::string& secret, std::string* reaso
     UpdateMaster();
     room::LogInfo("user " + Quote(s.userId) + " rejoined room " + Quote(name_) + " as actor " +
                   std::to_string(p->actor));
-    SendSnapshot(s, p->rejoinSecret);
+    if (wantsReplay) {
+        SendReplay(s, *p);
+    } else {
+        SendJoined(s, Snapshot(s.actor), p->rejoinSecret);
+    }
+    missed_.erase(p->actor);
     TellEntered(*p);
     return ErrorCode::Ok;
+}
+
+void Room::SendReplay(const Session& s, const Place& p) {
+    auto log = missed_.find(p.actor);
+    if (log != missed_.end() && !log->second.Lost()) {
+        const std::vector<std::string>& messages = log->second.Messages();
+        SendJoined(s, log->second.Since(), p.rejoinSecret, room::Replay::Complete, messages.size());
+        for (const std::string& m : messages)
+            mailer_.SendEncoded(s.peer, m);
+    } else {
+        ++counters_.replaysLost;
+        room::LogInfo("actor " + std::to_string(p.actor) + " of room " + Quote(name_) +
+                      " missed more than is kept; its rejoin is told so");
+        SendJoined(s, Snapshot(s.actor), p.rejoinSecret, room::Replay::Lost);
+    }
+    MessageWriter w = Writer(Kind::ReplayEnd, 2);
+    protocol::Write(w, room::Player{p.actor, p.userId, p.nickName, false});
+    w.Int(master_);
+    mailer_.Send(s.peer, w);
 }
 
 void Room::TellEntered(const Place& p) {
@@ -131,7 +155,7 @@ void Room::TellEntered(const Place& p) {
     Broadcast(w, p.actor);
 }
 
-void Room::SendSnapshot(const Session& s, const std::string& rejoinSecret) {
+protocol::RoomSnapshot Room::Snapshot(int localActor) const {
     protocol::RoomSnapshot snap;
     snap.room.name = name_;
     snap.room.options = options_;
@@ -140,14 +164,22 @@ void Room::SendSnapshot(const Session& s, const std::string& rejoinSecret) {
         snap.room.players.push_back({p.actor, p.userId, p.nickName, p.inactive});
     snap.room.level = level_;
     snap.owners = owners_;
-    snap.localActor = s.actor;
-    MessageWriter w = Writer(Kind::Joined, 2);
-    protocol::Write(w, snap);
+    snap.localActor = localActor;
+    return snap;
+}
+
+void Room::SendJoined(const Session& s, const protocol::RoomSnapshot& snapshot,
+                      const std::string& rejoinSecret, room::Replay replay, std::size_t replayed) {
+    const bool told = replay != room::Replay::None;
+    MessageWriter w = Writer(Kind::Joined, told ? 4 : 2);
+    protocol::Write(w, snapshot);
     w.Str(rejoinSecret);
+    if (told)
+        w.Int(static_cast<int>(replay)).Int(static_cast<std::int64_t>(replayed));
     mailer_.Send(s.peer, w);
 }
 
-void Room::Leave(Session& s, bool becomeInactive, std::int64_t nowUs) {
+void Room::Leave(Session& s, bool becomeInactive, std::int64_t nowUs, const ReplayLimits& replay) {
     const int actor = s.actor;
     s.room = nullptr;
     s.actor = 0;
@@ -165,6 +197,10 @@ void Room::Leave(Session& s, bool becomeInactive, std::int64_t nowUs) {
     UpdateMaster();
     room::LogDebug("user " + Quote(s.userId) + " left room " + Quote(name_) + (keep ? " (inactive)" : ""));
     Broadcast(Writer(Kind::PlayerLeft, 3).Int(actor).Bool(keep).Int(master_));
+    // From here on the place misses what the room sends; the room as it stands now is where its
+    // replay starts.
+    if (keep && replay.maxMessages > 0)
+        missed_.try_emplace(actor, Snapshot(actor), replay, counters_);
     if (places_.empty())
         emptySinceUs_ = nowUs;
 }
@@ -202,11 +238,13 @@ std::int64_t Room::NextDeadlineUs() const {
 }
 
 void Room::Dispose() {
+    missed_.clear();
     room::LogInfo("room " + Quote(name_) + " closed");
 }
 
 void Room::RemovePlace(int actor) {
     std::erase_if(places_, [actor](const Place& p) { return p.actor == actor; });
+    missed_.erase(actor);
     // The views of a player who is gone for good go back to the level.
     std::erase_if(owners_, [actor](const auto& kv) { return kv.second == actor; });
     --counters_.players;
@@ -319,8 +357,24 @@ const Room::Place* Room::FindPlaceByUser(const std::string& userId) const {
 
 void Room::Broadcast(const MessageWriter& w, int exceptActor) {
     for (const Place& p : places_) {
-        if (!p.inactive && p.actor != exceptActor)
+        if (p.actor == exceptActor)
+            continue;
+        if (p.inactive) {
+            KeepMissed(p.actor, w);
+        } else {
             mailer_.Send(p.peer, w);
+        }
+    }
+}
+
+void Room::KeepMissed(int actor, const MessageWriter& w) {
+    auto log = missed_.find(actor);
+    if (log == missed_.end() || log->second.Lost())
+        return;
+    log->second.Record(w);
+    if (log->second.Lost()) {
+        room::LogInfo("inactive actor " + std::to_string(actor) + " of room " + Quote(name_) +
+                      " missed more than is kept; its replay is lost");
     }
 }
 

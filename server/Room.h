@@ -8,6 +8,7 @@
 #include "platform/room/Codec.h"
 #include "platform/room/RoomTypes.h"
 #include "server/Mailer.h"
+#include "server/ReplayLog.h"
 #include "server/Session.h"
 
 namespace server {
@@ -34,10 +35,13 @@ public:
     // --- lifecycle ---
     // Gives s a new place, sends it the room and tells the others.
     void Enter(Session& s, std::int64_t nowUs);
-    // Gives s back its inactive place, if the secret is the place's; otherwise says why not.
-    room::ErrorCode Rejoin(Session& s, const std::string& secret, std::string* reason);
-    // s leaves; with becomeInactive (and a player time to live) its place is kept for a rejoin.
-    void Leave(Session& s, bool becomeInactive, std::int64_t nowUs);
+    // Gives s back its inactive place, if the secret is the place's; otherwise says why not. With
+    // wantsReplay s gets the room as it was when the place went inactive and what the place missed
+    // since, or is told that it was lost.
+    room::ErrorCode Rejoin(Session& s, const std::string& secret, bool wantsReplay, std::string* reason);
+    // s leaves; with becomeInactive (and a player time to live) its place is kept for a rejoin, and
+    // what it misses until then is kept within the limits.
+    void Leave(Session& s, bool becomeInactive, std::int64_t nowUs, const ReplayLimits& replay);
     // Ends inactive places whose time to live ran out.
     void ExpirePlaces(std::int64_t nowUs);
     // Whether the room has been empty for its time to live, and may be disposed of.
@@ -75,7 +79,13 @@ private:
     const Place* FindPlaceByUser(const std::string& userId) const;
     void RemovePlace(int actor);
     void UpdateMaster();
-    void SendSnapshot(const Session& s, const std::string& rejoinSecret);
+    room::protocol::RoomSnapshot Snapshot(int localActor) const;
+    void SendJoined(const Session& s, const room::protocol::RoomSnapshot& snapshot,
+                    const std::string& rejoinSecret, room::Replay replay = room::Replay::None,
+                    std::size_t replayed = 0);
+    // Brings a rejoined place up to date: what it missed, or that it was lost, then the place now.
+    void SendReplay(const Session& s, const Place& p);
+    void KeepMissed(int actor, const room::MessageWriter& w);
     void TellEntered(const Place& p);
     // To the active players; exceptActor 0 sends to all of them.
     void Broadcast(const room::MessageWriter& w, int exceptActor = 0);
@@ -90,6 +100,7 @@ private:
     std::string level_;
     std::map<int, int> owners_;  // view id to actor, for views that are not level-owned
     std::vector<Place> places_;  // by actor number
+    std::map<int, ReplayLog> missed_;  // by actor, for inactive places only
     std::int64_t emptySinceUs_ = -1;
     Mailer& mailer_;
     ServerCounters& counters_;

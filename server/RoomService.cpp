@@ -155,9 +155,10 @@ void RoomService::Handle(Session& s, const MessageReader& m, std::int64_t nowUs)
             m.ExpectFields(2);
             const std::string name = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
             const std::string secret = codec::ReadString(m.Field(1), protocol::kSecretLength);
+            const bool wantsReplay = m.FieldCount() > 2 && codec::ReadBool(m.Field(2));
             if (s.room)
                 return mailer_.Fail(s, kind, ErrorCode::InvalidOperation, "already in a room");
-            return matchmaker_.Rejoin(s, name, secret, nowUs);
+            return matchmaker_.Rejoin(s, name, secret, wantsReplay, nowUs);
         }
         case Kind::JoinRandomRoom:
             return HandleJoinRandom(s, m, nowUs);

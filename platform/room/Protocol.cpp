@@ -69,6 +69,8 @@ const char* ToString(Kind kind) {
             return "LeftRoom";
         case Kind::Pong:
             return "Pong";
+        case Kind::ReplayEnd:
+            return "ReplayEnd";
     }
     return "?";
 }

@@ -1,6 +1,7 @@
 #include "platform/room/ProtocolClient.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "platform/room/Log.h"
@@ -74,11 +75,17 @@ void ProtocolClient::Service() {
     // Only what was there when this call began: notices raised now are for the next frame.
     std::deque<LinkEvent> batch;
     batch.swap(inbox_);
-    for (LinkEvent& event : batch) {
+    for (auto it = batch.begin(); it != batch.end(); ++it) {
         // From a connection that is gone; the notice of a Disconnect() is still told.
-        if (event.generation != generation_ && event.type != LinkEventType::Closed)
+        if (it->generation != generation_ && it->type != LinkEventType::Closed)
             continue;
-        HandleLinkEvent(event);
+        HandleLinkEvent(*it);
+        if (holdRest_) {
+            holdRest_ = false;
+            inbox_.insert(inbox_.begin(), std::make_move_iterator(std::next(it)),
+                          std::make_move_iterator(batch.end()));
+            break;
+        }
     }
     if (state_ == ClientState::Connecting && LocalTimeUs() > connectDeadlineUs_) {
         LogWarning("no answer from the room server at " + settings_.serverAddress);
@@ -133,6 +140,7 @@ void ProtocolClient::ResetRoom() {
     room_.reset();
     localActor_ = 0;
     owners_.clear();
+    awaitingReplayEnd_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,7 +287,8 @@ bool ProtocolClient::SendRejoin(const std::string& name) {
     }
     if (secret.empty())
         LogWarning("RejoinRoom: this client never held a place in room " + Quote(name));
-    return StartJoin(Kind::RejoinRoom, Writer(Kind::RejoinRoom, 2).Str(name).Str(secret));
+    // Asks for what the place missed while it was inactive.
+    return StartJoin(Kind::RejoinRoom, Writer(Kind::RejoinRoom, 3).Str(name).Str(secret).Bool(true));
 }
 
 bool ProtocolClient::LeaveRoom(bool becomeInactive) {
@@ -447,7 +456,7 @@ void ProtocolClient::HandleMessage(const MessageReader& m) {
     const bool roomMessage = kind == Kind::PlayerEntered || kind == Kind::PlayerLeft ||
                              kind == Kind::RoomProperties || kind == Kind::Event || kind == Kind::RpcCall ||
                              kind == Kind::Ownership || kind == Kind::OwnershipRefused ||
-                             kind == Kind::LevelLoad;
+                             kind == Kind::LevelLoad || kind == Kind::ReplayEnd;
     if (roomMessage && (pendingLeaves_ > 0 || state_ != ClientState::InRoom || !room_))
         return;
 
@@ -530,11 +539,13 @@ void ProtocolClient::HandleMessage(const MessageReader& m) {
             room_->level = level;
             owners_.clear();
             if (AutomaticallySyncScene())
-                LoadLevelFromRoom(level);
+                FollowRoomLevel(level);
             return;
         }
         case Kind::Pong:
             return HandlePong(m);
+        case Kind::ReplayEnd:
+            return HandleReplayEnd(m);
         default:
             LogWarning("unknown message kind " + std::to_string(m.Kind()) + " from the room server");
             return;
@@ -545,6 +556,12 @@ void ProtocolClient::HandleJoined(const MessageReader& m) {
     m.ExpectFields(2);
     protocol::RoomSnapshot snap = protocol::ReadSnapshot(m.Field(0));
     const std::string secret = codec::ReadString(m.Field(1), protocol::kSecretLength);
+    Replay replay = Replay::None;
+    std::int64_t replayed = 0;
+    if (m.FieldCount() > 3) {
+        replay = static_cast<Replay>(codec::ReadInt(m.Field(2), 0, static_cast<int>(Replay::Lost)));
+        replayed = codec::ReadInt(m.Field(3), 0, kIntMax);
+    }
     if (state_ != ClientState::Joining) {
         LogWarning("joined room " + Quote(snap.room.name) + " unasked; leaving it");
         Send(Writer(Kind::LeaveRoom, 1).Bool(false));
@@ -559,10 +576,15 @@ void ProtocolClient::HandleJoined(const MessageReader& m) {
     localActor_ = snap.localActor;
     owners_ = std::move(snap.owners);
     state_ = ClientState::InRoom;
-    LogInfo("joined room " + Quote(room_->name) + " as actor " + std::to_string(localActor_));
+    joinReplay_ = replay;
+    awaitingReplayEnd_ = replay != Replay::None;
+    LogInfo("joined room " + Quote(room_->name) + " as actor " + std::to_string(localActor_) +
+            (replay == Replay::Complete ? "; " + std::to_string(replayed) + " missed messages follow"
+             : replay == Replay::Lost   ? "; what its place missed is lost"
+                                        : ""));
     // A late joiner follows the level the room is on.
     if (AutomaticallySyncScene() && !room_->level.empty() && room_->level != LoadedLevel()) {
-        LoadLevelFromRoom(room_->level);
+        FollowRoomLevel(room_->level);
     }
     if (state_ == ClientState::InRoom)
         Notify([](RoomListener& l) { l.OnJoinedRoom(); });
@@ -662,6 +684,34 @@ void ProtocolClient::HandleRoomProperties(const MessageReader& m) {
     room_->options.isVisible = visible;
     if (!changed.empty())
         Notify([&changed](RoomListener& l) { l.OnRoomPropertiesUpdated(changed); });
+}
+
+void ProtocolClient::FollowRoomLevel(const std::string& level) {
+    LoadLevelFromRoom(level);
+    holdRest_ = true;
+}
+
+void ProtocolClient::HandleReplayEnd(const MessageReader& m) {
+    m.ExpectFields(2);
+    const Player self = protocol::ReadPlayer(m.Field(0));
+    const int master = static_cast<int>(codec::ReadInt(m.Field(1), 0, kIntMax));
+    if (!awaitingReplayEnd_ || self.actorNumber != localActor_)
+        return;
+    awaitingReplayEnd_ = false;
+    auto& players = room_->players;
+    auto it = std::find_if(players.begin(), players.end(),
+                           [&](const Player& p) { return p.actorNumber >= self.actorNumber; });
+    if (it != players.end() && it->actorNumber == self.actorNumber) {
+        *it = self;
+    } else {
+        players.insert(it, self);
+    }
+    const int oldMaster = room_->masterClientId;
+    room_->masterClientId = master;
+    if (master != oldMaster && master != 0)
+        NotifyMasterSwitched(master);
+    if (state_ == ClientState::InRoom && room_)
+        Notify([replay = joinReplay_](RoomListener& l) { l.OnRoomResumed(replay); });
 }
 
 }  // namespace room
