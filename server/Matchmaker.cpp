@@ -59,6 +59,7 @@ void Matchmaker::Create(Session& s, const std::string& requestedName, room::Room
     auto owned = std::make_unique<Room>(s.space, name, std::move(options), capacity, nextSequence_++, mailer_,
                                         counters_);
     Room& r = *owned;
+    r.SetReplayLimits(settings_.replay);
     rooms_[Key(s.space, name)] = std::move(owned);
     ++counters_.rooms;
     ++counters_.roomsCreated;
@@ -98,21 +99,21 @@ void Matchmaker::JoinRandom(Session& s, const room::Value::Map& expected, int ex
     best->Enter(s, nowUs);
 }
 
-void Matchmaker::Rejoin(Session& s, const std::string& name, const std::string& secret, bool wantsReplay,
-                        std::int64_t nowUs) {
+void Matchmaker::Rejoin(Session& s, const std::string& name, const std::string& secret,
+                        const std::optional<std::uint64_t>& received, std::int64_t nowUs) {
     Room* r = Find(s.space, name);
     if (!r)
         return mailer_.Fail(s, Kind::RejoinRoom, ErrorCode::GameDoesNotExist, "no room named " + Quote(name));
     r->ExpirePlaces(nowUs);
     std::string reason;
-    const ErrorCode refusal = r->Rejoin(s, secret, wantsReplay, &reason);
+    const ErrorCode refusal = r->Rejoin(s, secret, received, &reason);
     if (refusal != ErrorCode::Ok)
         mailer_.Fail(s, Kind::RejoinRoom, refusal, reason);
 }
 
 void Matchmaker::Leave(Session& s, bool becomeInactive, std::int64_t nowUs) {
     Room& r = *s.room;
-    r.Leave(s, becomeInactive, nowUs, settings_.replay);
+    r.Leave(s, becomeInactive, nowUs);
     DisposeIfDone(r, nowUs);
 }
 

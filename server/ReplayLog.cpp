@@ -2,53 +2,60 @@
 
 namespace server {
 
-namespace {
-
-std::size_t EncodedSize(const room::protocol::RoomSnapshot& snapshot) {
-    room::MessageWriter w(static_cast<std::uint8_t>(room::protocol::Kind::Joined), 1);
-    room::protocol::Write(w, snapshot);
-    return w.Size();
-}
-
-}  // namespace
-
-ReplayLog::ReplayLog(room::protocol::RoomSnapshot since, const ReplayLimits& limits, ServerCounters& counters)
-    : since_(std::move(since)), limits_(limits), counters_(counters) {
-    ++counters_.replayLogs;
-    const std::size_t size = EncodedSize(since_);
-    if (limits_.maxMessages == 0 || size > limits_.maxBytes ||
-        counters_.replayBytes + size > limits_.maxTotalBytes) {
-        MarkLost();
-        return;
-    }
-    bytes_ = size;
-    counters_.replayBytes += bytes_;
-}
+ReplayLog::ReplayLog(const ReplayLimits& limits, ServerCounters& counters)
+    : limits_(limits), counters_(counters) {}
 
 ReplayLog::~ReplayLog() {
+    SetInactive(false);
     counters_.replayBytes -= bytes_;
-    --counters_.replayLogs;
 }
 
-void ReplayLog::Record(const room::MessageWriter& w) {
-    if (lost_)
+void ReplayLog::Add(const Message& message) {
+    ++sent_;
+    kept_.push_back(message);
+    bytes_ += message->size();
+    counters_.replayBytes += message->size();
+    Trim();
+}
+
+void ReplayLog::SetInactive(bool inactive) {
+    if (inactive == inactive_)
         return;
-    if (messages_.size() + 1 > limits_.maxMessages || bytes_ + w.Size() > limits_.maxBytes ||
-        counters_.replayBytes + w.Size() > limits_.maxTotalBytes) {
-        MarkLost();
-        return;
+    inactive_ = inactive;
+    if (inactive) {
+        ++counters_.replayLogs;
+    } else {
+        --counters_.replayLogs;
+        Trim();
     }
-    messages_.emplace_back(w.Data(), w.Size());
-    bytes_ += w.Size();
-    counters_.replayBytes += w.Size();
 }
 
-void ReplayLog::MarkLost() {
-    lost_ = true;
-    counters_.replayBytes -= bytes_;
-    bytes_ = 0;
-    std::vector<std::string>().swap(messages_);
-    since_ = {};
+void ReplayLog::Restart() {
+    while (!kept_.empty())
+        DropOldest();
+    sent_ = 0;
+}
+
+bool ReplayLog::After(std::uint64_t received, std::vector<Message>* out) const {
+    const std::uint64_t firstKept = sent_ - kept_.size() + 1;
+    if (received > sent_ || received + 1 < firstKept)
+        return false;
+    out->assign(kept_.end() - static_cast<std::ptrdiff_t>(sent_ - received), kept_.end());
+    return true;
+}
+
+void ReplayLog::Trim() {
+    const std::size_t maxMessages = inactive_ ? limits_.maxMessages : limits_.recentMessages;
+    const std::size_t maxBytes = inactive_ ? limits_.maxBytes : limits_.recentBytes;
+    while (!kept_.empty() &&
+           (kept_.size() > maxMessages || bytes_ > maxBytes || counters_.replayBytes > limits_.maxTotalBytes))
+        DropOldest();
+}
+
+void ReplayLog::DropOldest() {
+    bytes_ -= kept_.front()->size();
+    counters_.replayBytes -= kept_.front()->size();
+    kept_.pop_front();
 }
 
 }  // namespace server

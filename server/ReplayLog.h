@@ -2,51 +2,61 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/room/Codec.h"
-#include "platform/room/Protocol.h"
 #include "server/ServerCounters.h"
 
 namespace server {
 
-// How much room traffic the server keeps for inactive places, to replay on their rejoin.
+// How much room traffic the server keeps for a rejoin.
 struct ReplayLimits {
-    std::size_t maxMessages = 1024;        // per inactive place; 0 keeps nothing
-    std::size_t maxBytes = 256 * 1024;     // per inactive place
-    std::size_t maxTotalBytes = 64 << 20;  // all inactive places of the server together
+    // For an inactive place: what it misses until it rejoins (0 messages: nothing is kept).
+    std::size_t maxMessages = 1024;
+    std::size_t maxBytes = 256 * 1024;
+    // For an active place: the last messages sent to it, which may never have arrived when its
+    // connection turns out to be dead.
+    std::size_t recentMessages = 64;
+    std::size_t recentBytes = 16 * 1024;
+    // All places of the server together.
+    std::size_t maxTotalBytes = 64 << 20;
 };
 
-// What one inactive place missed: the room as the place last saw it, then every message the
-// room sent its players since, in order and as sent (the sender already stamped). Once more is
-// missed than the limits allow the log is lost: it frees what it held and keeps nothing more, so
-// that a rejoin is told rather than given a gap. Its bytes are counted in the server's counters
-// for as long as it lives.
+// The room messages sent to one place, numbered 1, 2, ... from its entry, as sent (the sender
+// already stamped): the last few while the place is active, everything while it is inactive, up to
+// the limits. Older ones are dropped, so a rejoin whose client received less than what is still
+// kept is told that its replay is lost rather than being given a gap. Its bytes count in the
+// server's counters for as long as it keeps them.
 class ReplayLog {
 public:
-    ReplayLog(room::protocol::RoomSnapshot since, const ReplayLimits& limits, ServerCounters& counters);
+    using Message = std::shared_ptr<const std::string>;  // shared by the places a message went to
+
+    ReplayLog(const ReplayLimits& limits, ServerCounters& counters);
     ~ReplayLog();
     ReplayLog(const ReplayLog&) = delete;
     ReplayLog& operator=(const ReplayLog&) = delete;
 
-    // Keeps one more message the place would have received.
-    void Record(const room::MessageWriter& w);
+    void Add(const Message& message);
+    void SetInactive(bool inactive);
+    // Numbering starts again (a rejoin that did not ask for a replay).
+    void Restart();
 
-    bool Lost() const { return lost_; }
-    const room::protocol::RoomSnapshot& Since() const { return since_; }
-    const std::vector<std::string>& Messages() const { return messages_; }
-    std::size_t Bytes() const { return bytes_; }
+    std::uint64_t Sent() const { return sent_; }
+    // The messages after the first `received`; false when some of them are no longer kept.
+    bool After(std::uint64_t received, std::vector<Message>* out) const;
 
 private:
-    void MarkLost();
+    void Trim();
+    void DropOldest();
 
-    room::protocol::RoomSnapshot since_;
     ReplayLimits limits_;
     ServerCounters& counters_;
-    std::vector<std::string> messages_;
-    std::size_t bytes_ = 0;  // the snapshot's encoded size and the messages'
-    bool lost_ = false;
+    std::deque<Message> kept_;  // the last ones sent, oldest first
+    std::uint64_t sent_ = 0;
+    std::size_t bytes_ = 0;
+    bool inactive_ = false;
 };
 
 }  // namespace server

@@ -87,11 +87,14 @@ void Room::Enter(Session& s, std::int64_t /*nowUs*/) {
     UpdateMaster();
     room::LogDebug("user " + Quote(s.userId) + " joined room " + Quote(name_) + " as actor " +
                    std::to_string(p.actor));
-    SendJoined(s, Snapshot(s.actor), p.rejoinSecret);
+    logs_.erase(p.actor);
+    logs_.try_emplace(p.actor, replayLimits_, counters_);
+    SendJoined(s, p.rejoinSecret);
     TellEntered(p);
 }
 
-ErrorCode Room::Rejoin(Session& s, const std::string& secret, bool wantsReplay, std::string* reason) {
+ErrorCode Room::Rejoin(Session& s, const std::string& secret, const std::optional<std::uint64_t>& received,
+                       std::string* reason) {
     auto found = std::find_if(places_.begin(), places_.end(),
                               [&](const Place& candidate) { return candidate.userId == s.userId; });
     Place* p = found == places_.end() ? nullptr : &*found;
@@ -119,33 +122,32 @@ ErrorCode Room::Rejoin(Session& s, const std::string& secret, bool wantsReplay, 
     UpdateMaster();
     room::LogInfo("user " + Quote(s.userId) + " rejoined room " + Quote(name_) + " as actor " +
                   std::to_string(p->actor));
-    if (wantsReplay) {
-        SendReplay(s, *p);
+    ReplayLog& log = logs_.at(p->actor);
+    if (received) {
+        SendReplay(s, *p, *received, log);
     } else {
-        SendJoined(s, Snapshot(s.actor), p->rejoinSecret);
+        log.Restart();
+        SendJoined(s, p->rejoinSecret);
     }
-    missed_.erase(p->actor);
+    log.SetInactive(false);
     TellEntered(*p);
     return ErrorCode::Ok;
 }
 
-void Room::SendReplay(const Session& s, const Place& p) {
-    auto log = missed_.find(p.actor);
-    if (log != missed_.end() && !log->second.Lost()) {
-        const std::vector<std::string>& messages = log->second.Messages();
-        SendJoined(s, log->second.Since(), p.rejoinSecret, room::Replay::Complete, messages.size());
-        for (const std::string& m : messages)
-            mailer_.SendEncoded(s.peer, m);
+void Room::SendReplay(const Session& s, const Place& p, std::uint64_t received, const ReplayLog& log) {
+    std::vector<ReplayLog::Message> missed;
+    if (log.After(received, &missed)) {
+        SendJoined(s, p.rejoinSecret, room::Replay::Complete, missed.size());
+        for (const ReplayLog::Message& m : missed)
+            mailer_.SendEncoded(s.peer, *m);
     } else {
         ++counters_.replaysLost;
-        room::LogInfo("actor " + std::to_string(p.actor) + " of room " + Quote(name_) +
-                      " missed more than is kept; its rejoin is told so");
-        SendJoined(s, Snapshot(s.actor), p.rejoinSecret, room::Replay::Lost);
+        room::LogInfo("actor " + std::to_string(p.actor) + " of room " + Quote(name_) + " received " +
+                      std::to_string(received) + " of " + std::to_string(log.Sent()) +
+                      " messages and more is missing than is kept; its rejoin is told so");
+        SendJoined(s, p.rejoinSecret, room::Replay::Lost);
     }
-    MessageWriter w = Writer(Kind::ReplayEnd, 2);
-    protocol::Write(w, room::Player{p.actor, p.userId, p.nickName, false});
-    w.Int(master_);
-    mailer_.Send(s.peer, w);
+    mailer_.Send(s.peer, Writer(Kind::ReplayEnd, 1).Int(static_cast<std::int64_t>(log.Sent())));
 }
 
 void Room::TellEntered(const Place& p) {
@@ -155,7 +157,8 @@ void Room::TellEntered(const Place& p) {
     Broadcast(w, p.actor);
 }
 
-protocol::RoomSnapshot Room::Snapshot(int localActor) const {
+void Room::SendJoined(const Session& s, const std::string& rejoinSecret, room::Replay replay,
+                      std::size_t replayed) {
     protocol::RoomSnapshot snap;
     snap.room.name = name_;
     snap.room.options = options_;
@@ -164,22 +167,17 @@ protocol::RoomSnapshot Room::Snapshot(int localActor) const {
         snap.room.players.push_back({p.actor, p.userId, p.nickName, p.inactive});
     snap.room.level = level_;
     snap.owners = owners_;
-    snap.localActor = localActor;
-    return snap;
-}
-
-void Room::SendJoined(const Session& s, const protocol::RoomSnapshot& snapshot,
-                      const std::string& rejoinSecret, room::Replay replay, std::size_t replayed) {
+    snap.localActor = s.actor;
     const bool told = replay != room::Replay::None;
     MessageWriter w = Writer(Kind::Joined, told ? 4 : 2);
-    protocol::Write(w, snapshot);
+    protocol::Write(w, snap);
     w.Str(rejoinSecret);
     if (told)
         w.Int(static_cast<int>(replay)).Int(static_cast<std::int64_t>(replayed));
     mailer_.Send(s.peer, w);
 }
 
-void Room::Leave(Session& s, bool becomeInactive, std::int64_t nowUs, const ReplayLimits& replay) {
+void Room::Leave(Session& s, bool becomeInactive, std::int64_t nowUs) {
     const int actor = s.actor;
     s.room = nullptr;
     s.actor = 0;
@@ -191,16 +189,13 @@ void Room::Leave(Session& s, bool becomeInactive, std::int64_t nowUs, const Repl
         p->inactive = true;
         p->peer = 0;
         p->expiresUs = nowUs + static_cast<std::int64_t>(options_.playerTtlMs) * 1000;
+        logs_.at(actor).SetInactive(true);
     } else {
         RemovePlace(actor);
     }
     UpdateMaster();
     room::LogDebug("user " + Quote(s.userId) + " left room " + Quote(name_) + (keep ? " (inactive)" : ""));
-    Broadcast(Writer(Kind::PlayerLeft, 3).Int(actor).Bool(keep).Int(master_));
-    // From here on the place misses what the room sends; the room as it stands now is where its
-    // replay starts.
-    if (keep && replay.maxMessages > 0)
-        missed_.try_emplace(actor, Snapshot(actor), replay, counters_);
+    Broadcast(Writer(Kind::PlayerLeft, 3).Int(actor).Bool(keep).Int(master_), actor);
     if (places_.empty())
         emptySinceUs_ = nowUs;
 }
@@ -238,13 +233,13 @@ std::int64_t Room::NextDeadlineUs() const {
 }
 
 void Room::Dispose() {
-    missed_.clear();
+    logs_.clear();
     room::LogInfo("room " + Quote(name_) + " closed");
 }
 
 void Room::RemovePlace(int actor) {
     std::erase_if(places_, [actor](const Place& p) { return p.actor == actor; });
-    missed_.erase(actor);
+    logs_.erase(actor);
     // The views of a player who is gone for good go back to the level.
     std::erase_if(owners_, [actor](const auto& kv) { return kv.second == actor; });
     --counters_.players;
@@ -293,8 +288,10 @@ void Room::RaiseEvent(const Session& s, std::int64_t code, const room::Value::Ar
             Broadcast(w);
             break;
         case room::ReceiverGroup::MasterClient:
-            if (Place* master = FindPlace(master_))
-                mailer_.Send(master->peer, w);
+            if (Place* master = FindPlace(master_)) {
+                ReplayLog::Message kept;
+                SendInRoom(*master, w, kept);
+            }
             break;
     }
 }
@@ -356,26 +353,19 @@ const Room::Place* Room::FindPlaceByUser(const std::string& userId) const {
 }
 
 void Room::Broadcast(const MessageWriter& w, int exceptActor) {
+    ReplayLog::Message kept;  // one copy for every place's log
     for (const Place& p : places_) {
-        if (p.actor == exceptActor)
-            continue;
-        if (p.inactive) {
-            KeepMissed(p.actor, w);
-        } else {
-            mailer_.Send(p.peer, w);
-        }
+        if (p.actor != exceptActor)
+            SendInRoom(p, w, kept);
     }
 }
 
-void Room::KeepMissed(int actor, const MessageWriter& w) {
-    auto log = missed_.find(actor);
-    if (log == missed_.end() || log->second.Lost())
-        return;
-    log->second.Record(w);
-    if (log->second.Lost()) {
-        room::LogInfo("inactive actor " + std::to_string(actor) + " of room " + Quote(name_) +
-                      " missed more than is kept; its replay is lost");
-    }
+void Room::SendInRoom(const Place& p, const MessageWriter& w, ReplayLog::Message& kept) {
+    if (!kept)
+        kept = std::make_shared<const std::string>(w.Data(), w.Size());
+    logs_.at(p.actor).Add(kept);
+    if (!p.inactive)
+        mailer_.Send(p.peer, w);
 }
 
 }  // namespace server

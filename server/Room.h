@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,16 @@ public:
     // --- lifecycle ---
     // Gives s a new place, sends it the room and tells the others.
     void Enter(Session& s, std::int64_t nowUs);
-    // Gives s back its inactive place, if the secret is the place's; otherwise says why not. With
-    // wantsReplay s gets the room as it was when the place went inactive and what the place missed
-    // since, or is told that it was lost.
-    room::ErrorCode Rejoin(Session& s, const std::string& secret, bool wantsReplay, std::string* reason);
+    // How much of its traffic each place keeps for a rejoin (before anyone enters).
+    void SetReplayLimits(const ReplayLimits& limits) { replayLimits_ = limits; }
+    // Gives s back its inactive place, if the secret is the place's; otherwise says why not. With the
+    // number of room messages its client received, s also gets those that came after, in order, or
+    // is told that they are no longer all kept.
+    room::ErrorCode Rejoin(Session& s, const std::string& secret,
+                           const std::optional<std::uint64_t>& received, std::string* reason);
     // s leaves; with becomeInactive (and a player time to live) its place is kept for a rejoin, and
     // what it misses until then is kept within the limits.
-    void Leave(Session& s, bool becomeInactive, std::int64_t nowUs, const ReplayLimits& replay);
+    void Leave(Session& s, bool becomeInactive, std::int64_t nowUs);
     // Ends inactive places whose time to live ran out.
     void ExpirePlaces(std::int64_t nowUs);
     // Whether the room has been empty for its time to live, and may be disposed of.
@@ -79,13 +83,14 @@ private:
     const Place* FindPlaceByUser(const std::string& userId) const;
     void RemovePlace(int actor);
     void UpdateMaster();
-    room::protocol::RoomSnapshot Snapshot(int localActor) const;
-    void SendJoined(const Session& s, const room::protocol::RoomSnapshot& snapshot,
-                    const std::string& rejoinSecret, room::Replay replay = room::Replay::None,
-                    std::size_t replayed = 0);
-    // Brings a rejoined place up to date: what it missed, or that it was lost, then the place now.
-    void SendReplay(const Session& s, const Place& p);
-    void KeepMissed(int actor, const room::MessageWriter& w);
+    void SendJoined(const Session& s, const std::string& rejoinSecret,
+                    room::Replay replay = room::Replay::None, std::size_t replayed = 0);
+    // Brings a rejoined place up to date: the room, what its client did not receive or that it is
+    // lost, then the number of the last message sent to the place.
+    void SendReplay(const Session& s, const Place& p, std::uint64_t received, const ReplayLog& log);
+    // Sends a room message to a player (an inactive one only keeps it), numbered in its log;
+    // `kept` is the message's shared copy, made by the first call.
+    void SendInRoom(const Place& p, const room::MessageWriter& w, ReplayLog::Message& kept);
     void TellEntered(const Place& p);
     // To the active players; exceptActor 0 sends to all of them.
     void Broadcast(const room::MessageWriter& w, int exceptActor = 0);
@@ -100,7 +105,8 @@ private:
     std::string level_;
     std::map<int, int> owners_;  // view id to actor, for views that are not level-owned
     std::vector<Place> places_;  // by actor number
-    std::map<int, ReplayLog> missed_;  // by actor, for inactive places only
+    std::map<int, ReplayLog> logs_;  // by actor, for every place
+    ReplayLimits replayLimits_;
     std::int64_t emptySinceUs_ = -1;
     Mailer& mailer_;
     ServerCounters& counters_;

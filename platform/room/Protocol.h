@@ -32,7 +32,7 @@ enum class Kind : std::uint8_t {
     JoinRoom,           // [name]
     JoinOrCreateRoom,   // [name, options]
     JoinRandomRoom,     // [expectedProperties, expectedMaxPlayers]
-    RejoinRoom,         // [name, rejoinSecret, wantsReplay (may be absent: false)]
+    RejoinRoom,         // [name, rejoinSecret, room messages received (absent: no replay)]
     LeaveRoom,          // [becomeInactive]
     SetProperties,      // [customProperties, open (nil: unchanged), visible (nil: unchanged)]
     RaiseEvent,         // [code, content, receivers]
@@ -56,9 +56,9 @@ enum class Kind : std::uint8_t {
     LevelLoad,         // [name]
     LeftRoom,          // [backInLobby]
     Pong,              // [clientTimeUs, serverTimeUs]
-    // After a Joined whose replay is not None, and the replayed messages: the rejoined place as it
-    // is now, and the master client now.
-    ReplayEnd,  // [player, master]
+    // After a Joined whose replay is not None, and the replayed messages: the number of room messages
+    // sent to the place so far, which its client's count goes on from.
+    ReplayEnd,  // [room messages sent]
 };
 
 const char* ToString(Kind kind);

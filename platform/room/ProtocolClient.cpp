@@ -127,6 +127,7 @@ void ProtocolClient::EndConnection(DisconnectCause cause) {
 }
 
 void ProtocolClient::DropConnection() {
+    KeepForRejoin();
     ++generation_;
     linkUp_ = false;
     state_ = ClientState::Disconnected;
@@ -141,6 +142,12 @@ void ProtocolClient::ResetRoom() {
     localActor_ = 0;
     owners_.clear();
     awaitingReplayEnd_ = false;
+    resumedTo_.reset();
+}
+
+void ProtocolClient::KeepForRejoin() {
+    if (state_ == ClientState::InRoom && room_)
+        resumable_ = Resumable{*room_, owners_, localActor_, roomMessages_};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -287,14 +294,24 @@ bool ProtocolClient::SendRejoin(const std::string& name) {
     }
     if (secret.empty())
         LogWarning("RejoinRoom: this client never held a place in room " + Quote(name));
-    // Asks for what the place missed while it was inactive.
-    return StartJoin(Kind::RejoinRoom, Writer(Kind::RejoinRoom, 3).Str(name).Str(secret).Bool(true));
+    if (!resumable_ || resumable_->room.name != name)
+        return StartJoin(Kind::RejoinRoom, Writer(Kind::RejoinRoom, 2).Str(name).Str(secret));
+    // Asks for what came after the last room message received.
+    return StartJoin(Kind::RejoinRoom, Writer(Kind::RejoinRoom, 3)
+                                           .Str(name)
+                                           .Str(secret)
+                                           .Int(static_cast<std::int64_t>(resumable_->received)));
 }
 
 bool ProtocolClient::LeaveRoom(bool becomeInactive) {
     if (state_ != ClientState::InRoom)
         return false;
     Send(Writer(Kind::LeaveRoom, 1).Bool(becomeInactive));
+    if (becomeInactive) {
+        KeepForRejoin();
+    } else {
+        resumable_.reset();
+    }
     // Left at once for the game; what the old room still sends is dropped until the server
     // confirms, and requests sent from now on reach the server after the leave.
     ++pendingLeaves_;
@@ -459,6 +476,8 @@ void ProtocolClient::HandleMessage(const MessageReader& m) {
                              kind == Kind::LevelLoad || kind == Kind::ReplayEnd;
     if (roomMessage && (pendingLeaves_ > 0 || state_ != ClientState::InRoom || !room_))
         return;
+    if (roomMessage && kind != Kind::OwnershipRefused && kind != Kind::ReplayEnd)
+        ++roomMessages_;
 
     switch (kind) {
         case Kind::Welcome: {
@@ -572,9 +591,23 @@ void ProtocolClient::HandleJoined(const MessageReader& m) {
     rejoinSecrets_.emplace_back(snap.room.name, secret);
     if (rejoinSecrets_.size() > 8)
         rejoinSecrets_.erase(rejoinSecrets_.begin());
-    room_ = std::move(snap.room);
+    // A replay goes on from the room as this client last heard of it.
+    const bool resumes = replay == Replay::Complete && resumable_ &&
+                         resumable_->room.name == snap.room.name && resumable_->localActor == snap.localActor;
+    if (replay == Replay::Complete && !resumes)
+        replay = Replay::Lost;
     localActor_ = snap.localActor;
-    owners_ = std::move(snap.owners);
+    if (resumes) {
+        room_ = resumable_->room;
+        owners_ = resumable_->owners;
+        roomMessages_ = resumable_->received;
+        resumedTo_ = std::move(snap);
+    } else {
+        room_ = std::move(snap.room);
+        owners_ = std::move(snap.owners);
+        roomMessages_ = 0;
+    }
+    resumable_.reset();
     state_ = ClientState::InRoom;
     joinReplay_ = replay;
     awaitingReplayEnd_ = replay != Replay::None;
@@ -692,22 +725,20 @@ void ProtocolClient::FollowRoomLevel(const std::string& level) {
 }
 
 void ProtocolClient::HandleReplayEnd(const MessageReader& m) {
-    m.ExpectFields(2);
-    const Player self = protocol::ReadPlayer(m.Field(0));
-    const int master = static_cast<int>(codec::ReadInt(m.Field(1), 0, kIntMax));
-    if (!awaitingReplayEnd_ || self.actorNumber != localActor_)
+    m.ExpectFields(1);
+    const std::int64_t sent = codec::ReadInt(m.Field(0), 0, std::numeric_limits<std::int64_t>::max());
+    if (!awaitingReplayEnd_)
         return;
     awaitingReplayEnd_ = false;
-    auto& players = room_->players;
-    auto it = std::find_if(players.begin(), players.end(),
-                           [&](const Player& p) { return p.actorNumber >= self.actorNumber; });
-    if (it != players.end() && it->actorNumber == self.actorNumber) {
-        *it = self;
-    } else {
-        players.insert(it, self);
-    }
+    roomMessages_ = static_cast<std::uint64_t>(sent);
+    // The replay brought the room to how the rejoin found it; from here it is that room exactly.
     const int oldMaster = room_->masterClientId;
-    room_->masterClientId = master;
+    if (resumedTo_) {
+        room_ = std::move(resumedTo_->room);
+        owners_ = std::move(resumedTo_->owners);
+        resumedTo_.reset();
+    }
+    const int master = room_->masterClientId;
     if (master != oldMaster && master != 0)
         NotifyMasterSwitched(master);
     if (state_ == ClientState::InRoom && room_)

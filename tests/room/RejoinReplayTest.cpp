@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "tests/room/ServerFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/TempDir.h"
 
 namespace roomtest {
 namespace {
@@ -146,8 +148,33 @@ TEST_F(ReplayOnHubTest, MissedEventsAndCallsArriveInOrderThenLiveOnesWithNoGapOr
     EXPECT_LT(resumed - got.begin(), 2 * sent);
     got.erase(resumed);
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(Counters().replayLogs, 0u) << "the log is freed once replayed";
-    EXPECT_EQ(Counters().replayBytes, 0u);
+    EXPECT_EQ(Counters().replayLogs, 0u) << "what was kept for the inactive place is freed once replayed";
+}
+
+TEST_F(ReplayOnHubTest, MessagesThatNeverReachedTheDroppedClientAreReplayedToo) {
+    Device& a = NewDevice("a");
+    Device& b = NewDevice("b");
+    Pair(a, b);
+    // Sent while b's place was still active, but b's connection ends before it takes them in.
+    for (int i = 0; i < 3; ++i)
+        a.client->RaiseEvent(7, {Value(i)});
+    b.client->Disconnect();
+    a.client->RaiseEvent(7, {Value(3)});
+    Frames(1);
+    EXPECT_TRUE(b.traffic.seen.empty());
+    Rejoin(b);
+    EXPECT_EQ(b.traffic.seen, (std::vector<std::string>{"e7:1:0", "e7:1:1", "e7:1:2", "e7:1:3", "resumed"}));
+    EXPECT_EQ(b.client->JoinReplay(), Replay::Complete);
+
+    // Beyond what an active place keeps, the rejoin is told that some are gone.
+    for (int i = 4; i < 4 + 65; ++i)
+        a.client->RaiseEvent(7, {Value(i)});
+    b.client->Disconnect();
+    Frames(1);
+    Rejoin(b);
+    EXPECT_EQ(b.client->JoinReplay(), Replay::Lost);
+    EXPECT_EQ(b.traffic.seen.back(), "resumed");
+    EXPECT_EQ(b.traffic.seen.size(), 6u) << "nothing of a gap is delivered";
 }
 
 TEST_F(ReplayOnHubTest, TheRoomMovesOnDuringTheReplayAndEndsAsTheOthersSeeIt) {
@@ -188,8 +215,10 @@ TEST_F(ReplayOnHubTest, TheRoomMovesOnDuringTheReplayAndEndsAsTheOthersSeeIt) {
     Rejoin(a);
     Frames(2);
     EXPECT_EQ(a.traffic.seen, (std::vector<std::string>{"e1:2:10", "e3:3:11", "e5:2:12", "resumed"}));
+    // a was the master when it dropped; b was while a was away.
     EXPECT_EQ(a.rec.Joined(),
-              "connected joined properties entered:3:c properties player-left:3 master:1 resumed:Complete");
+              "connected joined properties entered:3:c master:2 properties player-left:3 master:1 "
+              "resumed:Complete");
     EXPECT_EQ(loads, std::vector<std::string>{"Snl_GamePlay"});
     // Both now see the same room.
     for (Device* d : {&a, &b}) {
@@ -258,7 +287,6 @@ TEST_F(ReplayOnHubTest, KeptTrafficIsFreedWhenThePlaceIsGivenUpOrTheRoomCloses) 
     Frames(1);
     EXPECT_TRUE(a.rec.Has("player-left:2"));
     EXPECT_EQ(Counters().replayLogs, 0u);
-    EXPECT_EQ(Counters().replayBytes, 0u);
     ASSERT_TRUE(b.client->RejoinRoom("4242_snl"));
     Frames(3);
     EXPECT_TRUE(b.rec.Has("join-failed:RejoinRefused")) << b.rec.Joined();
@@ -326,14 +354,18 @@ TEST_P(ReplayBoundTest, APlaceThatMissedMoreThanIsKeptIsToldItsReplayIsLost) {
     a.client->RaiseEvent(7, {Value(100)});
     Frames(1);
     EXPECT_EQ(b.traffic.seen.back(), "e7:1:100");
-    EXPECT_EQ(Counters().replayBytes, 0u);
+    EXPECT_EQ(Counters().replayLogs, 0u);
 }
 
 server::ReplayLimits Limits(std::size_t messages, std::size_t bytes, std::size_t total = 64 << 20) {
-    return server::ReplayLimits{messages, bytes, total};
+    server::ReplayLimits limits;
+    limits.maxMessages = messages;
+    limits.maxBytes = bytes;
+    limits.maxTotalBytes = total;
+    return limits;
 }
 
-// The room's snapshot and the property change count too: the message limits leave room for them.
+// The property change sent after the events counts too.
 INSTANTIATE_TEST_SUITE_P(
     Bounds, ReplayBoundTest,
     ::testing::Values(BoundCase{"AtTheMessageLimit", Limits(6, 1 << 20), 5, 8, Replay::Complete},
@@ -412,7 +444,7 @@ TEST_F(ReplayOverEnetTest, AClosedTransportRejoinsAndGetsWhatItMissedThenLiveTra
 
 struct PausedCase {
     const char* name;
-    std::vector<std::string> serverArgs;
+    std::string settingsFile;  // the server's settings, as an operator writes them
     int missed;
     const char* resumed;
 };
@@ -424,7 +456,10 @@ TEST_P(ReplayWithPausedClientTest, APausedClientRejoinsAndCatchesUp) {
     const std::uint16_t port = testsupport::FreeLoopbackPort();
     const std::string address = "127.0.0.1:" + std::to_string(port);
     std::vector<std::string> args = {"--http", "none", "--listen", address, "--peer-timeout-ms", "500"};
-    args.insert(args.end(), tc.serverArgs.begin(), tc.serverArgs.end());
+    testsupport::TempDir dir("bg-replay");
+    const std::string settings = dir / "server.ini";
+    std::ofstream(settings) << tc.settingsFile;
+    args.insert(args.end(), {"--config", settings});
     testsupport::RunOptions merged;
     merged.mergeOutput = true;
     testsupport::ChildProcess server(testsupport::BuiltBinary("boardgames-server"), args, merged);
@@ -460,10 +495,16 @@ TEST_P(ReplayWithPausedClientTest, APausedClientRejoinsAndCatchesUp) {
     ASSERT_TRUE(pumpUntil([&] { return peer.Output().find("event 7 1 0") != std::string::npos; }))
         << peer.Output();
 
-    // Paused past the server's drop detection: the place goes inactive, and what it misses is kept.
+    // Paused past the server's drop detection: what is sent before the server notices never arrives,
+    // what is sent after is kept for the inactive place.
     peer.Signal(SIGSTOP);
+    const int beforeNoticed = tc.missed / 4;
+    for (int i = 1; i <= beforeNoticed; ++i) {
+        a.client.RaiseEvent(7, {Value(i)});
+        a.traffic.view.Rpc("RpcMove", RpcTarget::Others, {Value(i)});
+    }
     ASSERT_TRUE(pumpUntil([&] { return a.rec.Has("player-left:2:inactive"); })) << a.rec.Joined();
-    for (int i = 1; i <= tc.missed; ++i) {
+    for (int i = beforeNoticed + 1; i <= tc.missed; ++i) {
         a.client.RaiseEvent(7, {Value(i)});
         a.traffic.view.Rpc("RpcMove", RpcTarget::Others, {Value(i)});
     }
@@ -474,40 +515,50 @@ TEST_P(ReplayWithPausedClientTest, APausedClientRejoinsAndCatchesUp) {
     peer.Signal(SIGCONT);
     // It notices the dropped connection itself, rejoins and catches up.
     ASSERT_TRUE(pumpUntil([&] { return a.rec.Has("entered:2:b"); }, 10000)) << peer.Output();
-    // Replayed or lost, the log is gone once the place is back.
+    // Replayed or lost, what was kept for the inactive place is gone once it is back.
     server.Signal(SIGUSR1);
-    EXPECT_TRUE(server.WaitForOutput("replay_logs=0 replay_bytes=0 ", std::chrono::seconds(5)))
-        << server.Output();
+    EXPECT_TRUE(server.WaitForOutput("replay_logs=0 ", std::chrono::seconds(5))) << server.Output();
     a.client.RaiseEvent(7, {Value(tc.missed + 1)});
     a.client.RaiseEvent(99, {});
     EXPECT_EQ(peer.WaitExit(std::chrono::seconds(10)), 0) << peer.Output();
 
-    // What it printed, past its first join: the missed traffic (or nothing of it), the notice, live events.
+    // What it printed, past its first join: what was sent while it was paused, each once and in order,
+    // as far as it got it (what reached its socket before the pause ended arrives live; a lost replay
+    // leaves the rest out), then the notice, then the live events.
     std::istringstream lines(peer.Output());
     std::vector<std::string> got;
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("dropped", 0) != 0 && line != "joined")
             got.push_back(line);
     }
-    std::vector<std::string> expected = {"event 7 1 0"};
-    if (std::string(tc.resumed) == "Complete") {
-        for (int i = 1; i <= tc.missed; ++i) {
-            expected.push_back("event 7 1 " + std::to_string(i));
-            expected.push_back("rpc 1 " + std::to_string(i));
-        }
+    std::vector<std::string> sent = {"event 7 1 0"};
+    for (int i = 1; i <= tc.missed; ++i) {
+        sent.push_back("event 7 1 " + std::to_string(i));
+        sent.push_back("rpc 1 " + std::to_string(i));
     }
-    expected.push_back(std::string("resumed ") + tc.resumed);
-    expected.push_back("event 7 1 " + std::to_string(tc.missed + 1));
-    expected.push_back("event 99 1 -1");
-    EXPECT_EQ(got, expected) << peer.Output();
+    const auto resumed = std::find(got.begin(), got.end(), std::string("resumed ") + tc.resumed);
+    ASSERT_NE(resumed, got.end()) << peer.Output();
+    const std::vector<std::string> before(got.begin(), resumed);
+    ASSERT_LE(before.size(), sent.size()) << peer.Output();
+    EXPECT_EQ(before, std::vector<std::string>(sent.begin(),
+                                               sent.begin() + static_cast<std::ptrdiff_t>(before.size())))
+        << peer.Output();
+    if (std::string(tc.resumed) == "Complete") {
+        EXPECT_EQ(before.size(), sent.size()) << peer.Output();
+    } else {
+        EXPECT_LT(before.size(), sent.size()) << peer.Output();
+    }
+    EXPECT_EQ(std::vector<std::string>(resumed + 1, got.end()),
+              (std::vector<std::string>{"event 7 1 " + std::to_string(tc.missed + 1), "event 99 1 -1"}))
+        << peer.Output();
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitExit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Server, ReplayWithPausedClientTest,
-    ::testing::Values(PausedCase{"Complete", {}, 40, "Complete"},
-                      PausedCase{"OverTheLimit", {"--replay-max-messages", "10"}, 40, "Lost"}),
+    ::testing::Values(PausedCase{"Complete", "# defaults\n", 40, "Complete"},
+                      PausedCase{"OverTheLimit", "replay-max-messages = 10\n", 40, "Lost"}),
     [](const ::testing::TestParamInfo<PausedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
