@@ -177,6 +177,36 @@ TEST_F(ReplayOnHubTest, MessagesThatNeverReachedTheDroppedClientAreReplayedToo) 
     EXPECT_EQ(b.traffic.seen.size(), 6u) << "nothing of a gap is delivered";
 }
 
+TEST_F(ReplayOnHubTest, BothEndsCountTheSameMessagesSoNothingIsSkippedOrRepeated) {
+    Device& a = NewDevice("a");
+    Device& b = NewDevice("b");
+    Pair(a, b);
+    // An event to the master client only, and a refused transfer (an answer, not room traffic).
+    b.client->RaiseEvent(198, {Value(1)}, room::ReceiverGroup::MasterClient);
+    room::NetworkView view(6, a.client.get());
+    ASSERT_TRUE(view.TransferOwnership(2));
+    Frames(1);
+    EXPECT_FALSE(view.TransferOwnership(1));
+    Frames(1);
+    ASSERT_EQ(view.OwnerActorNr(), 2);
+    a.client->Disconnect();
+    b.client->RaiseEvent(7, {Value(2)});
+    b.client->RaiseEvent(7, {Value(3)});
+    Frames(1);
+    Rejoin(a);
+    EXPECT_EQ(a.client->JoinReplay(), Replay::Complete);
+    EXPECT_EQ(a.traffic.seen, (std::vector<std::string>{"e198:2:1", "e7:2:2", "e7:2:3", "resumed"}));
+    // And again from the number the replay ended on.
+    a.client->Disconnect();
+    b.client->RaiseEvent(7, {Value(4)});
+    Frames(1);
+    Rejoin(a);
+    EXPECT_EQ(a.client->JoinReplay(), Replay::Complete);
+    EXPECT_EQ(a.traffic.seen.back(), "resumed");
+    EXPECT_EQ(a.traffic.seen[a.traffic.seen.size() - 2], "e7:2:4");
+    EXPECT_EQ(a.traffic.seen.size(), 6u);
+}
+
 TEST_F(ReplayOnHubTest, TheRoomMovesOnDuringTheReplayAndEndsAsTheOthersSeeIt) {
     Device& a = NewDevice("a");
     Device& b = NewDevice("b");
