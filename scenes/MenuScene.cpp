@@ -95,6 +95,7 @@ void BuildMenuScene(engine::Engine& e) {
     MakeButton(box, "No", "No", {0.5f, 0.5f}, {190, -100}, {320, 150}, [screen] { screen->CancelQuit(); },
                "CancelQuit", {"button_green", {}});
     confirm->SetActive(false);
+    AddPlayerServicesToMenu(e, canvas);
 
     screen->coinsText = coins;
     screen->connectionText = connection;

@@ -324,4 +324,12 @@ void Room::Broadcast(const MessageWriter& w, int exceptActor) {
     }
 }
 
+int Room::ActiveCount() const {
+    int active = 0;
+    for (const Place& p : places_) {
+        active += p.inactive ? 0 : 1;
+    }
+    return active;
+}
+
 }  // namespace server

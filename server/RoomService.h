@@ -40,6 +40,7 @@ public:
     const ServerCounters& Counters() const { return counters_; }
     const RoomServiceSettings& Settings() const { return settings_; }
     std::size_t RoomCount() const { return matchmaker_.RoomCount(); }
+    const Matchmaker& Rooms() const { return matchmaker_; }
     std::size_t SessionCount() const { return sessions_.size(); }
 
 private:

@@ -55,13 +55,22 @@ ShellSettings ShellSettings::FromJson(const json& j, std::vector<std::string>& w
             }
         }
     }
+    if (j.contains("store")) {
+        const json& st = j["store"];
+        if (!st.is_object() || (st.contains("page") && !st["page"].is_string())) {
+            w.push_back("store must be an object with a text \"page\"");
+        } else if (st.contains("page")) {
+            s.storePage = st["page"].get<std::string>();
+        }
+    }
     return s;
 }
 
 json ShellSettings::ToJson() const {
     return json{{"profile", {{"displayName", profile.displayName}, {"startCoins", profile.startCoins}}},
                 {"ads", ads.ToJson()},
-                {"backend", {{"url", backendUrl}}}};
+                {"backend", {{"url", backendUrl}}},
+                {"store", {{"page", storePage}}}};
 }
 
 ShellSettings ShellSettings::LoadOrCreate(const std::string& path) {

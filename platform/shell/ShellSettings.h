@@ -22,9 +22,11 @@ namespace shell {
 //       "networkB": { "gameId": "3000001", "bannerPlacement": "banner", "interstitialPlacement": "video",
 //                     "rewardPlacement": "rewardedVideo", "testMode": true, ...the same service keys... }
 //     },
-//     "backend": { "url": "http://127.0.0.1:5080" }
+//     "backend": { "url": "http://127.0.0.1:5080" },
+//     "store": { "page": "https://..." }
 //   }
 //
+// "store.page" is where the update panel sends the player for a newer version (empty: nowhere).
 // An empty backend url (the default) keeps the profile on this device, in profile.db.
 //
 // Unknown keys are ignored; a bad value keeps its default with a log line; "failure" is "none", "no-fill" or
@@ -33,6 +35,7 @@ struct ShellSettings {
     ProfileDefaults profile;
     adnet::AdSettings ads;
     std::string backendUrl;  // the game backend's base address; empty: the embedded one
+    std::string storePage;   // the app's store page, for the update panel
 
     static ShellSettings FromJson(const nlohmann::json& j, std::vector<std::string>& warnings);
     nlohmann::json ToJson() const;
