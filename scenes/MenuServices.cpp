@@ -30,14 +30,14 @@ void AddPlayerServicesToMenu(engine::Engine& e, engine::Object* canvas) {
             MakeButton(canvas, b.name, b.label, {0.5f, 0.5f}, {b.x, y}, {280, 140},
                        [&e, scene] { e.LoadScene(scene); }, std::string("Open") + b.name, {b.look, {}});
         engine::Text* label = button->object().Child("Text")->Get<engine::Text>();
-        label->fontSize = 40;
+        label->fontSize = 36;
         label->wrap = false;
     }
 
     engine::Object* panel =
         MakePanel(canvas, "UpdatePanel", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
     engine::Object* box = MakePanel(panel, "Box", {0.5f, 0.5f}, {0, 0}, {880, 520}, {"panel", {}});
-    MakeText(box, "Message", "A new version is available.", {0.5f, 0.5f}, {0, 120}, {800, 120}, 56,
+    MakeText(box, "Message", "A new version is available.", {0.5f, 0.5f}, {0, 120}, {820, 120}, 46,
              engine::Color::Rgb(40, 44, 70), true);
     auto* updates = e.CreateObject("Updates")->Add<UpdateManager>();
     updates->updatePanel = panel;

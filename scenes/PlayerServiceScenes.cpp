@@ -124,6 +124,7 @@ engine::InputField* MakeField(engine::Object* parent, const std::string& name, c
     field->placeholder = placeholder;
     field->textComponent = MakeText(box, "Text", placeholder, {0.5f, 0.5f}, {0, 0}, {800, 100}, 42, kInk);
     field->textComponent->alignment = engine::Text::Align::Left;
+    field->textComponent->wrap = false;
     return field;
 }
 
@@ -148,7 +149,7 @@ template <typename Form>
 Form* MakeForm(engine::Object* canvas, const std::string& name, const std::string& title,
                const std::string& addressName, const std::string& addressHint, engine::InputField*& address,
                engine::Object* choice) {
-    engine::Object* form = MakePanel(canvas, name, {0.5f, 0.5f}, {0, -80}, {960, 1200}, {"panel", {}});
+    engine::Object* form = MakePanel(canvas, name, {0.5f, 0.5f}, {0, 0}, {960, 1040}, {"panel", {}});
     MakeText(form, "Title", title, {0.5f, 1}, {0, -90}, {900, 100}, 60, kInk, true);
     address = MakeField(form, addressName, addressHint, -230);
     auto* f = form->Add<Form>();
@@ -263,6 +264,10 @@ void BuildCashOut(engine::Engine& e) {
                    offers->SetActive(true);
                },
                "Back", {"button_red", {}});
+    // The messages are drawn over the forms.
+    for (engine::Object* message : {lessCoins, detailsError, sending, refused, success}) {
+        message->SetAsLastSibling();
+    }
     // As the screen opens: the offers, no service chosen.
     choice->SetActive(false);
     paypal->object().SetActive(false);
@@ -315,7 +320,7 @@ void BuildGameFinishWindow(engine::Engine& e) {
         MakeText(place, "Text", std::to_string(i + 1), {0.5f, 0.5f}, {0, 0}, {90, 90}, 48, kInk, true);
         engine::Object* avatar =
             MakePanel(slot, "Avatar", {0, 0.5f}, {190, 0}, {140, 140}, {"avatar_0", {}, false});
-        engine::Text* name = MakeText(slot, "Name", "", {0, 0.5f}, {560, 0}, {600, 100}, 50, kInk, true);
+        engine::Text* name = MakeText(slot, "Name", "", {0, 0.5f}, {590, 0}, {580, 100}, 50, kInk, true);
         name->alignment = engine::Text::Align::Left;
         c->AvatarsMain.push_back(slot);
         c->AvatarsImage.push_back(avatar->Get<engine::Image>());

@@ -71,9 +71,13 @@ void UpdateManager::OnStart() {
 }
 
 void UpdateManager::CheckUpdate() {
-    if (auto running = ReadVersion(AppInfo::Current().version)) {
-        currVersion = *running;
+    // A running version that is not one number is never out of date: comparing the 0 it would leave
+    // against any published number would offer an update to every such build.
+    auto running = ReadVersion(AppInfo::Current().version);
+    if (!running) {
+        return;
     }
+    currVersion = *running;
     if (currVersion < appVersion && updatePanel) {
         updatePanel->SetActive(true);
     }

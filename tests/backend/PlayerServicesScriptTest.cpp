@@ -20,7 +20,7 @@ TEST(PlayerServicesScriptTest, LeaderboardsShowRanksNamesAndTieredPrizesAcrossTh
     for (int i = 1; i <= 58; ++i) {
         const std::string name = std::string(i < 10 ? "Player 0" : "Player ") + std::to_string(i);
         const Player p = api.Login(name);
-        const int wins = 200 - i;
+        const int wins = 100 - i;  // at most 100 a request
         const Answer a =
             api.Post("/statistics", json{{"Daily Wins", wins}, {"Weekly Wins", wins}, {"Monthly Wins", wins}},
                      p.token);
@@ -61,7 +61,7 @@ TEST(PlayerServicesScriptTest, LeaderboardsShowRanksNamesAndTieredPrizesAcrossTh
                       "expect-text " +
                       rows + "58/Prize " + b.prize58 +
                       "\n"
-                      "drag Canvas/List/Row12 Canvas/Header\nframes 2\nscreenshot " +
+                      "drag Canvas/List Canvas/Header\nframes 2\nscreenshot " +
                       data + "/board-end.png\n"));
     }
     for (auto& c : clients) {
