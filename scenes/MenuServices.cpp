@@ -1,5 +1,6 @@
 // The player services on "MenuScene", under Canvas:
 //   Leaderboards, CashOut, Settings   buttons: load "DailyLeaderboard", "CashOut", "Settings"
+// and on the canvas UpdateCanvas:
 //   UpdatePanel                       shown when a newer version is published (UpdateManager on "Updates"):
 //     Box/Message, Box/Update (opens the store page), Box/Later (closes the panel)
 // and the objects "RemoteConfig" (DownloadAllContant) and "Push" (PushConfig).
@@ -34,8 +35,9 @@ void AddPlayerServicesToMenu(engine::Engine& e, engine::Object* canvas) {
         label->wrap = false;
     }
 
-    engine::Object* panel =
-        MakePanel(canvas, "UpdatePanel", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    // On a canvas of its own, drawn over the whole menu.
+    engine::Object* panel = MakePanel(MakeCanvas(e, "UpdateCanvas", 10), "UpdatePanel", {0.5f, 0.5f}, {0, 0},
+                                      {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
     engine::Object* box = MakePanel(panel, "Box", {0.5f, 0.5f}, {0, 0}, {880, 520}, {"panel", {}});
     MakeText(box, "Message", "A new version is available.", {0.5f, 0.5f}, {0, 120}, {820, 120}, 46,
              engine::Color::Rgb(40, 44, 70), true);

@@ -15,9 +15,10 @@
 //     ServiceChoice   PayPal, Paytm (buttons), Back (to the offers)
 //     PaypalForm      PaypalId, Name, Email (fields), Submit, Back
 //     PaytmForm       Number, Name, Email (fields), Submit, Back
-//     LessCoins       Message, Ok        DetailsError    Message, Ok
-//     Sending         Message            Success         Message, Ok (to "MenuScene")
-//     Refused         Message, Ok
+//   Messages (a canvas over the screen's)
+//     LessCoins       Box/Message, Box/Ok      DetailsError    Box/Message, Box/Ok
+//     Sending         Box/Message              Success         Box/Message, Box/Ok (to "MenuScene")
+//     Refused         Box/Message, Box/Ok
 //
 // "Settings":
 //   Canvas: Title, Sound (button), ClearSettings (button, ClearPlayerPrefs), Cleared (notice), Addresses,
@@ -176,6 +177,8 @@ void BuildCashOut(engine::Engine& e) {
         ->object()
         .Add<CoinsLabel>();
     BackToMenu(canvas, {0, 300});
+    // Messages have a canvas of their own, drawn over everything of the screen.
+    engine::Object* messages = MakeCanvas(e, "Messages", 10);
 
     engine::Object* offers =
         MakePanel(canvas, "Offers", {0.5f, 0.5f}, {0, 0}, {960, 1200}, {"white", {0, 0, 0, 0}, false});
@@ -184,7 +187,7 @@ void BuildCashOut(engine::Engine& e) {
         MakePanel(canvas, "ServiceChoice", {0.5f, 0.5f}, {0, 0}, {960, 900}, {"panel", {}});
     MakeText(choice, "Title", "Pay out with", {0.5f, 1}, {0, -100}, {900, 100}, 60, kInk, true);
     engine::Object* lessCoins =
-        MakeMessagePanel(canvas, "LessCoins", "You need more coins than the offer's price.", nullptr);
+        MakeMessagePanel(messages, "LessCoins", "You need more coins than the offer's price.", nullptr);
     engine::Button* lessOk = MakeButton(lessCoins->Child("Box"), "Ok", "OK", {0.5f, 0.5f}, {0, -170},
                                         {360, 140}, nullptr, "", {"button_green", {}});
     auto* lessClose = lessOk->object().Add<class close>();
@@ -207,7 +210,7 @@ void BuildCashOut(engine::Engine& e) {
     }
 
     engine::Object* detailsError =
-        MakeMessagePanel(canvas, "DetailsError", "Please fill in every field.", nullptr);
+        MakeMessagePanel(messages, "DetailsError", "Please fill in every field.", nullptr);
     {
         engine::Button* ok = MakeButton(detailsError->Child("Box"), "Ok", "OK", {0.5f, 0.5f}, {0, -170},
                                         {360, 140}, nullptr, "", {"button_green", {}});
@@ -216,10 +219,10 @@ void BuildCashOut(engine::Engine& e) {
         ok->AddListener([c] { c->AdvanceClose(); }, "close.AdvanceClose");
     }
     engine::Object* success = MakeMessagePanel(
-        canvas, "Success", "Your cash-out request was received. It is paid once it has been reviewed.",
+        messages, "Success", "Your cash-out request was received. It is paid once it has been reviewed.",
         [&e] { e.LoadScene("MenuScene"); });
     engine::Text* refusedText = nullptr;
-    engine::Object* refused = MakeMessagePanel(canvas, "Refused", "", nullptr, &refusedText);
+    engine::Object* refused = MakeMessagePanel(messages, "Refused", "", nullptr, &refusedText);
     {
         engine::Button* ok = MakeButton(refused->Child("Box"), "Ok", "OK", {0.5f, 0.5f}, {0, -170},
                                         {360, 140}, nullptr, "", {"button_green", {}});
@@ -227,7 +230,7 @@ void BuildCashOut(engine::Engine& e) {
         c->window = refused;
         ok->AddListener([c] { c->AdvanceClose(); }, "close.AdvanceClose");
     }
-    engine::Object* sending = MakeMessagePanel(canvas, "Sending", "Sending the request...", nullptr);
+    engine::Object* sending = MakeMessagePanel(messages, "Sending", "Sending the request...", nullptr);
 
     engine::InputField* paypalId = nullptr;
     auto* paypal =
@@ -264,10 +267,6 @@ void BuildCashOut(engine::Engine& e) {
                    offers->SetActive(true);
                },
                "Back", {"button_red", {}});
-    // The messages are drawn over the forms.
-    for (engine::Object* message : {lessCoins, detailsError, sending, refused, success}) {
-        message->SetAsLastSibling();
-    }
     // As the screen opens: the offers, no service chosen.
     choice->SetActive(false);
     paypal->object().SetActive(false);

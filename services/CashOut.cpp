@@ -128,8 +128,12 @@ void RedeemForm::Answered(const backendclient::Answer& answer) {
     }
     engine::Log::Warning("Cash-out not accepted: " + answer.error);
     if (refusedText) {
+        const std::string why =
+            answer.body.is_object() && answer.body.contains("message") && answer.body["message"].is_string()
+                ? answer.body["message"].get<std::string>()
+                : answer.error;
         refusedText->text = answer.status == 0 ? "The cash-out server did not answer. Nothing was taken."
-                                               : "Refused: " + answer.error;
+                                               : "Not accepted: " + why;
     }
     Show(refused, true);
 }

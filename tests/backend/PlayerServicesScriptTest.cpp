@@ -125,45 +125,46 @@ TEST(PlayerServicesScriptTest, CashOutsArriveWithTheExactBodyAndRefusalsLeaveThe
     const std::string data = ClientDataDir(dir, "client", UrlOf(server));
     const std::string longName(300, 'x');
     ClientProcess c(
-        data, "wait-backend\nexpect-coins 50000\nrealtime on\nload CashOut\nscreenshot " + data +
-                  "/offers.png\n"
-                  // PayPal, $1 for 10000 coins.
-                  "tap Canvas/Offers/Offer1\nexpect-active Canvas/ServiceChoice true\nscreenshot " +
-                  data +
-                  "/choice.png\n"
-                  "tap Canvas/ServiceChoice/PayPal\n"
-                  "type Canvas/PaypalForm/PaypalId ann@example.com\ntype Canvas/PaypalForm/Name \"Ann "
-                  "\"Nan\" Lee\"\n"
-                  "type Canvas/PaypalForm/Email ann@example.com\nscreenshot " +
-                  data +
-                  "/paypal.png\n"
-                  "tap Canvas/PaypalForm/Submit\nwait-active Canvas/Success 10\nexpect-coins 40000\n"
-                  "screenshot " +
-                  data +
-                  "/success.png\n"
-                  // Paytm, INR 100 for 12000; first with a field left empty.
-                  "load CashOut\ntap Canvas/Offers/Offer3\ntap Canvas/ServiceChoice/Paytm\n"
-                  "type Canvas/PaytmForm/Number 9876543210\ntype Canvas/PaytmForm/Name Raj\ntap "
-                  "Canvas/PaytmForm/Submit\n"
-                  "expect-active Canvas/DetailsError true\nscreenshot " +
-                  data +
-                  "/details-error.png\n"
-                  "tap Canvas/DetailsError/Box/Ok\ntype Canvas/PaytmForm/Email raj@example.com\n"
-                  "tap Canvas/PaytmForm/Submit\nwait-active Canvas/Success 10\nexpect-coins 28000\n"
-                  // Too few coins: 85000 is more than the balance.
-                  "load CashOut\ntap Canvas/Offers/Offer4\nexpect-active Canvas/LessCoins true\n"
-                  "expect-active Canvas/ServiceChoice false\nscreenshot " +
-                  data +
-                  "/less-coins.png\n"
-                  // A request the server refuses (a name too long) shows why and takes nothing.
-                  "load CashOut\ntap Canvas/Offers/Offer1\ntap Canvas/ServiceChoice/PayPal\n"
-                  "type Canvas/PaypalForm/PaypalId bo@example.com\ntype Canvas/PaypalForm/Name " +
-                  longName +
-                  "\n"
-                  "type Canvas/PaypalForm/Email bo@example.com\ntap Canvas/PaypalForm/Submit\n"
-                  "wait-active Canvas/Refused 10\nexpect-active Canvas/Success false\nexpect-coins 28000\n"
-                  "expect-log \"Status Code: 400\"\nscreenshot " +
-                  data + "/refused.png\n");
+        data,
+        "wait-backend\nexpect-coins 50000\nrealtime on\nload CashOut\nscreenshot " + data +
+            "/offers.png\n"
+            // PayPal, $1 for 10000 coins.
+            "tap Canvas/Offers/Offer1\nexpect-active Canvas/ServiceChoice true\nscreenshot " +
+            data +
+            "/choice.png\n"
+            "tap Canvas/ServiceChoice/PayPal\n"
+            "type Canvas/PaypalForm/PaypalId ann@example.com\ntype Canvas/PaypalForm/Name \"Ann "
+            "\"Nan\" Lee\"\n"
+            "type Canvas/PaypalForm/Email ann@example.com\nscreenshot " +
+            data +
+            "/paypal.png\n"
+            "tap Canvas/PaypalForm/Submit\nwait-active Messages/Success 10\nexpect-coins 40000\n"
+            "screenshot " +
+            data +
+            "/success.png\n"
+            // Paytm, INR 100 for 12000; first with a field left empty.
+            "load CashOut\ntap Canvas/Offers/Offer3\ntap Canvas/ServiceChoice/Paytm\n"
+            "type Canvas/PaytmForm/Number 9876543210\ntype Canvas/PaytmForm/Name Raj\ntap "
+            "Canvas/PaytmForm/Submit\n"
+            "expect-active Messages/DetailsError true\nscreenshot " +
+            data +
+            "/details-error.png\n"
+            "tap Messages/DetailsError/Box/Ok\ntype Canvas/PaytmForm/Email raj@example.com\n"
+            "tap Canvas/PaytmForm/Submit\nwait-active Messages/Success 10\nexpect-coins 28000\n"
+            // Too few coins: 85000 is more than the balance.
+            "load CashOut\ntap Canvas/Offers/Offer4\nexpect-active Messages/LessCoins true\n"
+            "expect-active Canvas/ServiceChoice false\nscreenshot " +
+            data +
+            "/less-coins.png\n"
+            // A request the server refuses (a name too long) shows why and takes nothing.
+            "load CashOut\ntap Canvas/Offers/Offer1\ntap Canvas/ServiceChoice/PayPal\n"
+            "type Canvas/PaypalForm/PaypalId bo@example.com\ntype Canvas/PaypalForm/Name " +
+            longName +
+            "\n"
+            "type Canvas/PaypalForm/Email bo@example.com\ntap Canvas/PaypalForm/Submit\n"
+            "wait-active Messages/Refused 10\nexpect-active Messages/Success false\nexpect-coins 28000\n"
+            "expect-log \"Status Code: 400\"\nscreenshot " +
+            data + "/refused.png\n");
     ASSERT_EQ(c.Wait(90), 0) << c.Output();
     const std::string player = PlayerOf(c.Output());
 
@@ -192,20 +193,22 @@ TEST(PlayerServicesScriptTest, UpdatePanelAppearsOnTheNextMenuAfterTheOperatorRa
     ASSERT_TRUE(server.WaitReady()) << server.Log();
     const std::string data =
         ClientDataDir(dir, "client", UrlOf(server), json{{"store", {{"page", "https://store.example/app"}}}});
-    ClientProcess first(data, "wait-backend\nrealtime on\nwait 1\nexpect-active Canvas/UpdatePanel false\n");
+    ClientProcess first(data,
+                        "wait-backend\nrealtime on\nwait 1\nexpect-active UpdateCanvas/UpdatePanel false\n");
     ASSERT_EQ(first.Wait(), 0) << first.Output();
 
     Api api(server.port);
     ASSERT_EQ(api.Send("PUT", "/operator/config", R"({"NewVersion": 2.5})", kOperatorKey).status, 200);
     // The menu that is up fetches the new number; the next one built acts on it.
-    ClientProcess second(data,
-                         "wait-backend\nrealtime on\nexpect-active Canvas/UpdatePanel false\nwait 2\n"
-                         "load MenuScene\nexpect-active Canvas/UpdatePanel true\n"
-                         "screenshot " +
-                             data +
-                             "/update.png\n"
-                             "tap Canvas/UpdatePanel/Box/Update\nexpect-log \"https://store.example/app\"\n"
-                             "tap Canvas/UpdatePanel/Box/Later\nexpect-active Canvas/UpdatePanel false\n");
+    ClientProcess second(
+        data,
+        "wait-backend\nrealtime on\nexpect-active UpdateCanvas/UpdatePanel false\nwait 2\n"
+        "load MenuScene\nexpect-active UpdateCanvas/UpdatePanel true\n"
+        "screenshot " +
+            data +
+            "/update.png\n"
+            "tap UpdateCanvas/UpdatePanel/Box/Update\nexpect-log \"https://store.example/app\"\n"
+            "tap UpdateCanvas/UpdatePanel/Box/Later\nexpect-active UpdateCanvas/UpdatePanel false\n");
     EXPECT_EQ(second.Wait(), 0) << second.Output();
 }
 
