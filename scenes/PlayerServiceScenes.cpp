@@ -11,8 +11,9 @@
 //   Canvas
 //     Title, Balance (live coins), Back (to "MenuScene")
 //     CashOut         carries redeemselection
-//     Offers          the offer list: Offer1 ... Offer4 (Redeem), each with the texts Payout and Price
-//     ServiceChoice   PayPal, Paytm (buttons), Back (to the offers)
+//     Choose          the choosing steps:
+//       Offers          the offer list: Offer1 ... Offer4 (Redeem), each with the texts Payout and Price
+//       ServiceChoice   PayPal, Paytm (buttons), Back (to the offers)
 //     PaypalForm      PaypalId, Name, Email (fields), Submit, Back
 //     PaytmForm       Number, Name, Email (fields), Submit, Back
 //   Messages (a canvas over the screen's)
@@ -149,7 +150,7 @@ engine::Object* MakeMessagePanel(engine::Object* canvas, const std::string& name
 template <typename Form>
 Form* MakeForm(engine::Object* canvas, const std::string& name, const std::string& title,
                const std::string& addressName, const std::string& addressHint, engine::InputField*& address,
-               engine::Object* choice) {
+               engine::Object* chooser) {
     engine::Object* form = MakePanel(canvas, name, {0.5f, 0.5f}, {0, 0}, {960, 1040}, {"panel", {}});
     MakeText(form, "Title", title, {0.5f, 1}, {0, -90}, {900, 100}, 60, kInk, true);
     address = MakeField(form, addressName, addressHint, -230);
@@ -159,9 +160,9 @@ Form* MakeForm(engine::Object* canvas, const std::string& name, const std::strin
     MakeButton(form, "Submit", "Submit", {0.5f, 0}, {-200, 150}, {360, 150}, nullptr, "",
                {"button_green", {}});
     MakeButton(form, "Back", "Back", {0.5f, 0}, {200, 150}, {360, 150},
-               [form, choice] {
+               [form, chooser] {
                    form->SetActive(false);
-                   choice->SetActive(true);
+                   chooser->SetActive(true);
                },
                "Back", {"button", {}});
     return f;
@@ -180,11 +181,14 @@ void BuildCashOut(engine::Engine& e) {
     // Messages have a canvas of their own, drawn over everything of the screen.
     engine::Object* messages = MakeCanvas(e, "Messages", 10);
 
+    // The choosing steps (offers, then the payment service) share one screen, hidden while a form is up.
+    engine::Object* choose =
+        MakePanel(canvas, "Choose", {0.5f, 0.5f}, {0, 0}, {1080, 1300}, {"white", {0, 0, 0, 0}, false});
     engine::Object* offers =
-        MakePanel(canvas, "Offers", {0.5f, 0.5f}, {0, 0}, {960, 1200}, {"white", {0, 0, 0, 0}, false});
+        MakePanel(choose, "Offers", {0.5f, 0.5f}, {0, 0}, {960, 1200}, {"white", {0, 0, 0, 0}, false});
     MakeText(offers, "Hint", "Choose a payout", {0.5f, 1}, {0, -60}, {900, 80}, 50, {1, 1, 1, 1}, true);
     engine::Object* choice =
-        MakePanel(canvas, "ServiceChoice", {0.5f, 0.5f}, {0, 0}, {960, 900}, {"panel", {}});
+        MakePanel(choose, "ServiceChoice", {0.5f, 0.5f}, {0, 0}, {960, 900}, {"panel", {}});
     MakeText(choice, "Title", "Pay out with", {0.5f, 1}, {0, -100}, {900, 100}, 60, kInk, true);
     engine::Object* lessCoins =
         MakeMessagePanel(messages, "LessCoins", "You need more coins than the offer's price.", nullptr);
@@ -234,11 +238,11 @@ void BuildCashOut(engine::Engine& e) {
 
     engine::InputField* paypalId = nullptr;
     auto* paypal =
-        MakeForm<PaypalRedeem>(canvas, "PaypalForm", "PayPal", "PaypalId", "PayPal id", paypalId, choice);
+        MakeForm<PaypalRedeem>(canvas, "PaypalForm", "PayPal", "PaypalId", "PayPal id", paypalId, choose);
     paypal->Paypal = paypalId;
     engine::InputField* number = nullptr;
     auto* paytm =
-        MakeForm<PaytmRedeem>(canvas, "PaytmForm", "Paytm", "Number", "Paytm phone number", number, choice);
+        MakeForm<PaytmRedeem>(canvas, "PaytmForm", "Paytm", "Number", "Paytm phone number", number, choose);
     paytm->Number = number;
     for (RedeemForm* f : {static_cast<RedeemForm*>(paypal), static_cast<RedeemForm*>(paytm)}) {
         f->detailserror = detailsError;
@@ -253,8 +257,9 @@ void BuildCashOut(engine::Engine& e) {
                                                                         "PaytmRedeem.feedvalues");
 
     auto* selection = e.CreateObject("CashOut", canvas)->Add<redeemselection>();
-    selection->thisscreen = choice;
+    selection->thisscreen = choose;
     selection->Coins = offers;
+    selection->Selection = choice;
     selection->Paypal = &paypal->object();
     selection->Paytm = &paytm->object();
     MakeButton(choice, "PayPal", "PayPal", {0.5f, 0.5f}, {0, 120}, {700, 170},
@@ -262,15 +267,9 @@ void BuildCashOut(engine::Engine& e) {
     MakeButton(choice, "Paytm", "Paytm", {0.5f, 0.5f}, {0, -100}, {700, 170},
                [selection] { selection->selectPaytm(); }, "redeemselection.selectPaytm", {"button", {}});
     MakeButton(choice, "Back", "Back", {0.5f, 0}, {0, 110}, {360, 140},
-               [choice, offers] {
-                   choice->SetActive(false);
-                   offers->SetActive(true);
-               },
-               "Back", {"button_red", {}});
+               [selection] { selection->FirstOpen(); }, "redeemselection.FirstOpen", {"button_red", {}});
     // As the screen opens: the offers, no service chosen.
-    choice->SetActive(false);
-    paypal->object().SetActive(false);
-    paytm->object().SetActive(false);
+    selection->FirstOpen();
 }
 
 // ---- settings ----

@@ -129,10 +129,10 @@ TEST(PlayerServicesScriptTest, CashOutsArriveWithTheExactBodyAndRefusalsLeaveThe
         "wait-backend\nexpect-coins 50000\nrealtime on\nload CashOut\nscreenshot " + data +
             "/offers.png\n"
             // PayPal, $1 for 10000 coins.
-            "tap Canvas/Offers/Offer1\nexpect-active Canvas/ServiceChoice true\nscreenshot " +
+            "tap Canvas/Choose/Offers/Offer1\nexpect-active Canvas/Choose/ServiceChoice true\nscreenshot " +
             data +
             "/choice.png\n"
-            "tap Canvas/ServiceChoice/PayPal\n"
+            "tap Canvas/Choose/ServiceChoice/PayPal\n"
             "type Canvas/PaypalForm/PaypalId ann@example.com\ntype Canvas/PaypalForm/Name \"Ann "
             "\"Nan\" Lee\"\n"
             "type Canvas/PaypalForm/Email ann@example.com\nscreenshot " +
@@ -143,7 +143,7 @@ TEST(PlayerServicesScriptTest, CashOutsArriveWithTheExactBodyAndRefusalsLeaveThe
             data +
             "/success.png\n"
             // Paytm, INR 100 for 12000; first with a field left empty.
-            "load CashOut\ntap Canvas/Offers/Offer3\ntap Canvas/ServiceChoice/Paytm\n"
+            "load CashOut\ntap Canvas/Choose/Offers/Offer3\ntap Canvas/Choose/ServiceChoice/Paytm\n"
             "type Canvas/PaytmForm/Number 9876543210\ntype Canvas/PaytmForm/Name Raj\ntap "
             "Canvas/PaytmForm/Submit\n"
             "expect-active Messages/DetailsError true\nscreenshot " +
@@ -152,12 +152,12 @@ TEST(PlayerServicesScriptTest, CashOutsArriveWithTheExactBodyAndRefusalsLeaveThe
             "tap Messages/DetailsError/Box/Ok\ntype Canvas/PaytmForm/Email raj@example.com\n"
             "tap Canvas/PaytmForm/Submit\nwait-active Messages/Success 10\nexpect-coins 28000\n"
             // Too few coins: 85000 is more than the balance.
-            "load CashOut\ntap Canvas/Offers/Offer4\nexpect-active Messages/LessCoins true\n"
-            "expect-active Canvas/ServiceChoice false\nscreenshot " +
+            "load CashOut\ntap Canvas/Choose/Offers/Offer4\nexpect-active Messages/LessCoins true\n"
+            "expect-active Canvas/Choose/ServiceChoice false\nscreenshot " +
             data +
             "/less-coins.png\n"
             // A request the server refuses (a name too long) shows why and takes nothing.
-            "load CashOut\ntap Canvas/Offers/Offer1\ntap Canvas/ServiceChoice/PayPal\n"
+            "load CashOut\ntap Canvas/Choose/Offers/Offer1\ntap Canvas/Choose/ServiceChoice/PayPal\n"
             "type Canvas/PaypalForm/PaypalId bo@example.com\ntype Canvas/PaypalForm/Name " +
             longName +
             "\n"
