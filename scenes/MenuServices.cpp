@@ -31,7 +31,7 @@ void AddPlayerServicesToMenu(engine::Engine& e, engine::Object* canvas) {
             MakeButton(canvas, b.name, b.label, {0.5f, 0.5f}, {b.x, y}, {280, 140},
                        [&e, scene] { e.LoadScene(scene); }, std::string("Open") + b.name, {b.look, {}});
         engine::Text* label = button->object().Child("Text")->Get<engine::Text>();
-        label->fontSize = 36;
+        label->fontSize = 33;
         label->wrap = false;
     }
 

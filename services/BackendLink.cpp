@@ -24,3 +24,8 @@ std::string BackendLink::baseUrl() const {
     const auto& session = backendclient::CurrentSession();
     return session ? session->baseUrl() : "";
 }
+
+bool BackendLink::local() const {
+    const auto& session = backendclient::CurrentSession();
+    return session && session->local();
+}

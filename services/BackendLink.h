@@ -30,6 +30,8 @@ public:
     // The player's backend id and the session's base address ("" without a session).
     std::string playerId() const;
     std::string baseUrl() const;
+    // The backend runs on this device, on the player's own file (no server to review requests).
+    bool local() const;
 
 private:
     std::unique_ptr<backendclient::PlayerServices> services_;

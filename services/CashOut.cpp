@@ -103,8 +103,13 @@ void RedeemForm::Submit(engine::InputField* addressField, std::string& addressCo
 
 void RedeemForm::Post(const std::string& body) {
     backendclient::PlayerServices* services = link_.services();
-    if (!services) {
-        Answered(backendclient::Answer{false, 0, {}, "", "", "no game backend"});
+    if (!services || link_.local()) {
+        // On this device's own profile nobody would ever review the request: the coins would only be lost.
+        backendclient::Answer none{false, 0, {}, "", "", "no cash-out server"};
+        Answered(none);
+        if (refusedText && link_.local()) {
+            refusedText->text = "Cash-out needs the game server: this profile is kept on this device only.";
+        }
         return;
     }
     Show(sending, true);

@@ -367,6 +367,18 @@ TEST_F(CashOutTest, ARefusedOrUnansweredRequestShowsWhyAndLeavesTheBalance) {
     }
 }
 
+TEST_F(CashOutTest, AProfileKeptOnThisDeviceSendsNoCashOut) {
+    Balance(5000);
+    redeem->redeemItem();
+    backendclient::CurrentSession()->SetLocal(true);
+    Fill(paypal, paypal->Paypal, "a@b.c", "Ann", "a@b.c");
+    paypal->Feedvalues();
+    EXPECT_TRUE(refused->activeSelf());
+    EXPECT_FALSE(success->activeSelf());
+    EXPECT_TRUE(transport.SentTo("/createredeem").empty());
+    EXPECT_EQ(ShellState::Instance().profile.GetCoins(), 5000);
+}
+
 // The results window with its slots, and the history request it sends.
 class ResultsWindowTest : public PlayerServicesTest {
 protected:
