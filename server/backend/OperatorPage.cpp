@@ -68,7 +68,7 @@ const char* const kPage = R"PAGE(<!DOCTYPE html>
   <section><h2>Remote configuration</h2>
     <p>NewVersion <input id="new-version" size="8"> <button id="save-config">Save</button>
     <span id="config-message" class="note"></span></p>
-    <p class="note">Clients offer the update on their next start when this is above their version.</p>
+    <p class="note">Each client's menu fetches this; from its next menu on, it offers the update when this is above its version.</p>
     <h2>Push message</h2>
     <p><input id="push-from" size="16" placeholder="sender" value="Operator">
        <input id="push-to" size="18" placeholder="player id (empty: everyone)"></p>

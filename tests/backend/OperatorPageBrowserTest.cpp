@@ -3,6 +3,7 @@
 // message that a running client logs.
 #include <unistd.h>
 
+#include "platform/room/EnetClient.h"
 #include "tests/backend/ClientProcess.h"
 
 namespace backendtest {
@@ -170,10 +171,37 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
         GTEST_SKIP() << "needs Debian's chromium and chromium-driver";
     }
     const std::string dir = TestDir("operator-page");
-    BackendProcess server("sqlite:" + dir + "/backend.db", dir, {"--start-coins", "30000"});
+    const int roomPort = FreeUdpPort();
+    BackendProcess server("sqlite:" + dir + "/backend.db", dir,
+                          {"--start-coins", "30000", "--listen", "127.0.0.1:" + std::to_string(roomPort)});
     ASSERT_TRUE(server.WaitReady()) << server.Log();
     Api api(server.port);
     const Player kim = api.Login("Kim");
+    // A game report and a win, for the page's history and boards.
+    ASSERT_EQ(api.Get("/history?players=Kim,Bo%20%26%20Co&prizes=500,0", kim.token).status, 200);
+    ASSERT_EQ(
+        api.Post("/statistics", json{{"Daily Wins", 1}, {"Weekly Wins", 1}, {"Monthly Wins", 1}}, kim.token)
+            .status,
+        200);
+    // A live room, for the page's room list.
+    room::EnetClient roomClient;
+    room::ConnectSettings settings;
+    settings.serverAddress = "127.0.0.1:" + std::to_string(roomPort);
+    settings.appId = "boardgames";
+    settings.gameVersion = "1.0";
+    settings.nickName = "Kim";
+    settings.sessionToken = kim.token;
+    ASSERT_TRUE(roomClient.Connect(settings));
+    auto pump = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 1500 && !done(); ++i) {
+            roomClient.Service();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    ASSERT_TRUE(pump([&] { return roomClient.IsConnectedAndReady(); }));
+    ASSERT_TRUE(roomClient.CreateRoom("K7Q2_snl"));
+    ASSERT_TRUE(pump([&] { return roomClient.InRoom(); }));
     for (const char* price : {"10000", "5000"}) {
         const Answer a =
             api.Send("POST", "/createredeem", PayPalBody(kim.id, "Kim <b>Lee</b>", price), kim.token);
@@ -197,8 +225,14 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     browser.Type("#key", kOperatorKey);
     browser.Click("#enter");
     ASSERT_FALSE(browser.WaitFor("#paid-" + first).empty()) << "the pending request is listed";
+    // The room list is renewed every half second: the room is there by the next refresh.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    browser.Click("#refresh");
+    EXPECT_EQ(browser.WaitForText("#rooms tr td", "K7Q2_snl"), "K7Q2_snl");
     // A name is shown as text: markup in it stays letters.
     EXPECT_NE(browser.Text("#cashout-" + first).find("Kim <b>Lee</b>"), std::string::npos);
+    EXPECT_EQ(browser.Text("#history tr td:nth-child(4)"), "Kim | Bo & Co");
+    EXPECT_EQ(browser.Text("#board-Daily\\ Wins tr td:nth-child(2)"), "Kim");
     browser.Screenshot(dir + "/operator-login.png");
 
     browser.Script("window.confirm = () => true;");
