@@ -10,6 +10,7 @@
 #include "scenes/AllScenes.h"
 #include "scenes/SceneKit.h"
 #include "services/CashOut.h"
+#include "services/PushConfig.h"
 #include "services/RemoteVersion.h"
 
 namespace scenes {

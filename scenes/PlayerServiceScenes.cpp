@@ -38,10 +38,12 @@
 #include "scenes/SceneKit.h"
 #include "services/CashOut.h"
 #include "services/ClearPlayerPrefs.h"
+#include "services/CoinsLabel.h"
 #include "services/GameFinishWindowController.h"
 #include "services/LeaderBoards.h"
 #include "services/QuitOnEscapeOrBack.h"
 #include "services/ScrollingList.h"
+#include "services/SettingsScreen.h"
 
 namespace scenes {
 

@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/backend/Services.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Text.h"
-#include "platform/engine/Wiring.h"
-#include "platform/shell/ShellState.h"
-#include "services/ClearPlayerPrefs.h"
-#include "services/StoredSettings.h"
 
 namespace {
 
@@ -48,54 +43,5 @@ void ScrollingList::OnLateUpdate() {
         row->localPosition = {0, -top - rowHeight / 2, 0};
         // Rows outside stay active (a row reads its values when it starts) and are only not drawn.
         ShowDrawn(*row, top >= -0.5f && top + rowHeight <= height + 0.5f);
-    }
-}
-
-void CoinsLabel::OnUpdate() {
-    if (auto* text = object().Get<engine::Text>()) {
-        text->text = std::to_string(ShellState::Instance().profile.GetCoins()) + " coins";
-    }
-}
-
-SettingsScreen::SettingsScreen() {
-    RegisterMethod("ToggleSound", [this] { ToggleSound(); });
-    RegisterMethod("ClearStoredSettings", [this] { ClearStoredSettings(); });
-}
-
-void SettingsScreen::OnCreate() {
-    engine::Wiring::Require(*this, soundLabel, "soundLabel");
-    engine::Wiring::Require(*this, addressText, "addressText");
-    if (clearedNotice) {
-        clearedNotice->SetActive(false);
-    }
-}
-
-void SettingsScreen::ToggleSound() {
-    StoredSettings::SetSound(!StoredSettings::SoundOn());
-}
-
-void SettingsScreen::ClearStoredSettings() {
-    if (auto* clear = engine::Wiring::FindFirst<ClearPlayerPrefs>(*this)) {
-        clear->clear();
-    }
-    if (clearedNotice) {
-        clearedNotice->SetActive(true);
-    }
-}
-
-void SettingsScreen::OnUpdate() {
-    if (soundLabel) {
-        if (auto* t = soundLabel->Get<engine::Text>()) {
-            t->text = StoredSettings::SoundOn() ? "Sound: On" : "Sound: Off";
-        }
-    }
-    if (addressText) {
-        if (auto* t = addressText->Get<engine::Text>()) {
-            const auto& session = backendclient::CurrentSession();
-            const std::string url = session ? session->baseUrl() : "";
-            t->text =
-                "Game backend: " + (url.empty() || url == "embedded:" ? std::string("on this device") : url) +
-                "\n" + ShellState::Instance().profile.ConnectionLine();
-        }
     }
 }

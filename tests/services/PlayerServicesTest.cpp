@@ -21,6 +21,7 @@
 #include "services/GameFinishWindowController.h"
 #include "services/LeaderBoards.h"
 #include "services/PrizeTable.h"
+#include "services/PushConfig.h"
 #include "services/RemoteVersion.h"
 
 namespace {
