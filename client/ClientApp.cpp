@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "client/ServicesCommands.h"
 #include "client/ShellRoomCallbacks.h"
 #include "client/ShellSetup.h"
 #include "platform/engine/Log.h"
@@ -128,6 +129,7 @@ int ClientApp::RunScript(std::istream& script, std::ostream& out) {
     engine_->Frame();
     harness::ScriptRunner runner(*driver_, out);
     AddShellCommands(runner);
+    AddServicesCommands(runner);
     return runner.Run(script);
 }
 

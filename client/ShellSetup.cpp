@@ -19,6 +19,7 @@
 #include "platform/room/RoomTypes.h"
 #include "platform/shell/ShellSettings.h"
 #include "platform/shell/ShellState.h"
+#include "services/AppInfo.h"
 
 namespace client {
 
@@ -28,6 +29,7 @@ bool SetUpShell(ClientApp& app, std::string& error) {
     adnet::NetworkA::Get().Configure(settings.ads.a, settings.ads.enabled);
     adnet::NetworkB::Get().Configure(settings.ads.b, settings.ads.enabled);
     DelayHandler::Reset();
+    AppInfo::Current().storePage = settings.app.storePage;
 
     ShellState& state = ShellState::Instance();
     bool answered = false;

@@ -7,6 +7,7 @@ namespace scenes {
 void RegisterAllScenes() {
     engine::Engine::RegisterScene("MenuScene", BuildMenuScene);
     RegisterShellScenes();
+    RegisterPlayerServiceScenes();
     RegisterSnlScenes();
     RegisterChessScenes();
     RegisterOnlineScenes();

@@ -2,7 +2,8 @@
 
 namespace engine {
 class Engine;
-}
+class Object;
+}  // namespace engine
 
 namespace scenes {
 
@@ -15,5 +16,8 @@ void RegisterSnlScenes();     // SnlScenes.cpp
 void RegisterChessScenes();   // ChessScenes.cpp
 void RegisterShellScenes();   // ShellScenes.cpp
 void RegisterOnlineScenes();  // OnlineGameScenes.cpp
+void RegisterPlayerServiceScenes();  // PlayerServiceScenes.cpp
+// The menu's leaderboard, cash-out and settings buttons, the update panel, configuration and push.
+void AddPlayerServicesToMenu(engine::Engine& e, engine::Object* canvas);  // MenuServices.cpp
 
 }  // namespace scenes

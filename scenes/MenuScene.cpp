@@ -246,6 +246,7 @@ void BuildMenuScene(engine::Engine& e) {
     MakeButton(box, "No", "No", {0.5f, 0.5f}, {190, -100}, {320, 150}, [screen] { screen->CancelQuit(); },
                "CancelQuit", {"button_green", {}});
     confirm->SetActive(false);
+    AddPlayerServicesToMenu(e, canvas);
 
     // The profile card: a tap opens the editor of the name and the avatar.
     profile->Add<engine::Button>()->AddListener([screen] { screen->OpenProfile(); }, "OpenProfile");

@@ -42,6 +42,13 @@ public:
     // Microseconds until the next Tick has work (or a second when nothing waits).
     std::int64_t NextDeadlineUs(std::int64_t nowUs) const;
     std::size_t RoomCount() const { return rooms_.size(); }
+    // Each room kept, in name order (the operator's view).
+    template <typename F>
+    void ForEachRoom(F&& f) const {
+        for (const auto& [key, room] : rooms_) {
+            f(*room);
+        }
+    }
 
 private:
     Room* Find(const std::string& space, const std::string& name);

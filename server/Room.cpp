@@ -370,4 +370,12 @@ void Room::SendInRoom(const Place& p, const MessageWriter& w, ReplayLog::Message
         mailer_.Send(p.peer, w);
 }
 
+int Room::ActiveCount() const {
+    int active = 0;
+    for (const Place& p : places_) {
+        active += p.inactive ? 0 : 1;
+    }
+    return active;
+}
+
 }  // namespace server

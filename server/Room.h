@@ -28,6 +28,11 @@ public:
     std::uint64_t Sequence() const { return sequence_; }  // rooms made earlier have smaller ones
     int Master() const { return master_; }
     PeerId Creator() const { return creator_; }
+    int Capacity() const { return capacity_; }
+    // Places held now, and how many of them are active.
+    int PlaceCount() const { return int(places_.size()); }
+    int ActiveCount() const;
+    const std::string& Level() const { return level_; }
 
     // Why s may not enter by name (Ok when it may), with a reason for the refusal.
     room::ErrorCode EntryRefusal(const Session& s, std::string* reason) const;

@@ -47,6 +47,7 @@ public:
     void CountSendFailure() { ++counters_.sendFailures; }
     const RoomServiceSettings& Settings() const { return settings_; }
     std::size_t RoomCount() const { return matchmaker_.RoomCount(); }
+    const Matchmaker& Rooms() const { return matchmaker_; }
     std::size_t SessionCount() const { return sessions_.size(); }
 
 private:

@@ -10,7 +10,10 @@
 #include <iostream>
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/room/Log.h"
+#include "server/Room.h"
 #include "server/EnetServer.h"
 #include "server/backend/BackendOptions.h"
 
@@ -232,12 +235,54 @@ int main(int argc, char** argv) {
         room::LogError(error);
         return 1;
     }
+    // The operator's page reads the rooms from the backend's threads: it gets a copy, renewed every half
+    // second by this thread, which alone touches the room service.
+    std::mutex statusMutex;
+    nlohmann::json status;
+    auto takeStatus = [&] {
+        const server::ServerCounters& c = server.Counters();
+        nlohmann::json rooms = nlohmann::json::array();
+        server.Service().Rooms().ForEachRoom([&](const server::Room& r) {
+            rooms.push_back({{"name", r.Name()},
+                             {"space", r.Space()},
+                             {"players", r.PlaceCount()},
+                             {"active", r.ActiveCount()},
+                             {"capacity", r.Capacity()},
+                             {"open", r.Options().isOpen},
+                             {"visible", r.Options().isVisible},
+                             {"level", r.Level()}});
+        });
+        nlohmann::json snapshot = {
+            {"counters",
+             {{"connections", c.connections}, {"connections_total", c.connectionsTotal}, {"rooms", c.rooms},
+              {"rooms_created", c.roomsCreated}, {"players_in_rooms", c.players}, {"messages_in", c.messagesIn},
+              {"messages_out", c.messagesOut}, {"bytes_in", c.bytesIn}, {"bytes_out", c.bytesOut},
+              {"rejected", c.rejected}}},
+            {"rooms", rooms}};
+        std::lock_guard lock(statusMutex);
+        status = std::move(snapshot);
+    };
+    takeStatus();
+    if (game.service()) {
+        game.service()->SetStatusSource([&] {
+            std::lock_guard lock(statusMutex);
+            return status;
+        });
+    }
+    auto lastStatus = std::chrono::steady_clock::now();
     while (!g_stop.load()) {
         server.RunOnce(20);
+        if (std::chrono::steady_clock::now() - lastStatus > std::chrono::milliseconds(500)) {
+            takeStatus();
+            lastStatus = std::chrono::steady_clock::now();
+        }
         if (g_printCounters.exchange(false))
             writeCounters();
     }
     room::LogInfo("stopping");
+    if (game.service()) {
+        game.service()->SetStatusSource({});
+    }
     game.Stop();
     server.Shutdown();
     writeCounters();

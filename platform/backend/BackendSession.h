@@ -53,6 +53,7 @@ public:
     std::function<void(const std::string& token)> onToken;
     // Marks the session as one that runs on this device (the line then says so).
     void SetLocal(bool local) { local_ = local; }
+    bool local() const { return local_; }
 
 private:
     bool DeviceSecret(std::string& secret, std::string& error);

@@ -91,6 +91,12 @@ void ProfileStore::SubtractCoins(int64_t n, const shell::CoinTag& tag) {
     backend_->SubtractCoins(n, tag, Answer("SubtractCoins " + std::to_string(n), -n));
 }
 
+void ProfileStore::TakeBalanceFromBackend(int64_t coins) {
+    if (pending_ == 0 && coins >= 0) {
+        profile_.coins = coins;
+    }
+}
+
 int ProfileStore::UserDataInt(const std::string& key) const {
     auto it = profile_.userData.find(key);
     if (it == profile_.userData.end()) {

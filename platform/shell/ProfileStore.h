@@ -39,6 +39,10 @@ public:
     // Refused and logged when the balance would go below zero.
     void SubtractCoins(int64_t n, const shell::CoinTag& tag = {});
 
+    // The balance the backend reported after taking coins outside this store's requests (an accepted
+    // cash-out); kept only when no request of the store is on its way, whose answer brings it anyway.
+    void TakeBalanceFromBackend(int64_t coins);
+
     std::string GetPlayerName() const { return profile_.displayName; }
     std::string GetPlayerId() const { return profile_.id; }
     // The user-data counters ("TwoPlayerWins", "FourPlayerWins", "GamesPlayed"); 0 when missing.

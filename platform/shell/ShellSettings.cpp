@@ -124,10 +124,8 @@ json ShellSettings::ToJson() const {
          {{"displayName", profile.displayName}, {"startCoins", profile.startCoins}, {"avatar", avatar}}},
         {"ads", ads.ToJson()},
         {"room", {{"server", room.server}, {"appId", room.appId}}},
-        {"app", {{"productName", app.productName}, {"storePage", app.storePage}}}};
-    return json{{"profile", {{"displayName", profile.displayName}, {"startCoins", profile.startCoins}}},
-                {"ads", ads.ToJson()},
-                {"backend", {{"url", backendUrl}}}};
+        {"app", {{"productName", app.productName}, {"storePage", app.storePage}}},
+        {"backend", {{"url", backendUrl}}}};
 }
 
 ShellSettings ShellSettings::LoadOrCreate(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "server/backend/OperatorPage.h"
 #include "server/backend/Service.h"
 
 namespace backend {
@@ -92,6 +93,15 @@ bool HttpServer::Start(const std::string& listen, std::string& error) {
         res.status = reply.status;
         res.set_content(reply.body, "application/json");
     };
+    // The operator's page: static, the same for everyone; what it shows comes from the operator's requests.
+    s.Get("/operator", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Security-Policy", kOperatorPagePolicy);
+        res.set_header("X-Frame-Options", "DENY");
+        res.set_header("X-Content-Type-Options", "nosniff");
+        res.set_header("Referrer-Policy", "no-referrer");
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(OperatorPage(), "text/html; charset=utf-8");
+    });
     for (const char* pattern : {R"(/.*)"}) {
         s.Get(pattern, handle);
         s.Post(pattern, handle);

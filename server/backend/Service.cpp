@@ -32,6 +32,10 @@ const Service::Route Service::kRoutes[] = {
     {"GET", "/operator/cashouts", &Service::GetCashOuts, false, true},
     {"POST", "/operator/cashouts/{}", &Service::PostCashOutDecision, false, true},
     {"GET", "/operator/players/{}", &Service::GetPlayerLedger, false, true},
+    {"GET", "/operator/history", &Service::GetOperatorHistory, false, true},
+    {"GET", "/operator/leaderboard", &Service::GetLeaderboard, false, true},
+    {"GET", "/operator/config", &Service::GetConfig, false, true},
+    {"GET", "/operator/status", &Service::GetOperatorStatus, false, true},
 };
 
 namespace {
@@ -93,6 +97,29 @@ Service::Service(Database& db, const Clock& clock, ServiceSettings settings, Log
 
 Service::~Service() {
     Stop();
+}
+
+void Service::SetStatusSource(std::function<json()> source) {
+    std::lock_guard lock(statusMutex_);
+    statusSource_ = std::move(source);
+}
+
+json Service::GetOperatorStatus(Context&) {
+    json out = json::object();
+    db_.Transaction([&](Connection& c) {
+        out["backend"] = {
+            {"players", c.Run("SELECT COUNT(*) FROM players").Int(0, 0)},
+            {"pendingCashOuts", c.Run("SELECT COUNT(*) FROM cashouts WHERE status = 'pending'").Int(0, 0)},
+            {"games", c.Run("SELECT COUNT(*) FROM history").Int(0, 0)},
+        };
+    });
+    std::function<json()> source;
+    {
+        std::lock_guard lock(statusMutex_);
+        source = statusSource_;
+    }
+    out["rooms"] = source ? source() : json(nullptr);
+    return out;
 }
 
 void Service::Stop() {

@@ -68,6 +68,10 @@ public:
 
     const ServiceSettings& settings() const { return settings_; }
 
+    // What the process running the service reports beside it (its rooms and counters), for the operator's
+    // status request; called on the HTTP threads, so it must be safe from any thread.
+    void SetStatusSource(std::function<nlohmann::json()> source);
+
 private:
     struct Context;
     using Handler = nlohmann::json (Service::*)(Context&);
@@ -100,6 +104,8 @@ private:
     nlohmann::json GetCashOuts(Context& cx);
     nlohmann::json PostCashOutDecision(Context& cx);
     nlohmann::json GetPlayerLedger(Context& cx);
+    nlohmann::json GetOperatorHistory(Context& cx);
+    nlohmann::json GetOperatorStatus(Context& cx);
 
     nlohmann::json ProfileJson(Connection& c, const std::string& player, bool own);
     std::map<std::string, int64_t> CurrentStatistics(Connection& c, const std::string& player);
@@ -123,6 +129,9 @@ private:
     ServiceSettings settings_;
     LogSink log_;
     std::string operatorKeyHash_;
+
+    std::mutex statusMutex_;
+    std::function<nlohmann::json()> statusSource_;
 
     std::mutex pushMutex_;
     std::condition_variable pushArrived_;

@@ -221,7 +221,8 @@ json Service::PostCreateRedeem(Context& cx) {
     if (!key.empty()) {
         CheckId(key, "the Idempotency-Key");
     }
-    const std::string stored = body.dump();
+    // Kept as it came, so the review shows the request exactly as the player's app sent it.
+    const std::string stored = cx.call.body;
     json answer;
     db_.Transaction([&](Connection& c) {
         if (!key.empty()) {
@@ -276,6 +277,7 @@ json Service::GetCashOuts(Context& cx) {
                             {"service", r.Text(i, 2)},
                             {"points", r.Int(i, 3)},
                             {"request", json::parse(r.Text(i, 4))},
+                            {"text", r.Text(i, 4)},
                             {"status", r.Text(i, 5)},
                             {"time", r.Int(i, 6)}});
         }
@@ -338,6 +340,19 @@ json Service::GetPlayerLedger(Context& cx) {
         }
         out["ledger"] = rows;
         out["ledgerSum"] = sum;
+        // The games the player reported, and the matches it staked in (which the ledger rows name).
+        json games = json::array();
+        const SqlResult h = c.Run(
+            "SELECT id, players, first_prize, second_prize, at FROM history WHERE player_id = $1"
+            " ORDER BY id DESC LIMIT 200",
+            {player});
+        for (size_t i = 0; i < h.rows.size(); ++i) {
+            games.push_back({{"id", h.Int(i, 0)},
+                             {"players", json::parse(h.Text(i, 1))},
+                             {"prizes", {h.Int(i, 2), h.Int(i, 3)}},
+                             {"time", h.Int(i, 4)}});
+        }
+        out["games"] = games;
     });
     return out;
 }

@@ -23,18 +23,6 @@ struct RoomUser {
     }
 };
 
-int FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
 TEST(RoomHelloTest, ThePlayerIsWhoTheTokenSaysNotWhoTheHelloClaims) {
     const std::string dir = TestDir("room-hello");
     const int roomPort = FreeUdpPort();

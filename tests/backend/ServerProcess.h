@@ -32,6 +32,18 @@ inline int FreeTcpPort() {
     return ntohs(addr.sin_port);
 }
 
+inline int FreeUdpPort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
 // A temporary directory of the test's own, with the operator's key file in it.
 inline std::string TestDir(const std::string& name) {
     const auto dir =

@@ -1,0 +1,209 @@
+#include "server/backend/OperatorPage.h"
+
+namespace backend {
+
+namespace {
+
+const char* const kPage = R"PAGE(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>Board games: operator</title>
+<style>
+  body { font-family: sans-serif; margin: 0; background: #f3f4f8; color: #22253a; }
+  header { background: #1c2036; color: #fff; padding: 12px 20px; display: flex; align-items: center; gap: 20px; }
+  header h1 { font-size: 20px; margin: 0; flex: 1; }
+  main { padding: 16px 20px; display: grid; grid-template-columns: repeat(auto-fit, minmax(460px, 1fr)); gap: 16px; }
+  section { background: #fff; border-radius: 8px; padding: 12px 16px; box-shadow: 0 1px 3px rgba(0,0,0,.12); }
+  section.wide { grid-column: 1 / -1; }
+  h2 { font-size: 17px; margin: 4px 0 10px; }
+  table { border-collapse: collapse; width: 100%; font-size: 13px; }
+  th, td { text-align: left; padding: 4px 6px; border-bottom: 1px solid #e3e5ee; vertical-align: top; }
+  th { background: #f0f1f6; }
+  button { padding: 4px 10px; border-radius: 5px; border: 1px solid #7a80a0; background: #fff; cursor: pointer; }
+  button.paid { background: #2e9d5b; color: #fff; border-color: #2e9d5b; }
+  button.refuse { background: #c94242; color: #fff; border-color: #c94242; }
+  input, textarea { padding: 5px; border: 1px solid #9aa0bb; border-radius: 4px; font: inherit; }
+  .status-pending { color: #b07400; font-weight: bold; }
+  .status-paid { color: #2e9d5b; font-weight: bold; }
+  .status-refused { color: #c94242; font-weight: bold; }
+  .note { color: #5b607a; font-size: 13px; }
+  .error { color: #c94242; }
+  #login { max-width: 420px; margin: 80px auto; }
+  .counters { display: flex; flex-wrap: wrap; gap: 8px 18px; font-size: 14px; }
+  .counters b { font-size: 18px; }
+  .boards { display: grid; grid-template-columns: repeat(3, 1fr); gap: 10px; }
+</style>
+</head>
+<body>
+<header><h1>Board games: operator</h1><span id="who" class="note"></span>
+  <button id="refresh" hidden>Refresh</button><button id="logout" hidden>Log out</button></header>
+<section id="login">
+  <h2>Log in</h2>
+  <p class="note">The operator key of this server (the file given with --operator-key-file).</p>
+  <p><input id="key" type="password" size="36" autocomplete="off" placeholder="operator key">
+     <button id="enter">Log in</button></p>
+  <p id="login-error" class="error"></p>
+</section>
+<main id="desk" hidden>
+  <section class="wide"><h2>Server</h2><div id="counters" class="counters"></div>
+    <h2>Live rooms</h2><table><thead><tr><th>room</th><th>space</th><th>players</th><th>active</th>
+    <th>capacity</th><th>open</th><th>visible</th><th>scene</th></tr></thead><tbody id="rooms"></tbody></table></section>
+  <section class="wide"><h2>Cash-out requests</h2>
+    <p><label>Show <select id="cashout-filter"><option value="pending">pending</option><option value="all">all</option>
+    <option value="paid">paid</option><option value="refused">refused</option></select></label>
+    <span id="cashout-message" class="note"></span></p>
+    <table><thead><tr><th>id</th><th>time</th><th>player</th><th>service</th><th>payout</th><th>coins</th>
+    <th>receiver</th><th>address</th><th>e-mail</th><th>games / wins (4p, 2p)</th><th>state</th><th></th></tr></thead>
+    <tbody id="cashouts"></tbody></table></section>
+  <section class="wide" id="player" hidden><h2>Player <span id="player-name"></span> (<span id="player-id"></span>)</h2>
+    <p>Balance: <b id="player-coins"></b> coins; ledger sum <span id="player-sum"></span></p>
+    <h2>Ledger</h2><table><thead><tr><th>#</th><th>time</th><th>amount</th><th>balance</th><th>reason</th>
+    <th>match</th><th>request</th></tr></thead><tbody id="ledger"></tbody></table>
+    <h2>Games reported</h2><table><thead><tr><th>#</th><th>time</th><th>players</th><th>prizes</th></tr></thead>
+    <tbody id="player-games"></tbody></table></section>
+  <section><h2>Game history</h2><table><thead><tr><th>#</th><th>time</th><th>reported by</th><th>players</th>
+    <th>prizes</th></tr></thead><tbody id="history"></tbody></table></section>
+  <section><h2>Remote configuration</h2>
+    <p>NewVersion <input id="new-version" size="8"> <button id="save-config">Save</button>
+    <span id="config-message" class="note"></span></p>
+    <p class="note">Each client's menu fetches this; from its next menu on, it offers the update when this is above its version.</p>
+    <h2>Push message</h2>
+    <p><input id="push-from" size="16" placeholder="sender" value="Operator">
+       <input id="push-to" size="18" placeholder="player id (empty: everyone)"></p>
+    <p><textarea id="push-message" rows="2" cols="46" placeholder="message"></textarea></p>
+    <p><button id="send-push">Send</button> <span id="push-message-state" class="note"></span></p></section>
+  <section class="wide"><h2>Leaderboards</h2><div class="boards">
+    <div><h2>Daily</h2><table><tbody id="board-Daily Wins"></tbody></table></div>
+    <div><h2>Weekly</h2><table><tbody id="board-Weekly Wins"></tbody></table></div>
+    <div><h2>Monthly</h2><table><tbody id="board-Monthly Wins"></tbody></table></div></div></section>
+</main>
+<script>
+"use strict";
+const $ = (id) => document.getElementById(id);
+let key = sessionStorage.getItem("operatorKey") || "";
+
+async function api(method, path, body) {
+  const init = { method, headers: { "Authorization": "Bearer " + key } };
+  if (body !== undefined) { init.body = JSON.stringify(body); init.headers["Content-Type"] = "application/json"; }
+  const res = await fetch(path, init);
+  let data = null;
+  try { data = await res.json(); } catch (e) { data = null; }
+  if (!res.ok) { throw new Error((data && data.message) || ("HTTP " + res.status)); }
+  return data;
+}
+function when(ms) { return ms ? new Date(ms).toISOString().replace("T", " ").slice(0, 19) : ""; }
+function cell(row, text, cls) { const td = document.createElement("td"); td.textContent = text === undefined || text === null ? "" : String(text); if (cls) td.className = cls; row.appendChild(td); return td; }
+function button(td, label, cls, id, action) { const b = document.createElement("button"); b.textContent = label; b.className = cls; b.id = id; b.addEventListener("click", action); td.appendChild(b); return b; }
+function fill(tbody, items, makeRow) { tbody.replaceChildren(); for (const item of items) { const tr = document.createElement("tr"); makeRow(tr, item); tbody.appendChild(tr); } }
+
+async function showStatus() {
+  const s = await api("GET", "/operator/status");
+  const box = $("counters"); box.replaceChildren();
+  const add = (label, value) => { const span = document.createElement("span"); const b = document.createElement("b"); b.textContent = String(value); span.append(label + " ", b); box.appendChild(span); };
+  add("players", s.backend.players); add("pending cash-outs", s.backend.pendingCashOuts); add("games reported", s.backend.games);
+  const rooms = s.rooms || {};
+  for (const [name, value] of Object.entries(rooms.counters || {})) add(name.replace(/_/g, " "), value);
+  fill($("rooms"), rooms.rooms || [], (tr, r) => { for (const v of [r.name, r.space, r.players, r.active, r.capacity, r.open, r.visible, r.level]) cell(tr, v); });
+}
+async function showCashOuts(message) {
+  const list = (await api("GET", "/operator/cashouts?status=" + $("cashout-filter").value)).cashouts;
+  $("cashout-message").textContent = message || (list.length + " shown");
+  fill($("cashouts"), list, (tr, c) => {
+    tr.id = "cashout-" + c.id;
+    const r = c.request || {};
+    cell(tr, c.id); cell(tr, when(c.time));
+    const who = cell(tr, ""); const link = document.createElement("a"); link.href = "#player"; link.textContent = (r.Username || "") + " (" + c.player + ")";
+    link.addEventListener("click", () => showPlayer(c.player)); who.appendChild(link);
+    cell(tr, c.service); cell(tr, r.Requested_Amount); cell(tr, c.points); cell(tr, r.Name);
+    cell(tr, r.Paypalid !== undefined ? r.Paypalid : r["Paytm Number"]); cell(tr, r.EmailID);
+    cell(tr, (r.GamesPlayed || "0") + " / " + (r["4_Player_Wins"] || "0") + ", " + (r["2_Player_Wins"] || "0"));
+    const state = cell(tr, c.status, "status-" + c.status); state.id = "status-" + c.id;
+    const actions = cell(tr, "");
+    button(actions, "Review", "", "review-" + c.id, () => showPlayer(c.player));
+    if (c.status === "pending") {
+      button(actions, "Mark paid", "paid", "paid-" + c.id, () => decide(c, "paid"));
+      button(actions, "Refuse", "refuse", "refuse-" + c.id, () => decide(c, "refused"));
+    }
+  });
+}
+async function decide(c, decision) {
+  const what = decision === "paid" ? "Mark cash-out " + c.id + " as paid?" : "Refuse cash-out " + c.id + " and return its " + c.points + " coins?";
+  if (!window.confirm(what)) return;
+  try {
+    await api("POST", "/operator/cashouts/" + c.id, { decision });
+    $("cashout-filter").value = "all";
+    await showCashOuts("cash-out " + c.id + ": " + decision);
+    await showPlayer(c.player);
+    await showStatus();
+  } catch (e) { $("cashout-message").textContent = "cash-out " + c.id + ": " + e.message; }
+}
+async function showPlayer(id) {
+  const p = await api("GET", "/operator/players/" + encodeURIComponent(id));
+  $("player").hidden = false;
+  $("player-name").textContent = p.displayName || (p.data && p.data.PlayerName) || "";
+  $("player-id").textContent = id; $("player-coins").textContent = String(p.coins); $("player-sum").textContent = String(p.ledgerSum);
+  fill($("ledger"), p.ledger || [], (tr, l) => { for (const v of [l.id, when(l.time), l.amount, l.balance, l.reason, l.match, l.request]) cell(tr, v); });
+  fill($("player-games"), p.games || [], (tr, g) => { for (const v of [g.id, when(g.time), g.players.join(" | "), g.prizes.join(", ")]) cell(tr, v); });
+}
+async function showHistory() {
+  const games = (await api("GET", "/operator/history?max=50")).games;
+  fill($("history"), games, (tr, g) => { for (const v of [g.id, when(g.time), g.reporter, g.players.join(" | "), g.prizes.join(", ")]) cell(tr, v); });
+}
+async function showBoards() {
+  for (const stat of ["Daily Wins", "Weekly Wins", "Monthly Wins"]) {
+    const b = await api("GET", "/operator/leaderboard?statistic=" + encodeURIComponent(stat) + "&max=100");
+    fill($("board-" + stat), b.entries, (tr, e) => { cell(tr, e.Position + 1); cell(tr, e.DisplayName); cell(tr, e.Value); });
+  }
+}
+async function showConfig() {
+  const c = await api("GET", "/operator/config");
+  $("new-version").value = c.NewVersion === undefined ? "" : String(c.NewVersion);
+}
+async function saveConfig() {
+  const v = Number($("new-version").value);
+  if (!Number.isFinite(v)) { $("config-message").textContent = "NewVersion must be a number"; return; }
+  try { const c = await api("GET", "/operator/config"); c.NewVersion = v; await api("PUT", "/operator/config", c); $("config-message").textContent = "saved: " + v; }
+  catch (e) { $("config-message").textContent = e.message; }
+}
+async function sendPush() {
+  const body = { from: $("push-from").value, message: $("push-message").value };
+  if ($("push-to").value) body.to = $("push-to").value;
+  try { const r = await api("POST", "/operator/push", body); $("push-message-state").textContent = "sent (#" + r.id + ")"; }
+  catch (e) { $("push-message-state").textContent = e.message; }
+}
+async function showAll() {
+  await showStatus(); await showCashOuts(); await showHistory(); await showBoards(); await showConfig();
+}
+async function enter() {
+  key = $("key").value || key;
+  try {
+    await api("GET", "/operator/status");
+    sessionStorage.setItem("operatorKey", key);
+    $("login").hidden = true; $("desk").hidden = false; $("refresh").hidden = false; $("logout").hidden = false;
+    $("who").textContent = "logged in";
+    await showAll();
+  } catch (e) { $("login-error").textContent = "Not logged in: " + e.message; key = ""; sessionStorage.removeItem("operatorKey"); }
+}
+$("enter").addEventListener("click", enter);
+$("key").addEventListener("keydown", (e) => { if (e.key === "Enter") enter(); });
+$("refresh").addEventListener("click", showAll);
+$("logout").addEventListener("click", () => { sessionStorage.removeItem("operatorKey"); location.reload(); });
+$("cashout-filter").addEventListener("change", () => showCashOuts());
+$("save-config").addEventListener("click", saveConfig);
+$("send-push").addEventListener("click", sendPush);
+if (key) enter();
+</script>
+</body>
+</html>
+)PAGE";
+
+}  // namespace
+
+const std::string& OperatorPage() {
+    static const std::string page = kPage;
+    return page;
+}
+
+}  // namespace backend
