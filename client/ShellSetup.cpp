@@ -47,6 +47,7 @@ bool SetUpShell(ClientApp& app, std::string& error) {
         embedded.reset();
         embedded = EmbeddedBackend::Open(dir + "/profile.db", settings.profile.startCoins, error);
         if (!embedded) {
+            engine::Log::Error(error);
             return false;
         }
         session = std::make_shared<backendclient::BackendSession>(*embedded, EmbeddedBackend::kBaseUrl, dir);
@@ -56,6 +57,7 @@ bool SetUpShell(ClientApp& app, std::string& error) {
                            onLoaded);
         if (!loaded) {
             error = "cannot load the player's profile from " + dir + "/profile.db: " + loadError;
+            engine::Log::Error(error);
             return false;
         }
     } else {

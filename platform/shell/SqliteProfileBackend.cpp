@@ -94,7 +94,56 @@ std::string NewProfileId() {
     return id;
 }
 
+// The first profile, its coins' storage class and the number of profiles.
+const char* const kSelectFirst =
+    "SELECT id, typeof(coins), coins, (SELECT count(*) FROM profile) FROM profile ORDER BY created_at, id "
+    "LIMIT 1";
+
+// We write one profile with a whole, non-negative balance; anything else is reported, not guessed at (text
+// coins would read as 0 and fail every change). `first` is a row of kSelectFirst; empty when it is such a
+// profile.
+std::string StoredProfileProblem(const Stmt& first) {
+    if (first.Int(3) != 1) {
+        return "the database holds " + std::to_string(first.Int(3)) + " profiles, not one";
+    }
+    if (first.Text(1) != "integer" || first.Int(2) < 0) {
+        return "the profile's coins are not a whole number of at least 0 (stored as " + first.Text(1) +
+               " \"" + first.Text(2) + "\")";
+    }
+    return "";
+}
+
+const char* const kLeftAsItIs = "; it is left as it is: move it away to start a new profile";
+
 }  // namespace
+
+bool SqliteProfileBackend::Inspect(const std::string& path, std::string& error) {
+    sqlite3* db = nullptr;
+    // Read and write (no create): a reader of a WAL file may need to make its index file.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        error = "the profile database " + path + " cannot be opened: " + sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    SqliteProfileBackend reader(db);
+    std::string problem;
+    if (reader.HasProfileTable(problem)) {
+        Stmt first;
+        if (!first.Prepare(db, kSelectFirst)) {
+            problem = std::string("cannot be read: ") + sqlite3_errmsg(db);
+        } else if (first.Step() == SQLITE_ROW) {
+            problem = StoredProfileProblem(first);
+        }
+    } else if (problem.empty()) {
+        problem = "has no profile table (empty, or not written by this client)";
+    }
+    if (!problem.empty()) {
+        error = "the profile database " + path + " " + problem + kLeftAsItIs;
+        return false;
+    }
+    return true;
+}
 
 struct SqliteProfileBackend::Statements {
     Stmt begin, commit, rollback;
@@ -121,7 +170,7 @@ std::unique_ptr<SqliteProfileBackend> SqliteProfileBackend::Open(const std::stri
     if (existed && !backend->HasProfileTable(error)) {
         error = "the profile database " + path + " " +
                 (error.empty() ? "has no profile table (empty, or not written by this client)" : error) +
-                "; it is left as it is: move it away to start a new profile";
+                kLeftAsItIs;
         return nullptr;
     }
     // WAL with full sync: a commit is on disk before the request is acknowledged.
@@ -189,9 +238,7 @@ bool SqliteProfileBackend::Prepare(std::string& error) {
         {st_->begin, "BEGIN IMMEDIATE"},
         {st_->commit, "COMMIT"},
         {st_->rollback, "ROLLBACK"},
-        {st_->selectFirst,
-         "SELECT id, typeof(coins), coins, (SELECT count(*) FROM profile) FROM profile"
-         " ORDER BY created_at, id LIMIT 1"},
+        {st_->selectFirst, kSelectFirst},
         {st_->insertProfile, "INSERT INTO profile (id, display_name, coins) VALUES (?1, ?2, ?3)"},
         {st_->selectProfile, "SELECT display_name, coins FROM profile WHERE id = ?1"},
         {st_->selectUserData, "SELECT key, value FROM user_data WHERE profile_id = ?1"},
@@ -295,16 +342,9 @@ void SqliteProfileBackend::Load(const ProfileDefaults& defaults, Done done) {
             ResetOnExit r{s};
             if (s.Step() == SQLITE_ROW) {
                 profileId_ = s.Text(0);
-                // We write one profile with a whole, non-negative balance; anything else is reported, not
-                // guessed at (text coins would read as 0 and fail every change).
-                if (s.Int(3) != 1) {
-                    error = "the database holds " + std::to_string(s.Int(3)) +
-                            " profiles, not one; it is left as it is";
-                    return false;
-                }
-                if (s.Text(1) != "integer" || s.Int(2) < 0) {
-                    error = "the profile's coins are not a whole number of at least 0 (stored as " +
-                            s.Text(1) + " \"" + s.Text(2) + "\"); it is left as it is";
+                error = StoredProfileProblem(s);
+                if (!error.empty()) {
+                    error += "; it is left as it is";
                     return false;
                 }
             } else {

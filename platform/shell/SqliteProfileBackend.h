@@ -17,6 +17,9 @@ public:
     // Opens or creates the database; on failure returns null and fills `error`.
     static std::unique_ptr<SqliteProfileBackend> Open(const std::string& path, std::string& error);
     ~SqliteProfileBackend() override;
+    // Whether an existing file holds a profile as this class writes it (or an empty profile table); false
+    // with `error` naming the file and what is wrong. Only reads the file.
+    static bool Inspect(const std::string& path, std::string& error);
 
     void Load(const ProfileDefaults& defaults, Done done) override;
     void AddCoins(int64_t n, const CoinTag& tag, Done done) override;

@@ -96,6 +96,8 @@ private:
 };
 
 std::unique_ptr<Connection> OpenSqlite(const std::string& path, std::string& error);
+// An existing SQLite file as it is: not created, nothing set; reading through it leaves the file unchanged.
+std::unique_ptr<Connection> OpenSqliteAsIs(const std::string& path, std::string& error);
 std::unique_ptr<Connection> OpenPostgres(const std::string& url, std::string& error);
 
 }  // namespace backend

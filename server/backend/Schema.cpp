@@ -1,6 +1,8 @@
 #include "server/backend/Schema.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "server/backend/Clock.h"
 
@@ -115,6 +117,29 @@ bool HasTable(Connection& c, const char* name) {
                 .empty();
 }
 
+// Tables that hold the players themselves: a store of the service without one of them has lost its players'
+// state, and is not filled up again. The others are made when missing (a store from before they were added).
+const char* const kEssentialTables[] = {"players", "sessions", "player_data", "player_stats", "ledger"};
+
+std::vector<std::string> ServiceTableNames() {
+    std::vector<std::string> names;
+    const std::string sql = kTables;
+    const std::string marker = "CREATE TABLE IF NOT EXISTS ";
+    for (size_t at = sql.find(marker); at != std::string::npos; at = sql.find(marker, at)) {
+        at += marker.size();
+        names.push_back(sql.substr(at, sql.find(' ', at) - at));
+    }
+    return names;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) {
+        out += (out.empty() ? "" : ", ") + name;
+    }
+    return out;
+}
+
 void MigrateLegacyProfile(Connection& c, int64_t nowMs) {
     if (!HasTable(c, "profile") ||
         !c.Run("SELECT value FROM backend_meta WHERE name = 'legacy_profile'").empty()) {
@@ -163,8 +188,68 @@ void MigrateLegacyProfile(Connection& c, int64_t nowMs) {
 
 }  // namespace
 
+StoreCheck CheckSqliteStore(Connection& c, bool wholeLedger) {
+    StoreCheck check;
+    const SqlResult tables = c.Run(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
+        " ORDER BY name");
+    const std::vector<std::string> service = ServiceTableNames();
+    std::vector<std::string> all, ours;
+    for (size_t i = 0; i < tables.rows.size(); ++i) {
+        all.push_back(tables.Text(i, 0));
+        if (std::find(service.begin(), service.end(), all.back()) != service.end()) {
+            ours.push_back(all.back());
+        }
+    }
+    if (ours.empty()) {
+        check.olderProfile = std::find(all.begin(), all.end(), "profile") != all.end();
+        if (!all.empty() && !check.olderProfile) {
+            check.problem =
+                "holds neither the backend's tables nor an older client's profile (tables: " + Joined(all) +
+                ")";
+        }
+        return check;
+    }
+    std::vector<std::string> missing;
+    for (const char* name : kEssentialTables) {
+        if (std::find(ours.begin(), ours.end(), name) == ours.end()) {
+            missing.push_back(name);
+        }
+    }
+    if (!missing.empty()) {
+        check.problem = "has the backend's tables without " + Joined(missing);
+        return check;
+    }
+    const SqlResult odd = c.Run(
+        "SELECT id, typeof(coins), coins FROM players WHERE typeof(coins) <> 'integer' OR coins < 0 LIMIT 1");
+    if (!odd.empty()) {
+        check.problem = "holds player " + odd.Text(0, 0) +
+                        " whose coins are not a whole number of at least 0 (stored as " + odd.Text(0, 1) +
+                        " \"" + odd.Text(0, 2) + "\")";
+        return check;
+    }
+    if (wholeLedger) {
+        // Every change of a balance is a ledger row: the rows add up to the balance.
+        const SqlResult off = c.Run(
+            "SELECT p.id, p.coins, COALESCE(SUM(l.amount), 0) FROM players p LEFT JOIN ledger l"
+            " ON l.player_id = p.id GROUP BY p.id, p.coins HAVING p.coins <> COALESCE(SUM(l.amount), 0)"
+            " ORDER BY p.id LIMIT 1");
+        if (!off.empty()) {
+            check.problem = "holds player " + off.Text(0, 0) + " with " + off.Text(0, 1) +
+                            " coins whose ledger adds up to " + off.Text(0, 2);
+        }
+    }
+    return check;
+}
+
 void PrepareSchema(Database& db, int64_t nowMs) {
     db.Transaction([&](Connection& c) {
+        if (db.dialect() == Dialect::Sqlite) {
+            const StoreCheck check = CheckSqliteStore(c, false);
+            if (!check.problem.empty()) {
+                throw SchemaError("the database " + check.problem);
+            }
+        }
         if (db.dialect() == Dialect::Postgres) {
             // Two servers starting on one fresh database create the tables one after the other.
             c.Run("SELECT pg_advisory_xact_lock(5080)");

@@ -118,17 +118,30 @@ private:
     std::map<std::string, sqlite3_stmt*> statements_;
 };
 
-}  // namespace
-
-std::unique_ptr<Connection> OpenSqlite(const std::string& path, std::string& error) {
+sqlite3* OpenFile(const std::string& path, int flags, std::string& error) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         error = "cannot open the database " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> OpenSqliteAsIs(const std::string& path, std::string& error) {
+    sqlite3* db = OpenFile(path, SQLITE_OPEN_READWRITE, error);
+    return db ? std::make_unique<SqliteConnection>(db) : nullptr;
+}
+
+std::unique_ptr<Connection> OpenSqlite(const std::string& path, std::string& error) {
+    sqlite3* db = OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+    if (!db) {
+        return nullptr;
+    }
     auto c = std::make_unique<SqliteConnection>(db);
     try {
         // WAL with full sync: a commit is on disk before the request is acknowledged.

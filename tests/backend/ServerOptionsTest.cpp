@@ -1,6 +1,7 @@
 // The server binary's backend options as an operator uses them: --help, the config file, bad values.
 #include <map>
 
+#include "server/backend/Database.h"
 #include "tests/backend/ServerProcess.h"
 
 namespace backendtest {
@@ -25,6 +26,14 @@ TEST(ServerOptionsTest, HelpListsTheBackendWithItsDefaults) {
 TEST(ServerOptionsTest, BadBackendSettingsStopTheServerWithAClearMessage) {
     const std::string dir = TestDir("bad-options");
     std::ofstream(dir + "/short.key") << "short\n";
+    {
+        // Some other program's database: the server does not add its tables to it.
+        std::ofstream(dir + "/other.db").close();
+        std::string error;
+        auto other = backend::OpenSqliteAsIs(dir + "/other.db", error);
+        ASSERT_TRUE(other) << error;
+        other->Script("CREATE TABLE foo (x)");
+    }
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -35,6 +44,10 @@ TEST(ServerOptionsTest, BadBackendSettingsStopTheServerWithAClearMessage) {
         {"MissingKeyFile", {"--operator-key-file", dir + "/none.key"}, "cannot read the operator key file"},
         {"ShortKey", {"--operator-key-file", dir + "/short.key"}, "at least 16 characters"},
         {"UnusableDatabase", {"--database", dir + "/no/such/dir/x.db"}, "cannot open the database"},
+        {"OtherProgramsDatabase",
+         {"--database", dir + "/other.db"},
+         "other.db: the database holds neither the backend's tables nor an older client's profile (tables: "
+         "foo)"},
         {"UnreachablePostgres",
          {"--database", "postgresql://nobody:secret@127.0.0.1:1/x"},
          "cannot connect to PostgreSQL"},
