@@ -31,28 +31,6 @@ bool IsPrivate() {
     return Selected() == "ChessPrivateRoom";
 }
 
-const char* ModeName(ShellState::GameMode m) {
-    switch (m) {
-        case ShellState::GameMode::Master:
-            return "Master";
-        case ShellState::GameMode::Quick:
-            return "Quick";
-        default:
-            return "Classic";
-    }
-}
-
-const char* TableName(ShellState::TableType t) {
-    switch (t) {
-        case ShellState::TableType::FourPlayer:
-            return "FourPlayer";
-        case ShellState::TableType::Private:
-            return "Private";
-        default:
-            return "TwoPlayer";
-    }
-}
-
 void SetSprite(engine::Object* o, const std::string& sprite) {
     if (o) {
         if (auto* image = o->Get<engine::Image>()) {
@@ -107,8 +85,8 @@ void MultiplayerRoomWatingChess::OnStart() {
     Instance->payout = payout;
     room::RoomClient& rooms = room::Client();
     rooms.SetAutomaticallySyncScene(true);
-    const std::string property =
-        Selected() + ModeName(state.mode) + TableName(state.type) + "_" + std::to_string(state.payoutCoins);
+    const std::string property = Selected() + ShellState::ModeName(state.mode) +
+                                 ShellState::TableName(state.type) + "_" + std::to_string(state.payoutCoins);
     if (IsPrivate()) {
         if (engine::Wiring::Require(*this, listener, "listener")) {
             listener->onEvent = [this](const room::EventData& e) { OnRoomEvent(e); };

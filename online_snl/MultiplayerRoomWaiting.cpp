@@ -22,28 +22,6 @@
 
 namespace {
 
-const char* ModeName(ShellState::GameMode m) {
-    switch (m) {
-        case ShellState::GameMode::Master:
-            return "Master";
-        case ShellState::GameMode::Quick:
-            return "Quick";
-        default:
-            return "Classic";
-    }
-}
-
-const char* TableName(ShellState::TableType t) {
-    switch (t) {
-        case ShellState::TableType::FourPlayer:
-            return "FourPlayer";
-        case ShellState::TableType::Private:
-            return "Private";
-        default:
-            return "TwoPlayer";
-    }
-}
-
 void SetSprite(engine::Object* o, const std::string& sprite) {
     if (o) {
         if (auto* image = o->Get<engine::Image>()) {
@@ -94,8 +72,9 @@ void MultiplayerRoomWaiting::OnStart() {
     payout = state.payoutCoins;
     room::RoomClient& rooms = room::Client();
     rooms.SetAutomaticallySyncScene(true);
-    const std::string property = MultiPlayerGameSelection::gameSelectedName + ModeName(state.mode) +
-                                 TableName(state.type) + "_" + std::to_string(state.payoutCoins);
+    const std::string property = MultiPlayerGameSelection::gameSelectedName +
+                                 ShellState::ModeName(state.mode) + ShellState::TableName(state.type) + "_" +
+                                 std::to_string(state.payoutCoins);
     GameType = static_cast<handover::GameMode>(state.mode);
     if (engine::Wiring::Require(*this, listener, "listener")) {
         listener->onEvent = [this](const room::EventData& e) { OnRoomEvent(e); };
