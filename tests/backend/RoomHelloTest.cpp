@@ -23,21 +23,9 @@ struct RoomUser {
     }
 };
 
-int FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
 TEST(RoomHelloTest, ThePlayerIsWhoTheTokenSaysNotWhoTheHelloClaims) {
     const std::string dir = TestDir("room-hello");
-    const int roomPort = FreeUdpPort();
+    const int roomPort = testsupport::FreeLoopbackPort(testsupport::Transport::Udp);
     BackendProcess server("sqlite:" + dir + "/backend.db", dir,
                           {"--listen", "127.0.0.1:" + std::to_string(roomPort)});
     ASSERT_TRUE(server.WaitReady()) << server.Log();
