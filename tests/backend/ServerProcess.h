@@ -90,8 +90,8 @@ private:
     void Spawn(const std::vector<std::string>& args) {
         testsupport::RunOptions options;
         options.mergeOutput = true;
-        process_ = std::make_unique<testsupport::ChildProcess>(testsupport::BuiltBinary("boardgames-server"), args,
-                                                               options);
+        process_ = std::make_unique<testsupport::ChildProcess>(testsupport::BuiltBinary("boardgames-server"),
+                                                               args, options);
     }
 
     std::unique_ptr<testsupport::ChildProcess> process_;  // killed by pid when it goes

@@ -12,7 +12,8 @@ class ClientProcess {
 public:
     ClientProcess(const std::string& dataDir, const std::string& script)
         : process_(testsupport::BuiltBinary("boardgames"),
-                   {"--headless", "--data-dir", dataDir, "--script", WriteScript(dataDir, script)}, Merged()) {}
+                   {"--headless", "--data-dir", dataDir, "--script", WriteScript(dataDir, script)},
+                   Merged()) {}
     // The exit code, or -1 when it did not end within the time.
     int Wait(int seconds = 60) { return process_.WaitExit(std::chrono::seconds(seconds)); }
     std::string Output() const { return process_.Output(); }
