@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/room/EnetClient.h"
+#include "tests/room/PlayerSettings.h"
 #include "tests/room/Recorder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FreePort.h"
@@ -45,12 +46,7 @@ bool Pump(room::RoomClient& c, const std::function<bool()>& done, int timeoutMs 
 }
 
 room::ConnectSettings Settings(std::uint16_t port) {
-    room::ConnectSettings s;
-    s.serverAddress = "127.0.0.1:" + std::to_string(port);
-    s.appId = "boardgames";
-    s.gameVersion = "1.0";
-    s.nickName = "op";
-    return s;
+    return PlayerSettings("op", "127.0.0.1:" + std::to_string(port));
 }
 
 TEST(ServerBinary, HelpAndBadArguments) {
