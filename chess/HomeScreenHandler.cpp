@@ -8,20 +8,13 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/UiKit.h"
 #include "platform/engine/Wiring.h"
 #include "platform/shell/BackKey.h"
 #include "platform/shell/SoundSetting.h"
 #include "services/StoredSettings.h"
 
 namespace Chess {
-
-namespace {
-void Show(engine::Object* o, bool on) {
-    if (o) {
-        o->SetActive(on);
-    }
-}
-}  // namespace
 
 HomeScreenHandler::HomeScreenHandler() {
     RegisterMethod("PlayBtnClicked", [this] { PlayBtnClicked(); });
@@ -52,10 +45,10 @@ void HomeScreenHandler::OnStart() {
     }
     ShowSoundState();
     GamePlayManager::Mode = false;
-    Show(ModeSelection, false);
-    Show(ExitPanel, false);
-    Show(setting_panel, false);
-    Show(CategorySelection, false);
+    engine::Show(ModeSelection, false);
+    engine::Show(ExitPanel, false);
+    engine::Show(setting_panel, false);
+    engine::Show(CategorySelection, false);
 }
 
 void HomeScreenHandler::OnUpdate() {
@@ -66,7 +59,7 @@ void HomeScreenHandler::OnUpdate() {
 
 void HomeScreenHandler::PlayBtnClicked() {
     SFXController::PlaySound("Click");
-    Show(CategorySelection, false);
+    engine::Show(CategorySelection, false);
     vsComputerClicked();
 }
 
@@ -105,17 +98,17 @@ void HomeScreenHandler::CategoryClicked(engine::Object* /*category*/) {
 void HomeScreenHandler::LocalPlayerClicked() {
     SFXController::PlaySound("Click");
     GamePlayManager::Mode = true;
-    Show(CategorySelection, false);
-    Show(ModeSelection, false);
+    engine::Show(CategorySelection, false);
+    engine::Show(ModeSelection, false);
     engine().LoadScene("GamePlay");
 }
 
 void HomeScreenHandler::CrossBtnClicked() {
     SFXController::PlaySound("Click");
-    Show(CategorySelection, false);
-    Show(ModeSelection, false);
-    Show(setting_panel, false);
-    Show(ExitPanel, false);
+    engine::Show(CategorySelection, false);
+    engine::Show(ModeSelection, false);
+    engine::Show(setting_panel, false);
+    engine::Show(ExitPanel, false);
 }
 
 void HomeScreenHandler::RateUs() {
@@ -125,12 +118,12 @@ void HomeScreenHandler::RateUs() {
 
 void HomeScreenHandler::SettingClicked() {
     SFXController::PlaySound("Click");
-    Show(setting_panel, true);
+    engine::Show(setting_panel, true);
 }
 
 void HomeScreenHandler::NoBtnClicked() {
     SFXController::PlaySound("Click");
-    Show(ExitPanel, false);
+    engine::Show(ExitPanel, false);
 }
 
 void HomeScreenHandler::YesBtnClicked() {

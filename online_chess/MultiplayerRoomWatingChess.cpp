@@ -13,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Text.h"
+#include "platform/engine/UiKit.h"
 #include "platform/engine/Wiring.h"
 #include "platform/online/RoomListenerComponent.h"
 #include "platform/room/RoomClient.h"
@@ -29,42 +30,6 @@ const std::string& Selected() {
 
 bool IsPrivate() {
     return Selected() == "ChessPrivateRoom";
-}
-
-const char* ModeName(ShellState::GameMode m) {
-    switch (m) {
-        case ShellState::GameMode::Master:
-            return "Master";
-        case ShellState::GameMode::Quick:
-            return "Quick";
-        default:
-            return "Classic";
-    }
-}
-
-const char* TableName(ShellState::TableType t) {
-    switch (t) {
-        case ShellState::TableType::FourPlayer:
-            return "FourPlayer";
-        case ShellState::TableType::Private:
-            return "Private";
-        default:
-            return "TwoPlayer";
-    }
-}
-
-void SetSprite(engine::Object* o, const std::string& sprite) {
-    if (o) {
-        if (auto* image = o->Get<engine::Image>()) {
-            image->sprite = sprite;
-        }
-    }
-}
-
-void Show(engine::Object* o, bool on) {
-    if (o) {
-        o->SetActive(on);
-    }
 }
 
 int PlayerCount() {
@@ -84,12 +49,12 @@ MultiplayerRoomWatingChess::MultiplayerRoomWatingChess() {
 void MultiplayerRoomWatingChess::OnStart() {
     // The home screen is also the offline chess screen: without a chess room there is nothing to wait for.
     serving_ = (Selected() == "3" || IsPrivate()) && room::Client().InRoom();
-    Show(waitingPanel, serving_);
+    engine::Show(waitingPanel, serving_);
     if (!serving_) {
         // A game from here is played on this device only: no stake of an earlier table carries over.
         Instance.reset();
-        Show(selectMode[0], false);
-        Show(selectMode[1], false);
+        engine::Show(selectMode[0], false);
+        engine::Show(selectMode[1], false);
         if (listener) {
             listener->StopListening();
         }
@@ -101,21 +66,21 @@ void MultiplayerRoomWatingChess::OnStart() {
     }
     ShellState& state = ShellState::Instance();
     if (!selectedMode.empty() && selectedMode[0]) {
-        SetSprite(selectedMode[0], state.avatarMy);
+        engine::SetSprite(selectedMode[0], state.avatarMy);
     }
     payout = state.payoutCoins;
     Instance->payout = payout;
     room::RoomClient& rooms = room::Client();
     rooms.SetAutomaticallySyncScene(true);
-    const std::string property =
-        Selected() + ModeName(state.mode) + TableName(state.type) + "_" + std::to_string(state.payoutCoins);
+    const std::string property = Selected() + ShellState::ModeName(state.mode) +
+                                 ShellState::TableName(state.type) + "_" + std::to_string(state.payoutCoins);
     if (IsPrivate()) {
         if (engine::Wiring::Require(*this, listener, "listener")) {
             listener->onEvent = [this](const room::EventData& e) { OnRoomEvent(e); };
             listener->Listen();
         }
-        Show(selectMode[0], false);
-        Show(selectMode[1], true);
+        engine::Show(selectMode[0], false);
+        engine::Show(selectMode[1], true);
         rooms.SetCustomProperties({{"chess", room::Value(property)}});
         const std::string name = rooms.CurrentRoom() ? rooms.CurrentRoom()->name : "";
         if (engine::Object* id = engine::Wiring::SceneObject(*this, "RoomId")) {
@@ -124,13 +89,13 @@ void MultiplayerRoomWatingChess::OnStart() {
             }
         }
         playerSprite.assign(2, "");
-        Show(engine::Wiring::SceneObject(*this, "Play"), rooms.IsMasterClient());
+        engine::Show(engine::Wiring::SceneObject(*this, "Play"), rooms.IsMasterClient());
     } else {
         if (listener) {
             listener->StopListening();
         }
-        Show(selectMode[0], true);
-        Show(selectMode[1], false);
+        engine::Show(selectMode[0], true);
+        engine::Show(selectMode[1], false);
     }
     CheckPlayer();
 }
@@ -158,10 +123,10 @@ void MultiplayerRoomWatingChess::CheckPlayer() {
     const int count = PlayerCount();
     if (Selected() == "3") {
         for (size_t i = 0; i < selectedMode.size(); ++i) {
-            Show(selectedMode[i], i < 2);
+            engine::Show(selectedMode[i], i < 2);
         }
         if (count == 1 && selectedMode.size() > 1) {
-            SetSprite(selectedMode[1], loading);
+            engine::SetSprite(selectedMode[1], loading);
         }
         return;
     }
@@ -185,14 +150,14 @@ void MultiplayerRoomWatingChess::CheckPlayer() {
         if (rooms.IsMasterClient()) {
             interactable(true);
             SendPlayer();
-            SetSprite(p1, state.avatarMy);
+            engine::SetSprite(p1, state.avatarMy);
             player1 = state.nameMy;
             playerSprite[0] = state.avatarMy;
             if (p1Name) {
                 p1Name->text = state.nameMy;
             }
         } else {
-            SetSprite(p2, state.avatarMy);
+            engine::SetSprite(p2, state.avatarMy);
             SendPlayer();
             playerSprite[1] = state.avatarMy;
             player2 = state.nameMy;
@@ -203,8 +168,8 @@ void MultiplayerRoomWatingChess::CheckPlayer() {
         Found(p2);
     } else if (rooms.IsMasterClient()) {
         interactable(false);
-        SetSprite(p1, state.avatarMy);
-        SetSprite(p2, loading);
+        engine::SetSprite(p1, state.avatarMy);
+        engine::SetSprite(p2, loading);
         if (p1Name) {
             p1Name->text = state.nameMy;
         }
@@ -250,7 +215,7 @@ std::string MultiplayerRoomWatingChess::RandomAvatar() const {
 }
 
 void MultiplayerRoomWatingChess::SetImg(int index, const std::string& sprite, const std::string& name) {
-    SetSprite(engine::Wiring::SceneObject(*this, index != 0 ? "p2" : "p1"), sprite);
+    engine::SetSprite(engine::Wiring::SceneObject(*this, index != 0 ? "p2" : "p1"), sprite);
     if (playerSprite.size() < 2) {
         playerSprite.resize(2);
     }
@@ -304,7 +269,7 @@ engine::Routine MultiplayerRoomWatingChess::SeatingRoutine() {
     const std::string r = RandomAvatar();
     selectAiSprite = {ShellState::Instance().avatarMy, r};
     if (selectedMode.size() > 1) {
-        SetSprite(selectedMode[1], r);
+        engine::SetSprite(selectedMode[1], r);
         Found(selectedMode[1]);
     }
     StartRoutine(SceneRoutine());

@@ -14,6 +14,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Text.h"
+#include "platform/engine/UiKit.h"
 #include "platform/engine/Wiring.h"
 #include "platform/online/RoomListenerComponent.h"
 #include "platform/room/RoomClient.h"
@@ -21,44 +22,6 @@
 #include "platform/shell/Stakes.h"
 
 namespace {
-
-const char* ModeName(ShellState::GameMode m) {
-    switch (m) {
-        case ShellState::GameMode::Master:
-            return "Master";
-        case ShellState::GameMode::Quick:
-            return "Quick";
-        default:
-            return "Classic";
-    }
-}
-
-const char* TableName(ShellState::TableType t) {
-    switch (t) {
-        case ShellState::TableType::FourPlayer:
-            return "FourPlayer";
-        case ShellState::TableType::Private:
-            return "Private";
-        default:
-            return "TwoPlayer";
-    }
-}
-
-void SetSprite(engine::Object* o, const std::string& sprite) {
-    if (o) {
-        if (auto* image = o->Get<engine::Image>()) {
-            image->sprite = sprite;
-        }
-    }
-}
-
-void SetInteractable(engine::Object* o, bool on) {
-    if (o) {
-        if (auto* b = o->Get<engine::Button>()) {
-            b->interactable = on;
-        }
-    }
-}
 
 bool IsPrivate() {
     return MultiPlayerGameSelection::gameSelectedName == "SnlPrivateRoom";
@@ -94,8 +57,9 @@ void MultiplayerRoomWaiting::OnStart() {
     payout = state.payoutCoins;
     room::RoomClient& rooms = room::Client();
     rooms.SetAutomaticallySyncScene(true);
-    const std::string property = MultiPlayerGameSelection::gameSelectedName + ModeName(state.mode) +
-                                 TableName(state.type) + "_" + std::to_string(state.payoutCoins);
+    const std::string property = MultiPlayerGameSelection::gameSelectedName +
+                                 ShellState::ModeName(state.mode) + ShellState::TableName(state.type) + "_" +
+                                 std::to_string(state.payoutCoins);
     GameType = static_cast<handover::GameMode>(state.mode);
     if (engine::Wiring::Require(*this, listener, "listener")) {
         listener->onEvent = [this](const room::EventData& e) { OnRoomEvent(e); };
@@ -204,21 +168,21 @@ void MultiplayerRoomWaiting::CheckPlayer() {
     engine::Object* p2 = engine::Wiring::SceneObject(*this, "p2");
     if (count == 2) {
         if (rooms.IsMasterClient()) {
-            SetInteractable(play, true);
+            engine::SetInteractable(play, true);
             SendBoard();
             SendAvatar();
-            SetSprite(p1, avatar);
+            engine::SetSprite(p1, avatar);
             playerSprite[0] = avatar;
         } else {
-            SetSprite(p2, avatar);
+            engine::SetSprite(p2, avatar);
             SendAvatar();
             playerSprite[1] = avatar;
         }
         Found(p2);
     } else if (rooms.IsMasterClient()) {
-        SetInteractable(play, false);
-        SetSprite(p1, avatar);
-        SetSprite(p2, loading);
+        engine::SetInteractable(play, false);
+        engine::SetSprite(p1, avatar);
+        engine::SetSprite(p2, loading);
     }
 }
 
@@ -275,7 +239,7 @@ std::string MultiplayerRoomWaiting::RandomAvatar() const {
 }
 
 void MultiplayerRoomWaiting::SetImg(int index, const std::string& sprite) {
-    SetSprite(engine::Wiring::SceneObject(*this, index != 0 ? "p2" : "p1"), sprite);
+    engine::SetSprite(engine::Wiring::SceneObject(*this, index != 0 ? "p2" : "p1"), sprite);
     if (playerSprite.size() < 2) {
         playerSprite.resize(2);
     }

@@ -6,6 +6,7 @@
 #        [--server-bin DIR] [-- SERVER ARGS...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/room/server.sh
 bin=build/bin mode=silent count=4000 seconds=20
 while (($#)); do
   case "$1" in
@@ -19,13 +20,12 @@ while (($#)); do
   esac
   shift
 done
-port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(free_udp_port)
 "$bin/boardgames-server" --listen "127.0.0.1:$port" --log-level error "$@" >/dev/null 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true' EXIT
 sleep 0.3
-hz=$(getconf CLK_TCK)
-before=$(awk '{print $14 + $15}' "/proc/$server/stat")
+before=$(server_ticks)
 start=$(date +%s.%N)
 build/bin/room-attack --server "127.0.0.1:$port" --mode "$mode" --count "$count" --seconds "$seconds" >/tmp/attack.$$ &
 attacker=$!
@@ -36,10 +36,9 @@ honest=$(build/bin/room-bench --server "127.0.0.1:$port" --pairs 10 --rate 20 --
 set -e
 wait $attacker
 end=$(date +%s.%N)
-after=$(awk '{print $14 + $15}' "/proc/$server/stat")
-rss=$(awk '/VmHWM/ {print $2}' "/proc/$server/status")
+after=$(server_ticks)
+rss_mb=$(server_peak_rss_mb)
 echo "attack: $(cat /tmp/attack.$$)"
 rm -f /tmp/attack.$$
 echo "honest: $honest"
-printf 'server: {"cores":%.2f,"peak_rss_mb":%.1f}\n' "$(echo "($after - $before) / $hz / ($end - $start)" | bc -l)" \
-  "$(echo "$rss / 1024" | bc -l)"
+printf 'server: {"cores":%.2f,"peak_rss_mb":%.1f}\n' "$(server_cores "$before" "$after" "$start" "$end")" "$rss_mb"

@@ -6,6 +6,7 @@
 # same load; room-bench always from build/bin)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/room/server.sh
 bin=build/bin pairs=1000 rate=20 seconds=10 threads=4
 while (($#)); do
   case "$1" in
@@ -20,25 +21,24 @@ while (($#)); do
   esac
   shift
 done
-port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(free_udp_port)
 log=$(mktemp)
 "$bin/boardgames-server" --listen "127.0.0.1:$port" --log-level warning "$@" >"$log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true; rm -f "$log"' EXIT
 sleep 0.3
-ticks() { awk '{print $14 + $15}' "/proc/$server/stat"; }
 hz=$(getconf CLK_TCK)
-before=$(ticks)
+before=$(server_ticks)
 start=$(date +%s.%N)
 set +e
 result=$(build/bin/room-bench --server "127.0.0.1:$port" --pairs "$pairs" --rate "$rate" --seconds "$seconds" --threads "$threads")
 status=$?
 set -e
 end=$(date +%s.%N)
-after=$(ticks)
-rss=$(awk '/VmHWM/ {print $2}' "/proc/$server/status")
-cores=$(echo "($after - $before) / $hz / ($end - $start)" | bc -l)
+after=$(server_ticks)
+rss_mb=$(server_peak_rss_mb)
+cores=$(server_cores "$before" "$after" "$start" "$end")
 received=$(echo "$result" | sed -n 's/.*"received":\([0-9]*\).*/\1/p')
 per_event=$(echo "($after - $before) / $hz * 1000000 / (${received:-0} + 1)" | bc -l)
 printf '%s {"server_cores":%.2f,"server_cpu_s":%.2f,"server_cpu_us_per_event":%.1f,"server_peak_rss_mb":%.1f,"bench_status":%d}\n' \
-  "$result" "$cores" "$(echo "($after - $before) / $hz" | bc -l)" "$per_event" "$(echo "$rss / 1024" | bc -l)" "$status"
+  "$result" "$cores" "$(echo "($after - $before) / $hz" | bc -l)" "$per_event" "$rss_mb" "$status"

@@ -5,6 +5,7 @@
 #        [-- ROOM-BENCH ARGS...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/room/server.sh
 bin=build/bin pairs=50 rate=20 seconds=20 loss=0.05 delay=50
 while (($#)); do
   case "$1" in
@@ -20,9 +21,8 @@ while (($#)); do
   esac
   shift
 done
-free_port() { python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-port=$(free_port)
-front=$(free_port)
+port=$(free_udp_port)
+front=$(free_udp_port)
 "$bin/boardgames-server" --listen "127.0.0.1:$port" --log-level error >/dev/null 2>&1 &
 server=$!
 build/bin/room-lossy-proxy --listen "$front" --server "127.0.0.1:$port" --loss "$loss" --delay-ms "$delay" \

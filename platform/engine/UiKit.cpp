@@ -91,4 +91,26 @@ engine::Object* MakeSprite(engine::Engine& e, engine::Object* parent, const std:
     return o;
 }
 
+void Show(engine::Object* o, bool on) {
+    if (o) {
+        o->SetActive(on);
+    }
+}
+
+void SetSprite(engine::Object* o, const std::string& sprite) {
+    if (o) {
+        if (auto* image = o->Get<engine::Image>()) {
+            image->sprite = sprite;
+        }
+    }
+}
+
+void SetInteractable(engine::Object* o, bool on) {
+    if (o) {
+        if (auto* b = o->Get<engine::Button>()) {
+            b->interactable = on;
+        }
+    }
+}
+
 }  // namespace engine

@@ -42,4 +42,9 @@ engine::Object* MakeSprite(engine::Engine& e, engine::Object* parent, const std:
                            const std::string& sprite, engine::Vec3 position, engine::Vec2 size,
                            int sortingOrder = 0);
 
+// Setters that pass over a missing object or component, for references a scene may leave unset.
+void Show(engine::Object* o, bool on);
+void SetSprite(engine::Object* o, const std::string& sprite);
+void SetInteractable(engine::Object* o, bool on);
+
 }  // namespace engine

@@ -5,6 +5,28 @@ ShellState& ShellState::Instance() {
     return state;
 }
 
+const char* ShellState::ModeName(GameMode m) {
+    switch (m) {
+        case GameMode::Master:
+            return "Master";
+        case GameMode::Quick:
+            return "Quick";
+        default:
+            return "Classic";
+    }
+}
+
+const char* ShellState::TableName(TableType t) {
+    switch (t) {
+        case TableType::FourPlayer:
+            return "FourPlayer";
+        case TableType::Private:
+            return "Private";
+        default:
+            return "TwoPlayer";
+    }
+}
+
 void ShellState::Reset() {
     profile.Reset();
     avatarMy = "avatar_0";

@@ -18,6 +18,10 @@ public:
     enum class GameMode { Classic = 0, Master = 1, Quick = 2 };
     enum class TableType { TwoPlayer = 0, FourPlayer = 1, Private = 2 };
 
+    // The names a room's properties carry for these.
+    static const char* ModeName(GameMode m);
+    static const char* TableName(TableType t);
+
     // Coins paid for a watched rewarded video.
     static constexpr int rewardForVideoAd = 100;
 

@@ -1,7 +1,11 @@
 // The operator's page in a real browser (the system's chromium, driven over WebDriver by chromedriver): log
 // in with the operator key, review a pending cash-out, mark one paid and refuse another, and send a push
 // message that a running client logs.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
 
 #include "platform/room/EnetClient.h"
 #include "tests/backend/ClientProcess.h"

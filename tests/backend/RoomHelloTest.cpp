@@ -25,7 +25,7 @@ struct RoomUser {
 
 TEST(RoomHelloTest, ThePlayerIsWhoTheTokenSaysNotWhoTheHelloClaims) {
     const std::string dir = TestDir("room-hello");
-    const int roomPort = FreeUdpPort();
+    const int roomPort = testsupport::FreeLoopbackPort(testsupport::Transport::Udp);
     BackendProcess server("sqlite:" + dir + "/backend.db", dir,
                           {"--listen", "127.0.0.1:" + std::to_string(roomPort)});
     ASSERT_TRUE(server.WaitReady()) << server.Log();

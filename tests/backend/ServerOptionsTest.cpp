@@ -9,7 +9,7 @@ namespace {
 
 // Runs the server with exactly these arguments until it exits; returns its status and output.
 std::pair<int, std::string> RunServer(const std::vector<std::string>& args) {
-    BackendProcess server(args, 0, TestDir("options"));
+    BackendProcess server(args, 0);
     const int status = server.WaitExit();
     return {status, server.Log()};
 }
@@ -74,7 +74,7 @@ TEST(ServerOptionsTest, TheConfigFileSetsTheBackend) {
     std::ofstream(dir + "/server.ini")
         << "listen = \"127.0.0.1:0\"\nhttp = \"127.0.0.1:" << port << "\"\ndatabase = \"" << dir
         << "/from-config.db\"\nstart-coins = 77\n";
-    BackendProcess server({"--config", dir + "/server.ini"}, port, dir);
+    BackendProcess server({"--config", dir + "/server.ini"}, port);
     ASSERT_TRUE(server.WaitReady());
     Api api(port);
     EXPECT_EQ(api.Balance(api.Login("A")), 77);

@@ -1,35 +1,23 @@
 #pragma once
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/backend/BackendFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FreePort.h"
 
 namespace backendtest {
 
 inline int FreeTcpPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
+    return testsupport::FreeLoopbackPort(testsupport::Transport::Tcp);
 }
 
 inline int FreeUdpPort() {
@@ -54,8 +42,8 @@ inline std::string TestDir(const std::string& name) {
     return dir.string();
 }
 
-// The boardgames-server binary with its backend on a free HTTP port; killed (SIGKILL) by the destructor if
-// still running.
+// The boardgames-server binary with its backend on a free HTTP port; killed by pid when it goes if still
+// running.
 class BackendProcess {
 public:
     BackendProcess(const std::string& database, const std::string& dir, std::vector<std::string> extra = {}) {
@@ -70,19 +58,18 @@ public:
             extra.insert(extra.end(), {"--listen", "127.0.0.1:0"});
         }
         args.insert(args.end(), extra.begin(), extra.end());
-        Spawn(args, dir);
+        Spawn(args);
     }
     // Exactly these arguments; `httpPort` is where they put the backend.
-    BackendProcess(std::vector<std::string> args, int httpPort, const std::string& dir) {
+    BackendProcess(const std::vector<std::string>& args, int httpPort) {
         port = httpPort;
-        Spawn(args, dir);
+        Spawn(args);
     }
-    ~BackendProcess() { Kill(SIGKILL); }
 
     // True once the backend answers HTTP (within `seconds`).
     bool WaitReady(double seconds = 10) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until && pid > 0) {
+        while (std::chrono::steady_clock::now() < until && !process_->Exited()) {
             httplib::Client c("127.0.0.1", port);
             c.set_connection_timeout(0, 200000);
             if (auto r = c.Get("/config")) {
@@ -93,57 +80,33 @@ public:
         return false;
     }
 
-    // The exit status, or -1 when it did not exit within `seconds` (it is then killed).
+    // The exit status, or -1 when it did not exit within `seconds` (it is then killed) or a signal ended it.
     int WaitExit(int seconds = 10) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (pid > 0 && std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int status = process_->WaitExit(std::chrono::seconds(seconds));
+        if (status < 0) {
+            process_->Kill();
         }
-        Kill(SIGKILL);
-        return -1;
+        return status < 0 || process_->termSignal() != 0 ? -1 : status;
     }
 
     void Kill(int signal) {
-        if (pid > 0) {
-            kill(pid, signal);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
+        process_->Signal(signal);
+        process_->WaitExit();
     }
 
-    std::string Log() const {
-        std::ifstream in(log);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Log() const { return process_->Output(); }
 
-    pid_t pid = -1;
     int port = 0;
-    std::string log;
 
 private:
-    void Spawn(std::vector<std::string> args, const std::string& dir) {
-        log = dir + "/server-" + std::to_string(port) + ".log";
-        args.insert(args.begin(), std::string(BG_BIN_DIR) + "/boardgames-server");
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
+    void Spawn(const std::vector<std::string>& args) {
+        testsupport::RunOptions options;
+        options.mergeOutput = true;
+        process_ = std::make_unique<testsupport::ChildProcess>(testsupport::BuiltBinary("boardgames-server"),
+                                                               args, options);
     }
+
+    std::unique_ptr<testsupport::ChildProcess> process_;  // killed by pid when it goes
 };
 
 }  // namespace backendtest

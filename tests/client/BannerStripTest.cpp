@@ -17,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Text.h"
+#include "tests/client/HeadlessOptions.h"
 
 namespace {
 
@@ -58,11 +59,7 @@ TEST_P(BannerStripTest, NoButtonLiesUnderTheBanner) {
     auto dir = std::filesystem::temp_directory_path() /
                ("bg-banner-" + std::to_string(::getpid()) + "-" + std::to_string(size.height));
     std::filesystem::remove_all(dir);
-    client::ClientOptions options;
-    options.headless = true;
-    options.seed = 7;
-    options.dataDir = (dir / "data").string();
-    options.quietLog = true;
+    client::ClientOptions options = clienttest::HeadlessOptions((dir / "data").string());
     options.width = size.width;
     options.height = size.height;
     client::ClientApp app(options);

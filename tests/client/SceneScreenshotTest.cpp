@@ -16,6 +16,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "scenes/AllScenes.h"
+#include "tests/client/HeadlessOptions.h"
 #include "tests/support/ChildProcess.h"
 
 namespace {
@@ -145,11 +146,7 @@ TEST(VictoryScreenshotTest, AWholeGameAgainstTheComputerEndsOnTheVictoryScreen) 
     }
     auto dir = std::filesystem::temp_directory_path() / ("bg-victory-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    client::ClientOptions options;
-    options.headless = true;
-    options.seed = 7;
-    options.dataDir = (dir / "data").string();
-    options.quietLog = true;
+    const client::ClientOptions options = clienttest::HeadlessOptions((dir / "data").string());
     client::ClientApp app(options);
     std::string error;
     ASSERT_TRUE(app.Init(error)) << error;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Log.h"
+#include "tests/online/RefusalCheck.h"
 
 namespace MultiPlayerChess {
 namespace {
@@ -259,20 +260,10 @@ TEST(ChessRemoteCalls, EachCallAcceptsItsArgumentsAndRefusesWrongShapesAndSender
         SCOPED_TRACE(c.what);
         engine::Log::ClearMemory();
         const std::string refusal = RefusalOf(c.method, c.args, c.sender, c.roles);
-        int logged = 0;
-        for (const std::string& l : engine::Log::Lines())
-            logged += l.find(" refused: ") != std::string::npos;
-        if (!c.refusal) {
-            EXPECT_EQ(refusal, "");
-            EXPECT_EQ(logged, 0);
-            continue;
-        }
-        EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
-        EXPECT_EQ(logged, 1) << "a refusal is logged once";
         const std::string label =
             std::string(c.method) == "event 10" ? "room event 10" : std::string("remote call ") + c.method;
-        EXPECT_TRUE(engine::Log::Contains(label + " from actor " + std::to_string(c.sender) +
-                                          " refused: " + refusal));
+        onlinetest::ExpectRefusal(refusal, c.refusal,
+                                  label + " from actor " + std::to_string(c.sender) + " refused: ");
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/room/OfflineClient.h"
+#include "tests/online/RefusalCheck.h"
 
 namespace SNLMain {
 namespace {
@@ -241,17 +242,7 @@ TEST(SnlRoomEvents, EachEventAcceptsItsContentAndRefusesWrongShapesAndSenders) {
         const std::string refusal = RefusalOf(event, c.roles);
         const std::string line =
             "room event " + std::to_string(c.code) + " from actor " + std::to_string(c.sender) + " refused: ";
-        int logged = 0;
-        for (const std::string& l : engine::Log::Lines())
-            logged += l.find(" refused: ") != std::string::npos;
-        if (!c.refusal) {
-            EXPECT_EQ(refusal, "");
-            EXPECT_EQ(logged, 0);
-            continue;
-        }
-        EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
-        EXPECT_EQ(logged, 1) << "a refusal is logged once";
-        EXPECT_TRUE(engine::Log::Contains(line + refusal));
+        onlinetest::ExpectRefusal(refusal, c.refusal, line);
     }
 }
 

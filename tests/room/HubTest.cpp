@@ -5,6 +5,7 @@
 #include "platform/room/OfflineClient.h"
 #include "server/Hub.h"
 #include "server/HubClient.h"
+#include "tests/room/PlayerSettings.h"
 #include "tests/room/Recorder.h"
 
 namespace roomtest {
@@ -23,11 +24,7 @@ protected:
     Device& NewDevice(const std::string& nick) {
         devices_.push_back(std::make_unique<Device>(hub_));
         Device& d = *devices_.back();
-        room::ConnectSettings s;
-        s.appId = "boardgames";
-        s.gameVersion = "1.0";
-        s.nickName = nick;
-        d.client->Connect(s);
+        d.client->Connect(PlayerSettings(nick));
         Frames(2);  // the link comes up, then the welcome arrives
         return d;
     }

@@ -15,6 +15,7 @@
 #include "platform/room/NetworkView.h"
 #include "server/Hub.h"
 #include "server/HubClient.h"
+#include "tests/room/PlayerSettings.h"
 #include "tests/room/Recorder.h"
 #include "tests/room/ServerFixture.h"
 #include "tests/support/ChildProcess.h"
@@ -69,11 +70,7 @@ protected:
     Device& NewDevice(const std::string& nick) {
         devices_.push_back(std::make_unique<Device>(hub_));
         Device& d = *devices_.back();
-        room::ConnectSettings s;
-        s.appId = "boardgames";
-        s.gameVersion = "1.0";
-        s.nickName = nick;
-        d.client->Connect(s);
+        d.client->Connect(PlayerSettings(nick));
         Frames(2);
         return d;
     }
@@ -506,11 +503,7 @@ TEST_P(ReplayWithPausedClientTest, APausedClientRejoinsAndCatchesUp) {
         }
         return false;
     };
-    room::ConnectSettings s;
-    s.serverAddress = address;
-    s.appId = "boardgames";
-    s.gameVersion = "1.0";
-    s.nickName = "a";
+    const room::ConnectSettings s = PlayerSettings("a", address);
     ASSERT_TRUE(a.client.Connect(s));
     ASSERT_TRUE(pumpUntil([&] { return a.client.IsConnectedAndReady(); }));
     room::RoomOptions o;

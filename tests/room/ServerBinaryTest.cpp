@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/room/EnetClient.h"
+#include "tests/room/PlayerSettings.h"
 #include "tests/room/Recorder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FreePort.h"
@@ -45,12 +46,15 @@ bool Pump(room::RoomClient& c, const std::function<bool()>& done, int timeoutMs 
 }
 
 room::ConnectSettings Settings(std::uint16_t port) {
-    room::ConnectSettings s;
-    s.serverAddress = "127.0.0.1:" + std::to_string(port);
-    s.appId = "boardgames";
-    s.gameVersion = "1.0";
-    s.nickName = "op";
-    return s;
+    return PlayerSettings("op", "127.0.0.1:" + std::to_string(port));
+}
+
+// Both clients connected to the server on this port, and ready.
+void ConnectBoth(room::EnetClient& a, room::EnetClient& b, std::uint16_t port) {
+    ASSERT_TRUE(a.Connect(Settings(port)));
+    ASSERT_TRUE(b.Connect(Settings(port)));
+    ASSERT_TRUE(Pump(a, [&] { return a.IsConnectedAndReady(); }));
+    ASSERT_TRUE(Pump(b, [&] { return b.IsConnectedAndReady(); }));
 }
 
 TEST(ServerBinary, HelpAndBadArguments) {
@@ -103,10 +107,7 @@ TEST(ServerBinary, ServesCountsOnRequestAndStopsCleanlyOnSigterm) {
 
     room::EnetClient a, b;
     Recorder ra(a), rb(b);
-    ASSERT_TRUE(a.Connect(Settings(port)));
-    ASSERT_TRUE(b.Connect(Settings(port)));
-    ASSERT_TRUE(Pump(a, [&] { return a.IsConnectedAndReady(); }));
-    ASSERT_TRUE(Pump(b, [&] { return b.IsConnectedAndReady(); }));
+    ASSERT_NO_FATAL_FAILURE(ConnectBoth(a, b, port));
     ASSERT_TRUE(a.CreateRoom("op-room"));
     ASSERT_TRUE(Pump(a, [&] { return a.InRoom(); }));
     // The settings file's room size holds.
@@ -152,10 +153,7 @@ TEST(ServerBinary, AKilledServerIsNoticedWithinSecondsAndARestartedOneStartsEmpt
     ASSERT_TRUE(server->WaitForOutput("listening on")) << server->Output();
     room::EnetClient a, b;
     Recorder ra(a), rb(b);
-    ASSERT_TRUE(a.Connect(Settings(port)));
-    ASSERT_TRUE(b.Connect(Settings(port)));
-    ASSERT_TRUE(Pump(a, [&] { return a.IsConnectedAndReady(); }));
-    ASSERT_TRUE(Pump(b, [&] { return b.IsConnectedAndReady(); }));
+    ASSERT_NO_FATAL_FAILURE(ConnectBoth(a, b, port));
     room::RoomOptions o;
     o.playerTtlMs = 60000;
     ASSERT_TRUE(a.CreateRoom("4242_snl", o));
