@@ -9,6 +9,8 @@
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
 #include "platform/harness/ScriptRunner.h"
+#include "client/RoomCommands.h"
+#include "platform/room/EnetClient.h"
 #include "platform/room/Log.h"
 #include "platform/room/RoomClient.h"
 #include "scenes/AllScenes.h"
@@ -31,6 +33,7 @@ ClientApp::~ClientApp() {
     driver_.reset();
     engine_.reset();  // components go before the renderer that drew them
     renderer_.reset();
+    roomClient_.reset();
 }
 
 bool ClientApp::Init(std::string& error) {
@@ -63,6 +66,9 @@ bool ClientApp::Init(std::string& error) {
 }
 
 void ClientApp::ConnectRoomService() {
+    // The room service over the network: a boardgames-server, once something connects.
+    roomClient_ = std::make_unique<room::EnetClient>();
+    room::SetClient(roomClient_.get());
     // Room notices are delivered only from Service(), once per frame, on the main thread.
     engine::Engine* e = engine_.get();
     engine_->AddPump([] { room::Client().Service(); });
@@ -83,6 +89,7 @@ int ClientApp::RunScript(std::istream& script, std::ostream& out) {
     engine_->Frame();
     harness::ScriptRunner runner(*driver_, out);
     AddShellCommands(runner);
+    AddRoomCommands(runner);
     return runner.Run(script);
 }
 

@@ -10,6 +10,10 @@
 #include "platform/harness/Driver.h"
 #include "platform/render/Renderer.h"
 
+namespace room {
+class RoomClient;
+}
+
 namespace client {
 
 struct ClientOptions {
@@ -52,6 +56,7 @@ private:
 
     ClientOptions options_;
     std::string dataDir_;
+    std::unique_ptr<room::RoomClient> roomClient_;  // outlives the engine, whose components hear it
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<render::Renderer> renderer_;
     std::unique_ptr<harness::Driver> driver_;

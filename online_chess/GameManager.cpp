@@ -5,6 +5,7 @@
 
 #include "online_chess/ChessRemoteCalls.h"
 #include "online_chess/ChessboardUI.h"
+#include "online_chess/Fen.h"
 #include "online_chess/MultiplayerRoomWatingChess.h"
 #include "online_chess/RoomManager.h"
 #include "platform/engine/Audio.h"
@@ -298,6 +299,10 @@ void GameManager::Tick() {
                 m_State = State::Playing;
             } else if (!client.IsConnected()) {
                 m_State = State::ConnectionError;
+            } else if (client.IsMasterClient()) {
+                // The other device may have loaded the scene after the first copy reached it; it takes the
+                // first copy it hears and ignores the rest.
+                Send(*m_View, StartGameCall{Color::White});
             }
             break;
         case State::Playing:
@@ -491,6 +496,10 @@ void GameManager::OnRpcMove(const room::Value::Array& args, const room::RpcInfo&
             return;
         }
         m_Clock.SwitchPlayer(stamp);
+        ++m_ConfirmedMoves;
+        engine::Log::Info("Online chess: half move " + std::to_string(m_ConfirmedMoves) + ": " +
+                          ColorName(mover) + " " + Fen::SquareName(call->startIdx) +
+                          Fen::SquareName(call->targetIdx));
         view.ShowCurrentPlayerIndicator(OpponentColor(mover));
         m_AtLeastOneMoveWasMade = true;
         // A standing offer ends with its maker's next move.

@@ -124,6 +124,7 @@ private:
     bool m_AtLeastOneMoveWasMade = false;
     bool m_TimeOutRpcCalled = false;
     double m_StartTime = 0;
+    int m_ConfirmedMoves = 0;
     State m_State = State::Connecting;
     std::optional<State> m_PreviousState;
     Clock m_Clock{s_StartClockTime};

@@ -100,23 +100,25 @@ void BuildChessMultiplayer(engine::Engine& e) {
     for (int rank = 1; rank <= 8; ++rank) {
         for (char file = 'a'; file <= 'h'; ++file) {
             const bool dark = (rank + (file - 'a')) % 2 == 1;
-            Object* s = MakePanel(squares, std::string{file} + std::to_string(rank), {0, 0}, {0, 0},
-                                  {kSquare, kSquare}, {"white", dark ? kDark : kLight});
+            Object* s =
+                MakePanel(squares, std::string{file} + std::to_string(rank), {0, 0}, {0, 0},
+                          {kSquare, kSquare}, {dark ? "chess_square_dark" : "chess_square_light", {}});
             s->Get<engine::Image>()->raycastTarget = false;
         }
     }
     Object* labels = BoardLayer(board, "Labels");
     for (int k = 0; k < 8; ++k) {
-        // Files along the bottom edge (lower right of each square), ranks along the left (upper left).
+        // Files along the bottom edge (lower right of each square), ranks along the left (upper left). The
+        // lower-left square is dark whichever way the board is turned.
         const Color onDark = kLight;
         const Color onLight = kDark;
         engine::Text* file = MakeText(labels, "File_" + std::to_string(k), "", {0, 0},
                                       {(k + 0.85f) * kSquare, 0.14f * kSquare}, {40, 36}, 28,
-                                      k % 2 == 0 ? onLight : onDark, true);
+                                      k % 2 == 0 ? onDark : onLight, true);
         view->FileLabels[k] = file;
         engine::Text* rank = MakeText(labels, "Rank_" + std::to_string(k), "", {0, 0},
                                       {0.13f * kSquare, (k + 0.84f) * kSquare}, {40, 36}, 28,
-                                      k % 2 == 0 ? onLight : onDark, true);
+                                      k % 2 == 0 ? onDark : onLight, true);
         view->RankLabels[k] = rank;
     }
     Object* marks = BoardLayer(board, "Marks");
@@ -174,8 +176,8 @@ void BuildChessMultiplayer(engine::Engine& e) {
     auto button = [&](const std::string& name, const std::string& label, float x,
                       void (ChessboardUI::*click)(), const std::string& handler, const std::string& sprite) {
         Object* o = &MakeButton(canvas, name, label, {0.5f, 0}, {x, 240}, {250, 110},
-                               [view, click] { (view->*click)(); }, handler, {sprite, {}})
-                        ->object();
+                                [view, click] { (view->*click)(); }, handler, {sprite, {}})
+                         ->object();
         o->SetActive(false);
         return o;
     };

@@ -1,8 +1,13 @@
 // The online chess match through its real scene, on virtual time: the local device against a raw client on an
 // in-process hub that plays the other device call by call.
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <tuple>
 
 #include "platform/engine/Image.h"
+#include "platform/render/Renderer.h"
+#include "tests/support/TempDir.h"
 #include "tests/online_chess/MatchFixture.h"
 
 namespace {
@@ -361,5 +366,40 @@ TEST_F(ChessMatchTest, CheckMarkerSitsOnTheCheckedKing) {
     PeerMove("g7g6");
     EXPECT_FALSE(view->CheckIndicatorImage->activeSelf());
 }
+
+}  // namespace
+
+namespace {
+
+// Mid-game pictures of both orientations; BG_KEEP_SCREENSHOTS=1 keeps them (the path is printed).
+class MatchScreenshotTest : public MatchFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MatchScreenshotTest, MidGamePictureIsDrawn) {
+    const bool localIsWhite = GetParam();
+    StartMatch(localIsWhite);
+    const std::vector<std::string> moves = {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5c6", "d7c6"};
+    for (size_t k = 0; k < moves.size(); ++k) {
+        const bool whiteMoves = k % 2 == 0;
+        if (whiteMoves == localIsWhite) {
+            Drag(moves[k].substr(0, 2), moves[k].substr(2, 2));
+        } else {
+            PeerMove(moves[k]);
+        }
+    }
+    e.RunFor(3);
+    testsupport::TempDir dir("chess-shots");
+    if (std::getenv("BG_KEEP_SCREENSHOTS")) {
+        dir.Keep();
+        std::cout << "screenshots in " << dir.str() << "\n";
+    }
+    auto renderer = render::Renderer::CreateOffscreen(1080, 1920);
+    harness::Driver shots(e, renderer.get());
+    const std::string file = dir / (localIsWhite ? "white.png" : "black.png");
+    std::string error;
+    ASSERT_TRUE(shots.Screenshot(file, error)) << error;
+    EXPECT_GT(std::filesystem::file_size(file), 20000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrientations, MatchScreenshotTest, ::testing::Bool());
 
 }  // namespace
