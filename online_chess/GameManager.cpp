@@ -127,6 +127,11 @@ void GameManager::OnMoveFinished() {
         m_ChessboardUI->HideAllObject();
         m_LastConfirmedMoveResult = m_ChessboardUI->LastMoveResult;
     }
+    // Logged once the move is on this board: a script may play the reply right after.
+    if (!m_MoveOnItsWay.empty()) {
+        engine::Log::Info(m_MoveOnItsWay);
+        m_MoveOnItsWay.clear();
+    }
     DrainDeferred();
 }
 
@@ -380,15 +385,17 @@ void GameManager::PlayingTick() {
         ShowGameResult(OpponentColor(m_ResigningPlayer), "White won by resignation.",
                        "Black won by resignation.");
         EndGame();
+    } else if (m_DrawClaimed) {
+        // Before the departure test: a draw both devices have taken stays a draw when the other player
+        // leaves right after it.
+        ShowGameResult(Color::None, "", "");
+        EndGame();
     } else if (client.InRoom() && client.CurrentRoom() && client.CurrentRoom()->PlayerCount() == 1) {
         ShowGameResult(m_LocalPlayerColor, "White won. Black left the game.",
                        "Black won. White left the game.");
         EndGame();
     } else if (!client.IsConnectedAndReady()) {
         m_State = State::ConnectionError;
-    } else if (m_DrawClaimed) {
-        ShowGameResult(Color::None, "", "");
-        EndGame();
     } else {
         RefreshControls();
     }
@@ -497,9 +504,9 @@ void GameManager::OnRpcMove(const room::Value::Array& args, const room::RpcInfo&
         }
         m_Clock.SwitchPlayer(stamp);
         ++m_ConfirmedMoves;
-        engine::Log::Info("Online chess: half move " + std::to_string(m_ConfirmedMoves) + ": " +
-                          ColorName(mover) + " " + Fen::SquareName(call->startIdx) +
-                          Fen::SquareName(call->targetIdx));
+        m_MoveOnItsWay = "Online chess: half move " + std::to_string(m_ConfirmedMoves) + ": " +
+                         ColorName(mover) + " " + Fen::SquareName(call->startIdx) +
+                         Fen::SquareName(call->targetIdx);
         view.ShowCurrentPlayerIndicator(OpponentColor(mover));
         m_AtLeastOneMoveWasMade = true;
         // A standing offer ends with its maker's next move.

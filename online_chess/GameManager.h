@@ -125,6 +125,7 @@ private:
     bool m_TimeOutRpcCalled = false;
     double m_StartTime = 0;
     int m_ConfirmedMoves = 0;
+    std::string m_MoveOnItsWay;  // the log line of the confirmed move, written when it is on the board
     State m_State = State::Connecting;
     std::optional<State> m_PreviousState;
     Clock m_Clock{s_StartClockTime};
