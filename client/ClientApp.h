@@ -16,6 +16,8 @@ class RoomClient;
 
 namespace client {
 
+class ShellRoomCallbacks;
+
 struct ClientOptions {
     bool headless = false;
     std::optional<uint64_t> seed;
@@ -53,13 +55,15 @@ public:
 
 private:
     void ConnectRoomService();
+    void InstallShareSheet();
 
     ClientOptions options_;
     std::string dataDir_;
-    std::unique_ptr<room::RoomClient> roomClient_;  // outlives the engine, whose components hear it
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<render::Renderer> renderer_;
     std::unique_ptr<harness::Driver> driver_;
+    std::unique_ptr<room::RoomClient> net_;
+    std::unique_ptr<ShellRoomCallbacks> roomCallbacks_;
 };
 
 }  // namespace client

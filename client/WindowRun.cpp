@@ -25,6 +25,10 @@
 #include "platform/render/SpriteRecipes.h"
 #endif
 
+namespace render {
+class MixerAudio;
+}  // namespace render
+
 namespace client {
 namespace {
 
@@ -63,6 +67,21 @@ void InitialSize(int& w, int& h) {
         h = std::max(320, (usable.h - 80) / 16 * 16);
         w = h * 9 / 16;
     }
+}
+
+// Where the window opens: centred, or, with BOARDGAMES_WINDOW_SIDE=left or right, in that half of the screen
+// (two clients side by side, as scripts/play-online.sh starts them).
+void InitialPosition(int w, int& x, int& y) {
+    x = SDL_WINDOWPOS_CENTERED;
+    y = SDL_WINDOWPOS_CENTERED;
+    const char* side = std::getenv("BOARDGAMES_WINDOW_SIDE");
+    SDL_Rect usable;
+    if (!side || SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return;
+    }
+    const int half = usable.w / 2;
+    const int left = std::string(side) == "right" ? usable.x + half : usable.x;
+    x = left + std::max(0, (half - w) / 2);
 }
 
 void SetIcon(SDL_Window* window) {
@@ -141,6 +160,8 @@ private:
     void ToggleFullscreen();
     void Screenshot();
     void Report();
+    void StartSound();
+    void ResumeLoops();
 
     ClientApp& app_;
     engine::Engine& engine_;
@@ -156,6 +177,8 @@ private:
     bool quit_ = false;
     bool hidden_ = false;
     double refreshHz_ = 60;
+    render::MixerAudio* mixer_ = nullptr;
+    std::vector<engine::AudioSource*> loopsToResume_;
     bool drawn_ = false;
     bool measuring_ = false;  // frame times are kept only for a measuring run
     double firstFrameMs_ = 0;
@@ -174,8 +197,9 @@ bool Window::Open() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the click that brings the window forward taps too
     int w = 0, h = 0;
     InitialSize(w, h);
-    window_ = SDL_CreateWindow("Board Games", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int x = 0, y = 0;
+    InitialPosition(w, x, y);
+    window_ = SDL_CreateWindow("Board Games", x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         std::cerr << "boardgames: cannot open a window: " << SDL_GetError() << '\n';
         return false;
@@ -203,17 +227,54 @@ bool Window::Open() {
         refreshHz_ = mode.refresh_rate;
     }
     renderer_ = render::Renderer::CreateFor(sdlRenderer_);
+    // The first frame shows without waiting for the big backgrounds; they appear once made.
+    renderer_->SetBackgroundMaking(true);
     engine::Log::Info("window " + std::to_string(w) + "x" + std::to_string(h) + ", renderer " +
                       rendererName_);
 
-#ifdef BG_WITH_ART
-    render::InstallMixerAudio(engine_);
-#else
+#ifndef BG_WITH_ART
     engine::Log::Info("no sound device: this build has no sound");
 #endif
     engine_.openUrlHandler = OpenWebAddress;
     SDL_StopTextInput();  // SDL starts with it on; only a focused text field wants it
     return true;
+}
+
+// The sound device opens once the first frame is on screen: opening it (or finding there is none) and making
+// the menu music would otherwise delay that frame.
+void Window::StartSound() {
+#ifdef BG_WITH_ART
+    mixer_ = render::InstallMixerAudio(engine_);
+    if (!mixer_) {
+        return;
+    }
+    // Loops that began on the silent backend (the menu music) start on the device once their clip is made.
+    for (engine::AudioSource* source : engine_.FindAll<engine::AudioSource>()) {
+        if (source->loop && source->isPlaying()) {
+            loopsToResume_.push_back(source);
+        }
+    }
+#endif
+}
+
+void Window::ResumeLoops() {
+#ifdef BG_WITH_ART
+    if (loopsToResume_.empty()) {
+        return;
+    }
+    // Sources of a scene that has gone since are dropped; the others wait for their clip.
+    std::vector<engine::AudioSource*> live = engine_.FindAll<engine::AudioSource>();
+    std::erase_if(loopsToResume_, [&](engine::AudioSource* source) {
+        if (std::find(live.begin(), live.end(), source) == live.end() || !source->isPlaying()) {
+            return true;
+        }
+        if (!mixer_->ClipReady(source->clip)) {
+            return false;
+        }
+        source->Play();
+        return true;
+    });
+#endif
 }
 
 void Window::Close() {
@@ -269,6 +330,10 @@ int Window::Run() {
         KeepLetterbox();
         UpdateTextInput();
         engine_.Frame();
+        if (first) {
+            StartSound();
+        }
+        ResumeLoops();
         auto end = Steady::now();
         if (!first && measuring_) {
             frameMs_.push_back(Ms(end - frameStart));

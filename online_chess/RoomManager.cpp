@@ -7,6 +7,7 @@
 #include "platform/engine/Wiring.h"
 #include "platform/online/RoomListenerComponent.h"
 #include "platform/room/RoomClient.h"
+#include "platform/shell/ShellState.h"
 
 namespace MultiPlayerChess {
 
@@ -46,10 +47,9 @@ engine::Routine RoomManager::TimeoutRoutine(double timeout) {
 }
 
 engine::Routine RoomManager::JoinRoutine(std::string preferredRoomName) {
-    if (room::Client().State() == room::ClientState::Disconnected) {
-        room::ConnectSettings settings = room::Client().Settings();
-        settings.gameVersion = kGameVersion;
-        room::Client().Connect(settings);
+    room::RoomClient& rooms = room::Client();
+    if (!rooms.IsConnected() && rooms.State() == room::ClientState::Disconnected) {
+        rooms.Connect(ShellState::Instance().RoomConnectSettings(kGameVersion));
     }
     while (!room::Client().IsConnected()) {
         co_await engine::NextFrame();

@@ -1,6 +1,8 @@
 // "scene_Victory": the finishing order of the last Snakes and Ladders game.
+#include "online_snl/VictoryController.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Text.h"
 #include "scenes/SceneKit.h"
@@ -97,10 +99,34 @@ void BuildSnlVictoryScene(engine::Engine& e) {
              true);
     MakeText(canvas, "Subtitle", "Finishing order", {0.5f, 1}, {0, -280}, {1000, 70}, 48,
              {0.9f, 0.9f, 1, 0.9f});
-    MakeButton(canvas, "PlayAgain", "Play again", {0.5f, 0}, {0, 330}, {640, 170},
-               [&e] { e.LoadScene("Scene_HomeScreen"); }, "PlayAgain", {"button_green", {}});
-    MakeButton(canvas, "Home", "Menu", {0.5f, 0}, {0, 140}, {640, 150}, [&e] { e.LoadScene("MenuScene"); },
-               "Home", {"button", {}});
+    // The prizes of a random table played against computer players (hidden otherwise).
+    auto* prizes = canvas->Add<VictoryController>();
+    const char* ranks[3] = {"1st", "2nd", "3rd"};
+    for (int i = 0; i < 3; ++i) {
+        Object* w = MakePanel(canvas, "Winner" + std::to_string(i + 1), {0.5f, 1}, {(i - 1) * 200.f, -420},
+                              {150, 150}, {"avatar_0", {}});
+        w->Get<engine::Image>()->raycastTarget = false;
+        MakeText(w, "Rank", ranks[i], {0.5f, 0}, {0, -30}, {150, 50}, 36, {1, 1, 1, 0.95f}, true);
+        prizes->checkWinner[i] = w;
+    }
+    auto prize = [&](const std::string& name, const char* rank, float x) {
+        Object* panel =
+            MakePanel(canvas, name, {0.5f, 1}, {x, -600}, {400, 130}, {"panel", {1, 1, 1, 0.95f}});
+        MakePanel(panel, "Coin", {0, 0.5f}, {70, 0}, {80, 80}, {"coin", {}})
+            ->Get<engine::Image>()
+            ->raycastTarget = false;
+        MakeText(panel, "Amount", "0", {0.5f, 0.5f}, {30, 0}, {260, 90}, 60, Color::Rgb(200, 140, 20), true);
+        MakeText(panel, "Rank", rank, {1, 0.5f}, {-45, 0}, {80, 60}, 34, Color::Rgb(70, 74, 100), true);
+        return panel;
+    };
+    prizes->first = prize("FirstPrize", "1st", -220);
+    prizes->second = prize("SecondPrize", "2nd", 220);
+
+    MakeButton(canvas, "PlayAgain", "Play again", {0.5f, 0}, {0, 405}, {640, 170},
+               [prizes] { prizes->TryLoadScene("Scene_HomeScreen"); }, "TryLoadScene Scene_HomeScreen",
+               {"button_green", {}});
+    MakeButton(canvas, "Home", "Menu", {0.5f, 0}, {0, 235}, {640, 150},
+               [prizes] { prizes->TryLoadScene("MenuScene"); }, "TryLoadScene MenuScene", {"button", {}});
 }
 
 }  // namespace scenes

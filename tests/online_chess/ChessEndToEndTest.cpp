@@ -1,9 +1,11 @@
 // Whole online chess games between two headless client processes, each with its own data directory, and a
-// real boardgames-server on a free loopback port. Each client runs a script; the two meet in a room by name,
-// play, and dump their final position, which must be the same on both.
+// real boardgames-server on a free loopback port. Each client runs a script as a player would: from the menu
+// into a private chess room and its waiting room, then the match; both dump their final position, which must
+// be the same on both. Stakes: the configuration screen's first, 100 coins of 5000.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <vector>
@@ -61,14 +63,36 @@ protected:
         ASSERT_TRUE(server->WaitForOutput("listening on", 20s)) << server->Output();
     }
 
-    // Starts one client with its script; the game starts from a room both join by name.
+    // Starts one client with its script after the waiting room: Ann creates a private chess room from the
+    // menu and passes its code to Bob, who joins; Ann presses Play and both load the match.
     std::unique_ptr<ChildProcess> Client(const std::string& name, const std::string& body,
                                          double clockSeconds, TempDir& dir) {
-        std::string script = "room-connect 127.0.0.1:" + std::to_string(port) + " " + name + "\n" +
-                             "room-join e2e_chess\n" + "wait-players 2 20\n" + "chess-room 500 Ann Bob\n" +
-                             "chess-clock " + std::to_string(clockSeconds) + "\n" + "wait-backend 10\n" +
-                             "expect-coins 5000\n" + "load Chess_GP_Multiplayer\n" +
-                             "wait-log \"Online chess: playing\" 20\n" + "expect-coins 4500\n" + body;
+        const bool creator = name == "Ann";
+        nlohmann::json settings = {
+            {"room", {{"server", "127.0.0.1:" + std::to_string(port)}}},
+            {"ads", {{"enabled", false}}},
+            {"profile",
+             {{"displayName", name}, {"avatar", creator ? "avatar_4" : "avatar_9"}, {"startCoins", 5000}}},
+        };
+        std::ofstream(dir / "settings.json") << settings.dump(2);
+        const std::string code = whiteDir / "code";
+        std::string script =
+            "wait-text RoomConnection Online\nwait-backend 10\nexpect-coins 5000\nchess-clock " +
+            std::to_string(clockSeconds) + "\ntap Online/GameChess\ntap Online/PrivateRoom\n";
+        if (creator) {
+            script +=
+                "tap Online/Play\nwait-scene HomeScreen 10\nwait-active Waiting/PrivateRoom 5\n"
+                "save-text Waiting/PrivateRoom/RoomId " +
+                code +
+                "\nwait-sprite Waiting/PrivateRoom/p2 avatar_9 30\nwait-text Waiting/PrivateRoom/p2Name Bob\n"
+                "tap Waiting/PrivateRoom/Play\n";
+        } else {
+            script += "type-file Online/CodeRow/Code " + code + " 30\ntap Online/CodeRow/Join\n";
+        }
+        script +=
+            "wait-scene Chess_GP_Multiplayer 30\nwait-log \"Online chess: playing\" 20\nwait-backend 10\n"
+            "expect-coins 4900\n" +
+            body;
         const std::string file = dir / "script.txt";
         std::ofstream(file) << script;
         return std::make_unique<ChildProcess>(
@@ -77,35 +101,6 @@ protected:
                                      "--script", file},
             Merged());
     }
-
-    static RunOptions Merged() {
-        RunOptions o;
-        o.mergeOutput = true;
-        o.timeout = std::chrono::minutes(2);
-        return o;
-    }
-
-    // White (Ann) creates the room, so it is the master client; Black (Bob) joins it.
-    void Play(const std::string& whiteBody, const std::string& blackBody, double clockSeconds = 600) {
-        white = Client("Ann", whiteBody, clockSeconds, whiteDir);
-        ASSERT_TRUE(white->WaitForOutput("ok line 2: room-join", 30s)) << white->Output();
-        black = Client("Bob", blackBody, clockSeconds, blackDir);
-    }
-    void ExpectBothPass() {
-        EXPECT_EQ(white->WaitExit(120s), 0) << white->Output();
-        EXPECT_EQ(black->WaitExit(120s), 0) << black->Output();
-    }
-    // Both ended with the same position; it begins so.
-    void ExpectSamePosition(const std::string& start) {
-        const std::string fen = FinalFen(white->Output());
-        EXPECT_EQ(fen.substr(0, start.size()), start);
-        EXPECT_EQ(FinalFen(black->Output()), fen);
-    }
-
-    TempDir whiteDir{"chess-e2e-white"};
-    TempDir blackDir{"chess-e2e-black"};
-    std::unique_ptr<ChildProcess> white;
-    std::unique_ptr<ChildProcess> black;
 
     static std::string FinalFen(const std::string& output) {
         std::smatch m;
@@ -119,8 +114,35 @@ protected:
         return fen;
     }
 
+    static RunOptions Merged() {
+        RunOptions o;
+        o.mergeOutput = true;
+        o.timeout = std::chrono::minutes(2);
+        return o;
+    }
+
+    // White (Ann) creates the room, so it is the master client; Black (Bob) joins it with its code.
+    void Play(const std::string& whiteBody, const std::string& blackBody, double clockSeconds = 600) {
+        white = Client("Ann", whiteBody, clockSeconds, whiteDir);
+        black = Client("Bob", blackBody, clockSeconds, blackDir);
+    }
+    void ExpectBothPass() {
+        EXPECT_EQ(white->WaitExit(120s), 0) << white->Output();
+        EXPECT_EQ(black->WaitExit(120s), 0) << black->Output();
+    }
+    // Both ended with the same position; it begins so.
+    void ExpectSamePosition(const std::string& start) {
+        const std::string fen = FinalFen(white->Output());
+        EXPECT_EQ(fen.substr(0, start.size()), start);
+        EXPECT_EQ(FinalFen(black->Output()), fen);
+    }
+
     std::uint16_t port = 0;
     std::unique_ptr<ChildProcess> server;
+    TempDir whiteDir{"chess-e2e-white"};
+    TempDir blackDir{"chess-e2e-black"};
+    std::unique_ptr<ChildProcess> white;
+    std::unique_ptr<ChildProcess> black;
 };
 
 const std::string kDump = "dump Board\n";
@@ -132,8 +154,8 @@ std::string Ending(const std::string& message, int coins) {
 
 TEST_F(ChessEndToEndTest, FoolsMatePaysBlackOnly) {
     const std::vector<std::string> moves = {"f2f3", "e7e5", "g2g4", "d8h4"};
-    Play(Moves(moves, true) + Ending("Black won by checkmate.", 4500),
-         Moves(moves, false) + Ending("Black won by checkmate.", 5500));
+    Play(Moves(moves, true) + Ending("Black won by checkmate.", 4900),
+         Moves(moves, false) + Ending("Black won by checkmate.", 5100));
     ExpectBothPass();
     ExpectSamePosition("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
 }
@@ -141,8 +163,8 @@ TEST_F(ChessEndToEndTest, FoolsMatePaysBlackOnly) {
 TEST_F(ChessEndToEndTest, ResignationPaysTheOtherSide) {
     const std::vector<std::string> moves = {"e2e4", "e7e5"};
     Play(Moves(moves, true) + "wait-active ResignButton 5\ntap ResignButton\n" +
-             Ending("Black won by resignation.", 4500),
-         Moves(moves, false) + Ending("Black won by resignation.", 5500));
+             Ending("Black won by resignation.", 4900),
+         Moves(moves, false) + Ending("Black won by resignation.", 5100));
     ExpectBothPass();
     ExpectSamePosition("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w ");
 }
@@ -176,8 +198,8 @@ TEST_F(ChessEndToEndTest, PromotionToAKnightReachesBothBoards) {
 
 TEST_F(ChessEndToEndTest, ShortClockRunsOutForWhite) {
     const std::vector<std::string> moves = {"e2e4", "e7e5"};
-    Play(Moves(moves, true) + Ending("Black won on time.", 4500),
-         Moves(moves, false) + Ending("Black won on time.", 5500), 4);
+    Play(Moves(moves, true) + Ending("Black won on time.", 4900),
+         Moves(moves, false) + Ending("Black won on time.", 5100), 4);
     ExpectBothPass();
     ExpectSamePosition("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w ");
 }
@@ -185,14 +207,14 @@ TEST_F(ChessEndToEndTest, ShortClockRunsOutForWhite) {
 TEST_F(ChessEndToEndTest, OpponentLeavingMidGameWinsForWhoStays) {
     const std::vector<std::string> moves = {"e2e4", "e7e5"};
     // Black's client ends its script and quits: its connection goes, and with it its place in the room.
-    Play(Moves(moves, true) + Ending("White won. Black left the game.", 5500), Moves(moves, false));
+    Play(Moves(moves, true) + Ending("White won. Black left the game.", 5100), Moves(moves, false));
     ExpectBothPass();
 }
 
 TEST_F(ChessEndToEndTest, ServerGoneIsAConnectionErrorAndBackToTheMenu) {
     const std::vector<std::string> moves = {"e2e4", "e7e5"};
     const std::string end =
-        "wait-log \"Connection error. Try again.\" 40\nwait-scene MenuScene 10\nexpect-coins 4500\n";
+        "wait-log \"Connection error. Try again.\" 40\nwait-scene MenuScene 10\nexpect-coins 4900\n";
     Play(Moves(moves, true) + end, Moves(moves, false) + end);
     ASSERT_TRUE(black->WaitForOutput("half move 2:", 60s)) << black->Output();
     ASSERT_TRUE(white->WaitForOutput("half move 2:", 60s)) << white->Output();
