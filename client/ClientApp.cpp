@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "client/RoomCommands.h"
+#include "client/OnlineCommands.h"
 #include "client/ShellRoomCallbacks.h"
 #include "client/ShellSetup.h"
 #include "platform/engine/Log.h"
@@ -125,7 +125,7 @@ int ClientApp::RunScript(std::istream& script, std::ostream& out) {
     engine_->Frame();
     harness::ScriptRunner runner(*driver_, out);
     AddShellCommands(runner);
-    AddRoomCommands(runner);
+    AddOnlineCommands(runner);
     return runner.Run(script);
 }
 
