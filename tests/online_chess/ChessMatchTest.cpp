@@ -7,8 +7,8 @@
 
 #include "platform/engine/Image.h"
 #include "platform/render/Renderer.h"
-#include "tests/support/TempDir.h"
 #include "tests/online_chess/MatchFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -166,20 +166,27 @@ TEST_F(ChessMatchTest, OnlyTheFirstOfTwoResignationsCounts) {
     EXPECT_EQ(PeerReceivedCount("RpcResign"), 2);
 }
 
-TEST_F(ChessMatchTest, CheckmateBeatsAResignationInTheSameTick) {
+// The loser's resignation or time-out reaching the server right behind the mating move: the mate counts.
+class MateFirstTest : public MatchFixture, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(MateFirstTest, CheckmateBeatsAGameEndInTheSameTick) {
     StartMatch(false);
     PeerMove("f2f3");
     Drag("e7", "e5");
     PeerMove("g2g4");
-    // The mating move and the loser's resignation reach the server back to back.
-    view->Board();  // Black to move
     std::string error;
     ASSERT_TRUE(driver.Drag("d8", "h4", error)) << error;
-    PeerCall(ResignCall{Color::White});
+    if (GetParam() == "resign") {
+        PeerCall(ResignCall{Color::White});
+    } else {
+        PeerCall(TimeoutCall{Color::White});
+    }
     Settle();
     EXPECT_EQ(Message(), "Black won by checkmate.");
     EXPECT_EQ(Coins(), kStartCoins + kStake);
 }
+
+INSTANTIATE_TEST_SUITE_P(ResignOrTimeOut, MateFirstTest, ::testing::Values("resign", "timeout"));
 
 TEST_F(ChessMatchTest, DrawByAgreementGivesTheStakeBack) {
     StartMatch(true);
