@@ -341,7 +341,9 @@ engine::Routine ChessboardUI::DoFinishLocalMove(int startRank, int startFile, in
         promotion = m_PromotionPiece;
         HidePromotionUI();
     }
+    Chessboard before = m_Chessboard;
     if (TryMove(startIdx, targetIdx, promotion)) {
+        m_BeforeLocalMove = std::move(before);
         LocalPlayerMoved.Raise(startIdx, targetIdx, promotion);
     }
     Refresh();
@@ -403,10 +405,17 @@ engine::Routine ChessboardUI::AnimateOpponentMove(int startIdx, int targetIdx, P
 }
 
 void ChessboardUI::UndoLastMove() {
-    if (!m_Chessboard.LastMove().IsEmpty()) {
+    // Only the local player's own move is ever taken back (one the server confirmed too late); the whole
+    // engine goes back, so this board matches the other device's, which never played it.
+    if (m_BeforeLocalMove) {
+        m_Chessboard = std::move(*m_BeforeLocalMove);
+        m_BeforeLocalMove.reset();
         m_MovesMade = std::max(0, m_MovesMade - 1);
+    } else {
+        m_Chessboard.UndoLastMove();
     }
-    m_Chessboard.UndoLastMove();
+    // The game is over when a move comes too late: the pieces stay locked.
+    SetDraggingEnabled(m_LocalPlayerColor, false);
     m_ShowLastMove = false;
     Refresh();
 }

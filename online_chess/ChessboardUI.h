@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,7 +174,10 @@ private:
         bool virgin = false;
     } m_Lifted;  // the opponent's piece while it travels
     bool m_ShowLastMove = false;
-    int m_MovesMade = 0;  // half moves on the engine, for the position's move number
+    int m_MovesMade = 0;
+    // The engine before the local player's last move, so taking it back restores everything (side to move
+    // too).
+    std::optional<Chessboard> m_BeforeLocalMove;  // half moves on the engine, for the position's move number
 };
 
 }  // namespace MultiPlayerChess

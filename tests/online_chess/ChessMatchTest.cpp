@@ -301,6 +301,18 @@ TEST_F(ChessMatchTest, AMoveAfterTheFlagIsIgnoredAndTheTimeOutSettlesTheGame) {
     EXPECT_EQ(Coins(), kStartCoins + kStake);
 }
 
+TEST_F(ChessMatchTest, TakingBackOwnLateMoveRestoresTheWholePosition) {
+    StartMatch(true);
+    Drag("e2", "e4");
+    PeerMove("c7c5");
+    const std::string before = Fen();
+    Drag("g1", "f3");
+    ASSERT_NE(Fen(), before);
+    // What the controller does with an own move confirmed after the flag: the other device never played it.
+    view->UndoLastMove();
+    EXPECT_EQ(Fen(), before);  // side to move, en passant square and move number included
+}
+
 TEST_F(ChessMatchTest, WhitesFirstMoveCostsNoTime) {
     StartMatch(true);
     e.RunFor(2);
