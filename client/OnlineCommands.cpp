@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "online_chess/GameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/harness/ScriptRunner.h"
@@ -24,15 +23,6 @@ bool RunUntil(const std::function<bool()>& condition, double seconds) {
 }  // namespace
 
 void AddOnlineCommands(harness::ScriptRunner& runner) {
-    runner.AddCommand("chess-clock", [](const std::string& args, std::string& error) {
-        const double seconds = std::atof(args.c_str());
-        if (seconds <= 0) {
-            error = "chess-clock needs SECONDS above 0";
-            return false;
-        }
-        MultiPlayerChess::GameManager::s_StartClockTime = seconds;
-        return true;
-    });
     runner.AddCommand("wait-log", [](const std::string& args, std::string& error) {
         // TEXT may be quoted; a trailing number is the time limit.
         std::string text = args;

@@ -6,9 +6,8 @@ class ScriptRunner;
 
 namespace client {
 
-// Script steps for the online games between client processes:
+// The script step that keeps a client in step with what happens in an online game:
 //
-//   chess-clock SECONDS              each side's time in the next online chess game (600 by default)
 //   wait-log TEXT [SECONDS]          runs frames in real time until the log holds a line with TEXT (10 s)
 void AddOnlineCommands(harness::ScriptRunner& runner);
 

@@ -8,6 +8,7 @@
 #include "ads/DelayHandler.h"
 #include "client/ClientApp.h"
 #include "client/EmbeddedBackend.h"
+#include "online_chess/GameManager.h"
 #include "platform/ads/NetworkA.h"
 #include "platform/ads/NetworkB.h"
 #include "platform/backend/HttpProfileBackend.h"
@@ -28,6 +29,7 @@ bool SetUpShell(ClientApp& app, std::string& error) {
     adnet::NetworkA::Get().Configure(settings.ads.a, settings.ads.enabled);
     adnet::NetworkB::Get().Configure(settings.ads.b, settings.ads.enabled);
     DelayHandler::Reset();
+    MultiPlayerChess::GameManager::s_StartClockTime = settings.chessClockSeconds;
 
     ShellState& state = ShellState::Instance();
     bool answered = false;

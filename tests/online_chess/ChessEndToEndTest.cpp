@@ -22,19 +22,6 @@ using testsupport::ChildProcess;
 using testsupport::RunOptions;
 using testsupport::TempDir;
 
-struct Scenario {
-    const char* name;
-    const char* white;      // White's script after the game has started
-    const char* black;      // Black's
-    const char* whiteLast;  // a text White's log ends up with
-    const char* blackLast;
-    int whiteCoins;  // after the game (start 5000, stake 500)
-    int blackCoins;
-    const char* fenStart;  // the final position begins so; nullptr: no position check
-    double clockSeconds = 600;
-    bool killServer = false;
-};
-
 // "drag X Y" for the mover, "wait-log half move N" for both.
 std::string Step(int halfMove) {
     return "wait-log \"half move " + std::to_string(halfMove) + ":\" 20\n";
@@ -71,14 +58,15 @@ protected:
         nlohmann::json settings = {
             {"room", {{"server", "127.0.0.1:" + std::to_string(port)}}},
             {"ads", {{"enabled", false}}},
+            {"chess", {{"clockSeconds", clockSeconds}}},
             {"profile",
              {{"displayName", name}, {"avatar", creator ? "avatar_4" : "avatar_9"}, {"startCoins", 5000}}},
         };
         std::ofstream(dir / "settings.json") << settings.dump(2);
         const std::string code = whiteDir / "code";
         std::string script =
-            "wait-text RoomConnection Online\nwait-backend 10\nexpect-coins 5000\nchess-clock " +
-            std::to_string(clockSeconds) + "\ntap Online/GameChess\ntap Online/PrivateRoom\n";
+            "wait-text RoomConnection Online\nwait-backend 10\nexpect-coins 5000\ntap Online/GameChess\ntap "
+            "Online/PrivateRoom\n";
         if (creator) {
             script +=
                 "tap Online/Play\nwait-scene HomeScreen 10\nwait-active Waiting/PrivateRoom 5\n"
