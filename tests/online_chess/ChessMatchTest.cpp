@@ -417,6 +417,13 @@ TEST_P(MatchScreenshotTest, MidGamePictureIsDrawn) {
     std::string error;
     ASSERT_TRUE(shots.Screenshot(file, error)) << error;
     EXPECT_GT(std::filesystem::file_size(file), 20000u);
+    // And the result over it, once the other side resigns.
+    PeerCall(ResignCall{localIsWhite ? Color::Black : Color::White});
+    Settle();
+    ASSERT_TRUE(view->victoryPanel->activeInHierarchy());
+    const std::string result = dir / (localIsWhite ? "white-result.png" : "black-result.png");
+    ASSERT_TRUE(shots.Screenshot(result, error)) << error;
+    EXPECT_NE(std::filesystem::file_size(result), std::filesystem::file_size(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrientations, MatchScreenshotTest, ::testing::Bool());
