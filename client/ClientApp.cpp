@@ -8,6 +8,7 @@
 #include "client/ShellRoomCallbacks.h"
 #include "client/ShellSetup.h"
 #include "platform/engine/Log.h"
+#include "platform/http/CurlClient.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
 #include "platform/harness/ScriptRunner.h"
@@ -40,6 +41,9 @@ ClientApp::~ClientApp() {
         net_->Disconnect();
     }
     shell::SetShareBackend({});
+    if (engine_) {
+        http::Client().DetachFrom(*engine_);  // the HTTP client outlives the app and its engine
+    }
     driver_.reset();
     engine_.reset();  // components go before the renderer that drew them
     renderer_.reset();

@@ -215,9 +215,14 @@ void RoomService::Handle(Session& s, const MessageReader& m, std::int64_t nowUs)
             const std::string secret = codec::ReadString(m.Field(1), protocol::kSecretLength);
             if (!IsWellFormedRoomName(name))
                 return mailer_.Fail(s, kind, ErrorCode::InvalidRequest, kBadRoomName);
+            // With the count of room messages its client received, the rejoin asks for the rest.
+            std::optional<std::uint64_t> received;
+            if (m.FieldCount() > 2)
+                received = static_cast<std::uint64_t>(
+                    codec::ReadInt(m.Field(2), 0, std::numeric_limits<std::int64_t>::max()));
             if (s.room)
                 return mailer_.Fail(s, kind, ErrorCode::InvalidOperation, "already in a room");
-            return matchmaker_.Rejoin(s, name, secret, nowUs);
+            return matchmaker_.Rejoin(s, name, secret, received, nowUs);
         }
         case Kind::JoinRandomRoom:
             return HandleJoinRandom(s, m, nowUs);
