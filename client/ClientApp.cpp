@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "client/ServicesCommands.h"
+#include "client/OnlineCommands.h"
 #include "client/ShellRoomCallbacks.h"
 #include "client/ShellSetup.h"
 #include "platform/engine/Log.h"
@@ -130,6 +131,7 @@ int ClientApp::RunScript(std::istream& script, std::ostream& out) {
     harness::ScriptRunner runner(*driver_, out);
     AddShellCommands(runner);
     AddServicesCommands(runner);
+    AddOnlineCommands(runner);
     return runner.Run(script);
 }
 

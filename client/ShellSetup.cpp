@@ -8,6 +8,7 @@
 #include "ads/DelayHandler.h"
 #include "client/ClientApp.h"
 #include "client/EmbeddedBackend.h"
+#include "online_chess/GameManager.h"
 #include "platform/ads/NetworkA.h"
 #include "platform/ads/NetworkB.h"
 #include "platform/backend/HttpProfileBackend.h"
@@ -30,6 +31,7 @@ bool SetUpShell(ClientApp& app, std::string& error) {
     adnet::NetworkB::Get().Configure(settings.ads.b, settings.ads.enabled);
     DelayHandler::Reset();
     AppInfo::Current().storePage = settings.app.storePage;
+    MultiPlayerChess::GameManager::s_StartClockTime = settings.chessClockSeconds;
 
     ShellState& state = ShellState::Instance();
     bool answered = false;

@@ -206,6 +206,33 @@ online::Decoded<MoveCall> DecodeMove(const Value::Array& args, const room::RpcIn
     return call;
 }
 
+online::Decoded<MoveCall> DecodeOpponentMove(const Value::Array& args, const room::RpcInfo& info,
+                                             const ChessRoles& roles, Chessboard& board) {
+    online::Decoded<MoveCall> decoded = DecodeMove(args, info, roles);
+    if (!decoded) {
+        return decoded;
+    }
+    const MoveCall call = *decoded;
+    const online::MessageSpec& spec = FindChessRemoteCall(MoveCall::kMethod)->spec;
+    const int sender = info.sender.actorNumber;
+    const int start = call.startIdx;
+    const int target = call.targetIdx;
+    if (board.GetPiece(start).second != board.CurrentPlayer || !board.IsLegalMove(start, target)) {
+        return online::Refuse<MoveCall>(spec, sender,
+                                        "square " + std::to_string(start) + " to square " +
+                                            std::to_string(target) + " is no legal move here");
+    }
+    const bool promotes = board.IsLegalPromotionMove(start, target);
+    if (promotes != (call.promotionPiece != Piece::None)) {
+        return online::Refuse<MoveCall>(spec, sender,
+                                        promotes ? "a pawn reaching the last rank needs a promotion piece"
+                                                 : "value 3 (promotion piece) is " +
+                                                       std::to_string(static_cast<int>(call.promotionPiece)) +
+                                                       ", but the move is no promotion");
+    }
+    return call;
+}
+
 online::Decoded<ResignCall> DecodeResign(const Value::Array& args, const room::RpcInfo& info,
                                          const ChessRoles& roles) {
     return OwnColor<ResignCall>(args, info, roles);

@@ -110,6 +110,11 @@ online::Decoded<StartGameCall> DecodeStartGame(const room::Value::Array& args, c
                                                const ChessRoles& roles);
 online::Decoded<MoveCall> DecodeMove(const room::Value::Array& args, const room::RpcInfo& info,
                                      const ChessRoles& roles);
+// An opponent's move, checked against the receiving device's board before it is shown or timed: the piece
+// on the start square is the side to move's and may go to the target, and the promotion piece is given
+// exactly for a pawn reaching the last rank. The board is read only after the shape checks passed.
+online::Decoded<MoveCall> DecodeOpponentMove(const room::Value::Array& args, const room::RpcInfo& info,
+                                             const ChessRoles& roles, Chessboard& board);
 online::Decoded<ResignCall> DecodeResign(const room::Value::Array& args, const room::RpcInfo& info,
                                          const ChessRoles& roles);
 online::Decoded<OfferDrawCall> DecodeOfferDraw(const room::Value::Array& args, const room::RpcInfo& info,

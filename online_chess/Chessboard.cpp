@@ -323,6 +323,9 @@ std::pair<Piece, Color> Chessboard::GetPiece(int rank, int file) const {
 }
 
 void Chessboard::SetPiece(int index, Piece piece, Color color, bool virgin) {
+    if (!IsBoardSquare(index)) {
+        return;
+    }
     const uint8_t old = m_Board[index];
     uint8_t value = PieceToBoardValue(piece, color);
     if (virgin) {

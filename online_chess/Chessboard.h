@@ -149,8 +149,9 @@ public:
     // Board access. An index off the board gives (None, None).
     std::pair<Piece, Color> GetPiece(int index) const;
     std::pair<Piece, Color> GetPiece(int rank, int file) const;
+    // An index off the board writes nothing and is never virgin.
     void SetPiece(int index, Piece piece, Color color, bool virgin);
-    bool IsVirgin(int index) const { return IsVirgin(m_Board[index]); }
+    bool IsVirgin(int index) const { return IsBoardSquare(index) && IsVirgin(m_Board[index]); }
 
     Color CurrentPlayer = Color::White;
     Color NextPlayer() const { return CurrentPlayer == Color::White ? Color::Black : Color::White; }

@@ -23,5 +23,6 @@ void BuildChessGamePlay(engine::Engine& e);
 void BuildChessHomeScreen(engine::Engine& e);
 void BuildChessOptions(engine::Engine& e);
 void BuildChessMenu(engine::Engine& e);
+void BuildChessMultiplayer(engine::Engine& e);
 
 }  // namespace scenes

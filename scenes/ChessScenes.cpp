@@ -12,6 +12,7 @@ void RegisterChessScenes() {
     engine::Engine::RegisterScene("HomeScreen", BuildChessHomeScreen);
     engine::Engine::RegisterScene("OPTIONS", BuildChessOptions);
     engine::Engine::RegisterScene("GAMEMANAGER", BuildChessMenu);
+    engine::Engine::RegisterScene("Chess_GP_Multiplayer", BuildChessMultiplayer);
 }
 
 }  // namespace scenes

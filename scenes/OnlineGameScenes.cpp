@@ -1,5 +1,5 @@
-// The scenes of the online games, until the games themselves land: "Snl_GamePlay" and
-// "Chess_GP_Multiplayer" are reached from the private rooms' Play on both devices and say so.
+// The scene of online Snakes and Ladders, until the game itself lands: "Snl_GamePlay" is reached from the
+// private room's Play on both devices and says so. Online chess has its own scene (ChessMultiplayerScene.cpp).
 //
 // Object names: Canvas/Title, Canvas/Players (the room's players), Canvas/Leave (leaves the room, back to
 // "MenuScene").
@@ -36,8 +36,6 @@ void BuildOnlineGame(engine::Engine& e, const std::string& title) {
 void RegisterOnlineScenes() {
     engine::Engine::RegisterScene("Snl_GamePlay",
                                   [](engine::Engine& e) { BuildOnlineGame(e, "Snakes & Ladders online"); });
-    engine::Engine::RegisterScene("Chess_GP_Multiplayer",
-                                  [](engine::Engine& e) { BuildOnlineGame(e, "Chess online"); });
 }
 
 }  // namespace scenes

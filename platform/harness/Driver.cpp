@@ -137,27 +137,20 @@ bool Driver::Drag(const std::string& fromPath, const std::string& toPath, std::s
         error = fromPath + " is not shown";
         return false;
     }
-    engine::Pointer a = PointerAt(engine_, *from);
-    engine::Pointer b = PointerAt(engine_, *to);
-    for (auto* c : ComponentsOf(*from))
-        c->OnPointerDown(a);
-    for (auto* c : ComponentsOf(*from))
-        c->OnDragBegin(a);
+    // Through the engine's input, as a finger would: whatever is shown at the start point is picked up
+    // (a piece standing on a square), and dropped where the end point is.
+    const engine::Vec2 a = PointerAt(engine_, *from).screen;
+    const engine::Vec2 b = PointerAt(engine_, *to).screen;
+    engine::Input& input = engine_.input();
+    input.PushPointer({engine::PointerEvent::Kind::Down, a});
+    engine_.Frame();
     const int steps = 8;
     for (int i = 1; i <= steps; ++i) {
-        float t = static_cast<float>(i) / steps;
-        engine::Pointer p;
-        p.screen = a.screen + (b.screen - a.screen) * t;
-        p.canvas = a.canvas + (b.canvas - a.canvas) * t;
-        p.world = engine::Vec3::Lerp(a.world, b.world, t);
-        for (auto* c : ComponentsOf(*from))
-            c->OnDrag(p);
+        const float t = static_cast<float>(i) / steps;
+        input.PushPointer({engine::PointerEvent::Kind::Move, a + (b - a) * t});
         engine_.Frame();
     }
-    for (auto* c : ComponentsOf(*from))
-        c->OnDragEnd(b);
-    for (auto* c : ComponentsOf(*from))
-        c->OnPointerUp(b);
+    input.PushPointer({engine::PointerEvent::Kind::Up, b});
     engine_.Frame();
     return true;
 }

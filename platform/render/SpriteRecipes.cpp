@@ -69,6 +69,10 @@ const std::map<std::string, Recipe>& FixedRecipes() {
             lower[0] = static_cast<char>(std::tolower(lower[0]));
             r["piece_white_" + lower] = [kind] { return art::DrawChessPiece(ChessSet::White, kind); };
             r["piece_black_" + lower] = [kind] { return art::DrawChessPiece(ChessSet::Black, kind); };
+            // Online chess names its pieces by colour and piece letter: "wk", "bn".
+            const char letter = word[0] == 'K' && word[1] == 'n' ? 'n' : lower[0];
+            r[std::string{'w', letter}] = [kind] { return art::DrawChessPiece(ChessSet::White, kind); };
+            r[std::string{'b', letter}] = [kind] { return art::DrawChessPiece(ChessSet::Black, kind); };
             r[std::string("chess_S_") + word] = [kind] {
                 return art::DrawChessPiece(ChessSet::Player, kind);
             };

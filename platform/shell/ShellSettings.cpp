@@ -100,6 +100,19 @@ ShellSettings ShellSettings::FromJson(const json& j, std::vector<std::string>& w
         ReadText(j["app"], "app", "productName", s.app.productName, w);
         ReadText(j["app"], "app", "storePage", s.app.storePage, w);
     }
+    if (j.contains("chess")) {
+        const json& c = j["chess"];
+        if (!c.is_object()) {
+            w.push_back("chess must be an object");
+        } else if (c.contains("clockSeconds")) {
+            if (c["clockSeconds"].is_number() && c["clockSeconds"].get<double>() > 0 &&
+                c["clockSeconds"].get<double>() <= 36000) {
+                s.chessClockSeconds = c["clockSeconds"].get<double>();
+            } else {
+                w.push_back("chess.clockSeconds must be a number above 0 and at most 36000");
+            }
+        }
+    }
     if (j.contains("backend")) {
         const json& b = j["backend"];
         if (!b.is_object()) {
@@ -125,7 +138,8 @@ json ShellSettings::ToJson() const {
         {"ads", ads.ToJson()},
         {"room", {{"server", room.server}, {"appId", room.appId}}},
         {"app", {{"productName", app.productName}, {"storePage", app.storePage}}},
-        {"backend", {{"url", backendUrl}}}};
+        {"backend", {{"url", backendUrl}}},
+        {"chess", {{"clockSeconds", chessClockSeconds}}}};
 }
 
 ShellSettings ShellSettings::LoadOrCreate(const std::string& path) {

@@ -24,11 +24,13 @@ namespace shell {
 //     },
 //     "room": { "server": "127.0.0.1:5055", "appId": "boardgames" },
 //     "app": { "productName": "Board Games", "storePage": "https://..." },
+//     "chess": { "clockSeconds": 600 },
 //     "backend": { "url": "http://127.0.0.1:5080" }
 //   }
 //
 // "room.server" is the room service's HOST:PORT; clients of different "room.appId" never meet. "app" names
-// the product and its store page for invitations. An empty backend url (the default) keeps the profile on
+// the product and its store page for invitations. "chess.clockSeconds" is each side's time in an online chess
+// game (above 0, at most 36000). An empty backend url (the default) keeps the profile on
 // this device, in profile.db.
 //
 // Unknown keys are ignored; a bad value keeps its default with a log line; "failure" is "none", "no-fill" or
@@ -52,6 +54,7 @@ struct ShellSettings {
     adnet::AdSettings ads;
     RoomSettings room;
     AppInfo app;
+    double chessClockSeconds = 600;
     std::string backendUrl;  // the game backend's base address; empty: the embedded one
 
     static ShellSettings FromJson(const nlohmann::json& j, std::vector<std::string>& warnings);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "online_chess/Fen.h"
 #include "platform/engine/Log.h"
 #include "tests/online/RefusalCheck.h"
 
@@ -303,6 +304,38 @@ TEST(ChessRemoteCalls, EncodedCallsDecodeToThemselves) {
         EXPECT_EQ(d->playerIndex, 1);
         EXPECT_EQ(d->avatar, "avatar_5");
         EXPECT_EQ(d->name, "Bob");
+    }
+}
+
+// An opponent's move against the receiving board: White (actor 1) on move, a pawn on b7 ready to promote.
+TEST(ChessRemoteCalls, OpponentMoveMustBeLegalOnTheBoardWithTheRightPromotionPiece) {
+    std::string error;
+    auto board = Fen::Read("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", error);
+    ASSERT_TRUE(board) << error;
+    struct MoveCase {
+        const char* what;
+        const char* from;
+        const char* to;
+        Piece promotion;
+        bool accepted;
+    };
+    const MoveCase cases[] = {
+        {"promotion to a knight", "b7", "b8", Piece::Knight, true},
+        {"capturing promotion to a rook", "b7", "a8", Piece::Rook, true},
+        {"promotion without a piece", "b7", "b8", Piece::None, false},
+        {"king move with a promotion piece", "e1", "e2", Piece::Queen, false},
+        {"plain king move", "e1", "d2", Piece::None, true},
+        {"no piece of the side to move", "a8", "a1", Piece::None, false},
+        {"empty start square", "c3", "c4", Piece::None, false},
+        {"illegal king step", "e1", "e3", Piece::None, false},
+    };
+    for (const MoveCase& c : cases) {
+        const std::string before = Fen::Write(*board);
+        const MoveCall call{static_cast<std::uint8_t>(Fen::SquareIdx(c.from)),
+                            static_cast<std::uint8_t>(Fen::SquareIdx(c.to)), c.promotion};
+        const auto d = DecodeOpponentMove(Encode(call), From(1), kBlackWhiteToMove, *board);
+        EXPECT_EQ(static_cast<bool>(d), c.accepted) << c.what << ": " << d.refusal();
+        EXPECT_EQ(Fen::Write(*board), before) << c.what << ": checking changed the board";
     }
 }
 

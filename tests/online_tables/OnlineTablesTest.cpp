@@ -170,7 +170,7 @@ TEST(OnlineTables, PrivateChessRoomByCodeReachesTheOnlineMatchOnBothClients) {
             seen +
             "\n"
             "wait-scene Chess_GP_Multiplayer 30\n"
-            "save-text Canvas/Title " +
+            "save-text Canvas/Board/Squares/e2 " +
             there + "\n");
     ann.Finish();
     bob.Finish();

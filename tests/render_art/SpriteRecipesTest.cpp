@@ -146,6 +146,10 @@ TEST(SpriteNames, ListHoldsEveryNameTheGamesUse) {
         expected.push_back(std::string("chess_S_") + k);
         expected.push_back(std::string("chess_R_") + k);
     }
+    for (char k : {'p', 'n', 'b', 'r', 'k', 'q'}) {
+        expected.push_back(std::string{'w', k});
+        expected.push_back(std::string{'b', k});
+    }
     std::vector<std::string> names = render::FixedSpriteNames();
     std::set<std::string> listed(names.begin(), names.end());
     EXPECT_EQ(listed.size(), names.size()) << "duplicate names";

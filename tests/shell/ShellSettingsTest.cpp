@@ -109,4 +109,34 @@ TEST_F(ShellSettingsTest, RoomServerAndAppInfo) {
     }
 }
 
+TEST_F(ShellSettingsTest, ChessClock) {
+    struct Case {
+        const char* json;
+        double seconds;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"{}", 600, nullptr},
+        {R"({"chess": {"clockSeconds": 3}})", 3, nullptr},
+        {R"({"chess": {"clockSeconds": 0.5}})", 0.5, nullptr},
+        {R"({"chess": {"clockSeconds": 0}})", 600,
+         "chess.clockSeconds must be a number above 0 and at most 36000"},
+        {R"({"chess": {"clockSeconds": "60"}})", 600,
+         "chess.clockSeconds must be a number above 0 and at most 36000"},
+        {R"({"chess": 60})", 600, "chess must be an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::vector<std::string> warnings;
+        shell::ShellSettings s = shell::ShellSettings::FromJson(nlohmann::json::parse(c.json), warnings);
+        EXPECT_DOUBLE_EQ(s.chessClockSeconds, c.seconds);
+        if (c.warning) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0], c.warning);
+        } else {
+            EXPECT_TRUE(warnings.empty());
+        }
+    }
+}
+
 }  // namespace

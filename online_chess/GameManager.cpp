@@ -1,0 +1,588 @@
+#include "online_chess/GameManager.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "online_chess/ChessRemoteCalls.h"
+#include "online_chess/ChessboardUI.h"
+#include "online_chess/Fen.h"
+#include "online_chess/MultiplayerRoomWatingChess.h"
+#include "online_chess/RoomManager.h"
+#include "platform/engine/Audio.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Text.h"
+#include "platform/engine/Wiring.h"
+#include "platform/room/RoomClient.h"
+#include "platform/shell/ShellState.h"
+#include "platform/shell/Stakes.h"
+
+namespace MultiPlayerChess {
+
+namespace {
+
+const char* ColorName(Color c) {
+    return c == Color::White ? "White" : c == Color::Black ? "Black" : "None";
+}
+
+// A number as the invariant culture writes it: shortest round trip, '.' for the decimal point.
+std::string InvariantNumber(double value) {
+    char text[64];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+
+}  // namespace
+
+Color GameManager::OpponentColor(Color color) {
+    return color == Color::White ? Color::Black : Color::White;
+}
+
+int64_t GameManager::Stake() const {
+    return MultiplayerRoomWatingChess::Instance ? MultiplayerRoomWatingChess::Instance->payout : 0;
+}
+
+double GameManager::ServerTime() const {
+    return room::Client().ServerTime();
+}
+
+void GameManager::OnCreate() {
+    room::RoomClient& client = room::Client();
+    // 1. The stake, at once, whatever happens later. Both devices name the match after their room.
+    const room::RoomInfo* roomInfo = client.CurrentRoom();
+    m_MatchId = roomInfo ? "chess-" + roomInfo->name : shell::NewMatchId();
+    shell::TakeStake(ShellState::Instance().profile, m_MatchId, Stake());
+    // 2. The names.
+    p1name = MultiplayerRoomWatingChess::player1;
+    p2name = MultiplayerRoomWatingChess::player2;
+    // 3. The endpoint, the room manager, the view and its events.
+    m_View = std::make_unique<room::NetworkView>(kViewId);
+    auto bind = [this](const std::string& method,
+                       void (GameManager::*handler)(const room::Value::Array&, const room::RpcInfo&)) {
+        m_View->RegisterRpc(method,
+                            [this, handler](const room::Value::Array& args, const room::RpcInfo& info) {
+                                (this->*handler)(args, info);
+                            });
+    };
+    bind(StartGameCall::kMethod, &GameManager::OnRpcStartGame);
+    bind(MoveCall::kMethod, &GameManager::OnRpcMove);
+    bind(ResignCall::kMethod, &GameManager::OnRpcResign);
+    bind(OfferDrawCall::kMethod, &GameManager::OnRpcOfferDraw);
+    bind(ClaimDrawCall::kMethod, &GameManager::OnRpcClaimDraw);
+    bind(TimeoutCall::kMethod, &GameManager::OnRpcTimeout);
+    m_RoomManager = engine::Wiring::Get<RoomManager>(object());
+    m_ChessboardUI = engine::Wiring::FindFirst<ChessboardUI>(*this);
+    if (!m_ChessboardUI) {
+        return;
+    }
+    m_Self = std::make_shared<GameManager*>(this);
+    std::weak_ptr<GameManager*> self = m_Self;
+    auto call = [self](void (GameManager::*op)()) {
+        return [self, op] {
+            if (auto alive = self.lock()) {
+                ((*alive)->*op)();
+            }
+        };
+    };
+    ChessboardUI& view = *m_ChessboardUI;
+    view.LocalPlayerMoved.Add([self](int start, int target, Piece promotion) {
+        if (auto alive = self.lock()) {
+            (*alive)->OnLocalPlayerMoved(start, target, promotion);
+        }
+    });
+    view.OpponentMoveFinished.Add(call(&GameManager::OnMoveFinished));
+    view.ResignationRequested.Add(call(&GameManager::Resign));
+    view.NewOpponentRequested.Add(call(&GameManager::FindNewOpponent));
+    view.ClaimDrawRequested.Add(call(&GameManager::ClaimDraw));
+    view.OfferDrawRequested.Add(call(&GameManager::OfferDraw));
+    // 4. Controls hidden; the avatars, White's first.
+    view.HideAllObject();
+    const auto& sprites = MultiplayerRoomWatingChess::playerSprite;
+    for (size_t k = 0; k < 2 && k < sprites.size(); ++k) {
+        view.playerSprite[k] = sprites[k];
+    }
+    view.SetPlayerNames(p1name, p2name);
+    // 5. Each device loads its scenes itself from here on.
+    client.SetAutomaticallySyncScene(false);
+    StartRoutine(MatchRoutine());
+}
+
+void GameManager::OnDestroy() {
+    m_Self.reset();
+    m_View.reset();
+}
+
+// ---- the view's events ------------------------------------------------------------------------------
+
+void GameManager::OnLocalPlayerMoved(int startIdx, int targetIdx, Piece promotionPiece) {
+    Send(*m_View,
+         MoveCall{static_cast<std::uint8_t>(startIdx), static_cast<std::uint8_t>(targetIdx), promotionPiece});
+}
+
+void GameManager::OnMoveFinished() {
+    if (m_ChessboardUI) {
+        m_ChessboardUI->HideAcceptDrawButton();
+        m_ChessboardUI->HideOfferDrawButton();
+        m_ChessboardUI->HideAllObject();
+        m_LastConfirmedMoveResult = m_ChessboardUI->LastMoveResult;
+    }
+    // Logged once the move is on this board: a script may play the reply right after.
+    if (!m_MoveOnItsWay.empty()) {
+        engine::Log::Info(m_MoveOnItsWay);
+        m_MoveOnItsWay.clear();
+    }
+    DrainDeferred();
+}
+
+void GameManager::Resign() {
+    Send(*m_View, ResignCall{m_LocalPlayerColor});
+}
+
+void GameManager::FindNewOpponent() {
+    engine().LoadScene(engine().sceneName());
+}
+
+void GameManager::ClaimDraw() {
+    Send(*m_View, ClaimDrawCall{});
+}
+
+void GameManager::OfferDraw() {
+    if (m_PendingDrawOfferByOpponent) {
+        ClaimDraw();  // accepting an offer is claiming the draw
+        return;
+    }
+    if (m_ChessboardUI) {
+        m_ChessboardUI->HideAllObject();
+    }
+    if (Send(*m_View, OfferDrawCall{})) {
+        m_OwnDrawOfferStanding = true;
+    }
+}
+
+void GameManager::StartGame() {
+    room::Client().SetRoomOpen(false);
+    Send(*m_View, StartGameCall{Color::White});
+}
+
+void GameManager::StopGame() {
+    m_Clock.Stop();
+    if (m_ChessboardUI) {
+        m_ChessboardUI->StopGame();
+    }
+    room::Client().LeaveRoom(true);
+    engine::Engine* e = &engine();
+    // The message stays readable a moment before the menu.
+    RegisterMethod("LoadMenu", [e] { e->LoadScene("MenuScene"); });
+    Invoke("LoadMenu", kLeaveDelaySeconds);
+}
+
+void GameManager::BackToMenu() {
+    room::Client().LeaveRoom(true);
+    engine().LoadScene("MenuScene");
+}
+
+void GameManager::ShowMessage(const std::string& text) {
+    engine::Log::Info("Online chess: " + text);
+    if (m_ChessboardUI) {
+        m_ChessboardUI->ShowMessage(text);
+    }
+}
+
+void GameManager::HideMessage() {
+    if (m_ChessboardUI) {
+        m_ChessboardUI->HideMessage();
+    }
+}
+
+void GameManager::ShowGameResult(Color winningPlayer, const std::string& whiteWinText,
+                                 const std::string& blackWinText) {
+    if (!m_ChessboardUI) {
+        return;
+    }
+    ChessboardUI& view = *m_ChessboardUI;
+    const int64_t stake = Stake();
+    std::string message;
+    if (winningPlayer == Color::White || winningPlayer == Color::Black) {
+        const bool white = winningPlayer == Color::White;
+        if (view.victoryPanel) {
+            view.victoryPanel->SetActive(true);
+        }
+        if (view.vImg) {
+            view.vImg->object().SetActive(true);
+            view.vImg->sprite = view.playerSprite[white ? 0 : 1];
+        }
+        if (view.textCoin) {
+            view.textCoin->text = "+" + std::to_string(2 * stake);
+        }
+        if (view.winnerText) {
+            view.winnerText->text = white ? p1name : p2name;
+        }
+        // The winner's device is paid, also when the loser has left the room already.
+        if (m_LocalPlayerColor == winningPlayer) {
+            shell::PayPayout(ShellState::Instance().profile, m_MatchId, 2 * stake);
+        }
+        message = white ? whiteWinText : blackWinText;
+    } else if (winningPlayer == Color::None) {
+        if (view.victoryPanel) {
+            view.victoryPanel->SetActive(true);
+        }
+        if (view.vImg) {
+            view.vImg->object().SetActive(false);
+        }
+        if (view.textCoin) {
+            view.textCoin->text = "Draw";
+        }
+        if (view.winnerText) {
+            view.winnerText->text = "Draw";
+        }
+        shell::RefundDraw(ShellState::Instance().profile, m_MatchId, stake);
+        message = "Draw.";
+    } else {
+        return;
+    }
+    ShowMessage(message);
+}
+
+// ---- the match routine ------------------------------------------------------------------------------
+
+engine::Routine GameManager::MatchRoutine() {
+    m_TimeOutRpcCalled = false;
+    for (;;) {
+        co_await engine::WaitForSeconds(kTickSeconds);
+        Tick();
+    }
+}
+
+void GameManager::Tick() {
+    if (!m_ChessboardUI) {
+        return;
+    }
+    ChessboardUI& view = *m_ChessboardUI;
+    room::RoomClient& client = room::Client();
+    const bool entered = !m_PreviousState || *m_PreviousState != m_State;
+    m_PreviousState = m_State;
+    switch (m_State) {
+        case State::Connecting:
+            if (entered) {
+                ShowMessage("Connecting...");
+                if (m_RoomManager) {
+                    m_RoomManager->JoinOrCreateRoom(s_PreferredRoomName.value_or(""));
+                }
+                view.HideAllObject();
+                view.ShowLoadingIndicator();
+            }
+            if (client.InRoom()) {
+                m_State = State::WaitingForOpponent;
+            } else if (m_RoomManager && m_RoomManager->DidTimeout) {
+                m_State = State::ConnectionError;
+            }
+            break;
+        case State::WaitingForOpponent:
+            if (entered) {
+                ShowMessage("Waiting for the opponent...");
+            }
+            if (m_GameStarted) {
+                m_State = State::WaitingForFirstMove;
+            } else if (!client.IsConnected()) {
+                m_State = State::ConnectionError;
+            } else if (client.IsMasterClient() && client.CurrentRoom() &&
+                       client.CurrentRoom()->PlayerCount() == 2) {
+                StartGame();
+            }
+            break;
+        case State::WaitingForFirstMove:
+            if (entered) {
+                view.HideLoadingIndicator();
+                view.ShowTime(Color::White, static_cast<float>(s_StartClockTime));
+                view.ShowTime(Color::Black, static_cast<float>(s_StartClockTime));
+                view.ShowCurrentPlayerIndicator(Color::White);
+            }
+            view.ShowMessage(std::string(m_LocalPlayerColor == Color::Black ? "White has" : "You have") +
+                             " to Drag to play the first move");
+            if (m_AtLeastOneMoveWasMade) {
+                m_State = State::Playing;
+            } else if (!client.IsConnected()) {
+                m_State = State::ConnectionError;
+            } else if (client.IsMasterClient()) {
+                // The other device may have loaded the scene after the first copy reached it; it takes the
+                // first copy it hears and ignores the rest.
+                Send(*m_View, StartGameCall{Color::White});
+            }
+            break;
+        case State::Playing:
+            if (entered) {
+                view.HideAllObject();
+                view.HideMessage();
+                view.HideAllObject();
+            }
+            PlayingTick();
+            break;
+        case State::EndOfGame:
+            break;
+        case State::Aborted:
+            if (entered) {
+                ShowMessage("The game was aborted.");
+                StopGame();
+            }
+            break;
+        case State::ConnectionError:
+            if (entered) {
+                ShowMessage("Connection error. Try again.");
+                StopGame();
+            }
+            break;
+    }
+}
+
+void GameManager::PlayingTick() {
+    ChessboardUI& view = *m_ChessboardUI;
+    room::RoomClient& client = room::Client();
+    const double now = ServerTime();
+    // 1. Each device watches its own player's time.
+    if (m_Clock.GetTime(m_LocalPlayerColor, now) <= 0 && !m_TimeOutRpcCalled) {
+        m_TimeOutRpcCalled = true;
+        Send(*m_View, TimeoutCall{m_LocalPlayerColor});
+    }
+    // 2. Both clocks.
+    view.ShowTime(Color::White, m_Clock.GetTime(Color::White, now));
+    view.ShowTime(Color::Black, m_Clock.GetTime(Color::Black, now));
+    // 3. The result, once the last move shown is on the board (an opponent's move ends its animation first).
+    if (view.IsAnimatingOpponentMove() || !m_Deferred.empty()) {
+        return;
+    }
+    const int64_t stake = Stake();
+    switch (m_LastConfirmedMoveResult) {
+        case MoveResult::WhiteCheckmated:
+            ShowGameResult(Color::Black, "", "Black won by checkmate.");
+            EndGame();
+            return;
+        case MoveResult::BlackCheckmated:
+            ShowGameResult(Color::White, "White won by checkmate.", "");
+            EndGame();
+            return;
+        case MoveResult::StaleMate:
+            if (view.victoryPanel) {
+                view.victoryPanel->SetActive(true);
+            }
+            if (view.vImg) {
+                view.vImg->object().SetActive(false);
+            }
+            if (view.textCoin) {
+                view.textCoin->text = "Draw";
+            }
+            shell::RefundDraw(ShellState::Instance().profile, m_MatchId, stake);
+            ShowMessage("Stalemate.");
+            EndGame();
+            return;
+        case MoveResult::None:
+            break;
+    }
+    if (m_OutOfTimePlayer != Color::None) {
+        ShowGameResult(OpponentColor(m_OutOfTimePlayer), "White won on time.", "Black won on time.");
+        EndGame();
+    } else if (m_ResigningPlayer != Color::None) {
+        ShowGameResult(OpponentColor(m_ResigningPlayer), "White won by resignation.",
+                       "Black won by resignation.");
+        EndGame();
+    } else if (m_DrawClaimed) {
+        // Before the departure test: a draw both devices have taken stays a draw when the other player
+        // leaves right after it.
+        ShowGameResult(Color::None, "", "");
+        EndGame();
+    } else if (client.InRoom() && client.CurrentRoom() && client.CurrentRoom()->PlayerCount() == 1) {
+        ShowGameResult(m_LocalPlayerColor, "White won. Black left the game.",
+                       "Black won. White left the game.");
+        EndGame();
+    } else if (!client.IsConnectedAndReady()) {
+        m_State = State::ConnectionError;
+    } else {
+        RefreshControls();
+    }
+}
+
+void GameManager::RefreshControls() {
+    // The buttons a player expects while the game runs: resign, offer or accept a draw, claim one when the
+    // position allows it.
+    ChessboardUI& view = *m_ChessboardUI;
+    view.SetResignButtonActive(true);
+    if (m_PendingDrawOfferByOpponent) {
+        view.HideOfferDrawButton();
+        view.ShowAcceptDrawButton();
+    } else {
+        view.HideAcceptDrawButton();
+        view.ShowOfferDrawButton();
+    }
+    view.RefreshClaimDrawButton();
+}
+
+void GameManager::EndGame() {
+    // The game is over on this device: no clock runs and no piece moves any more, so both devices keep the
+    // final position. The result panel leads on.
+    m_State = State::EndOfGame;
+    m_Clock.Stop();
+    m_ChessboardUI->StopGame();
+    m_ChessboardUI->SetNewOpponentButtonActive(false);
+}
+
+bool GameManager::GameDecided() const {
+    return m_ResigningPlayer != Color::None || m_OutOfTimePlayer != Color::None || m_DrawClaimed ||
+           m_LastConfirmedMoveResult != MoveResult::None || m_State == State::EndOfGame;
+}
+
+// ---- remote calls -----------------------------------------------------------------------------------
+
+void GameManager::Receive(std::function<void()> handle) {
+    // Calls arrive in the server's order; one that comes while an opponent's move is still being shown waits
+    // for it, so every call meets the board both devices hold.
+    if ((m_ChessboardUI && m_ChessboardUI->IsAnimatingOpponentMove()) || !m_Deferred.empty()) {
+        m_Deferred.push_back(std::move(handle));
+        return;
+    }
+    handle();
+}
+
+void GameManager::DrainDeferred() {
+    while (!m_Deferred.empty() && !(m_ChessboardUI && m_ChessboardUI->IsAnimatingOpponentMove())) {
+        std::function<void()> next = std::move(m_Deferred.front());
+        m_Deferred.pop_front();
+        next();
+    }
+}
+
+namespace {
+ChessRoles RolesNow(const ChessboardUI* view, Color local) {
+    return ChessRolesOf(room::Client(), local, view ? view->CurrentPlayer() : Color::None);
+}
+}  // namespace
+
+void GameManager::OnRpcStartGame(const room::Value::Array& args, const room::RpcInfo& info) {
+    Receive([this, args, info] {
+        auto call = DecodeStartGame(args, info, RolesNow(m_ChessboardUI, m_LocalPlayerColor));
+        if (!call || m_GameStarted || !m_ChessboardUI) {
+            return;  // the master client sends copies until its own comes back; the first one counts
+        }
+        const bool mine = info.sender.actorNumber == room::Client().LocalPlayer().actorNumber;
+        m_LocalPlayerColor = mine ? call->masterClientColor : OpponentColor(call->masterClientColor);
+        m_OpponentColor = OpponentColor(m_LocalPlayerColor);
+        m_ChessboardUI->StartGame(m_LocalPlayerColor);
+        m_GameStarted = true;
+        m_StartTime = static_cast<double>(info.serverTimeMs) / 1000.0;
+        s_PreferredRoomName = "r" + InvariantNumber(m_StartTime);
+        engine::Log::Info(std::string("Online chess: playing ") + ColorName(m_LocalPlayerColor) +
+                          " in match " + m_MatchId);
+    });
+}
+
+void GameManager::OnRpcMove(const room::Value::Array& args, const room::RpcInfo& info) {
+    Receive([this, args, info] {
+        if (!m_ChessboardUI || !m_GameStarted) {
+            return;
+        }
+        ChessboardUI& view = *m_ChessboardUI;
+        const bool own = info.sender.actorNumber == room::Client().LocalPlayer().actorNumber;
+        const ChessRoles roles = RolesNow(m_ChessboardUI, m_LocalPlayerColor);
+        // An own move is on the engine already (it was checked before it left); the opponent's is checked
+        // against this board before anything shows or times it.
+        auto call = own ? DecodeMove(args, info, roles) : DecodeOpponentMove(args, info, roles, view.Board());
+        if (!call) {
+            return;
+        }
+        if (audio) {
+            audio->PlayOneShot(walk);
+        }
+        const Color mover = own ? m_LocalPlayerColor : m_OpponentColor;
+        // Both devices time a move by the server's stamp on it, so both clocks agree to the millisecond.
+        const double stamp = static_cast<double>(info.serverTimeMs) / 1000.0;
+        if (GameDecided() || m_Clock.GetTime(mover, stamp) <= 0) {
+            // Too late (the flag fell, or the game ended first in the server's order): not played.
+            if (own) {
+                view.UndoLastMove();
+            }
+            engine::Log::Info(std::string("Online chess: a move of ") + ColorName(mover) + " came too late");
+            return;
+        }
+        m_Clock.SwitchPlayer(stamp);
+        ++m_ConfirmedMoves;
+        m_MoveOnItsWay = "Online chess: half move " + std::to_string(m_ConfirmedMoves) + ": " +
+                         ColorName(mover) + " " + Fen::SquareName(call->startIdx) +
+                         Fen::SquareName(call->targetIdx);
+        view.ShowCurrentPlayerIndicator(OpponentColor(mover));
+        m_AtLeastOneMoveWasMade = true;
+        // A standing offer ends with its maker's next move.
+        if (own) {
+            m_OwnDrawOfferStanding = false;
+            OnMoveFinished();
+        } else {
+            m_PendingDrawOfferByOpponent = false;
+            view.DoAnimateOpponentMove(call->startIdx, call->targetIdx, call->promotionPiece);
+        }
+    });
+}
+
+void GameManager::OnRpcResign(const room::Value::Array& args, const room::RpcInfo& info) {
+    Receive([this, args, info] {
+        auto call = DecodeResign(args, info, RolesNow(m_ChessboardUI, m_LocalPlayerColor));
+        if (call && m_ResigningPlayer == Color::None && !GameDecided()) {
+            m_ResigningPlayer = call->color;
+        }
+    });
+}
+
+void GameManager::OnRpcOfferDraw(const room::Value::Array& args, const room::RpcInfo& info) {
+    Receive([this, args, info] {
+        auto call = DecodeOfferDraw(args, info, RolesNow(m_ChessboardUI, m_LocalPlayerColor));
+        if (!call || GameDecided()) {
+            return;
+        }
+        m_PendingDrawOfferByOpponent = true;
+        if (m_ChessboardUI) {
+            m_ChessboardUI->HideAllObject();
+        }
+    });
+}
+
+void GameManager::OnRpcClaimDraw(const room::Value::Array& args, const room::RpcInfo& info) {
+    Receive([this, args, info] {
+        auto call = DecodeClaimDraw(args, info, RolesNow(m_ChessboardUI, m_LocalPlayerColor));
+        if (!call || !m_ChessboardUI || GameDecided()) {
+            return;
+        }
+        // Both devices hold the same position and the same offers, so both take or refuse a claim alike: it
+        // stands when the rules allow it, or when it accepts the other player's standing offer.
+        const bool own = info.sender.actorNumber == room::Client().LocalPlayer().actorNumber;
+        const bool acceptsOffer = own ? m_PendingDrawOfferByOpponent : m_OwnDrawOfferStanding;
+        if (!m_ChessboardUI->Board().CanDrawBeClaimed() && !acceptsOffer) {
+            online::LogRefusal(FindChessRemoteCall(ClaimDrawCall::kMethod)->spec, info.sender.actorNumber,
+                               "the position allows no claim and no draw offer stands");
+            return;
+        }
+        m_DrawClaimed = true;
+    });
+}
+
+void GameManager::OnRpcTimeout(const room::Value::Array& args, const room::RpcInfo& info) {
+    Receive([this, args, info] {
+        auto call = DecodeTimeout(args, info, RolesNow(m_ChessboardUI, m_LocalPlayerColor));
+        if (call && m_OutOfTimePlayer == Color::None && !GameDecided()) {
+            m_OutOfTimePlayer = call->color;
+        }
+    });
+}
+
+void GameManager::DumpFields(nlohmann::json& out) const {
+    out["state"] = static_cast<int>(m_State);
+    out["localPlayerColor"] = ColorName(m_LocalPlayerColor);
+    out["match"] = m_MatchId;
+    out["stake"] = Stake();
+    out["gameStarted"] = m_GameStarted;
+    out["drawClaimed"] = m_DrawClaimed;
+    out["pendingDrawOfferByOpponent"] = m_PendingDrawOfferByOpponent;
+    out["outOfTimePlayer"] = ColorName(m_OutOfTimePlayer);
+    out["resigningPlayer"] = ColorName(m_ResigningPlayer);
+    const double now = room::Client().ServerTime();
+    out["whiteTime"] = m_Clock.GetTime(Color::White, now);
+    out["blackTime"] = m_Clock.GetTime(Color::Black, now);
+}
+
+}  // namespace MultiPlayerChess

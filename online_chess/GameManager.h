@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "online_chess/Chessboard.h"
+#include "online_chess/Clock.h"
+#include "platform/engine/Component.h"
+#include "platform/room/NetworkView.h"
+
+namespace engine {
+class AudioSource;
+}
+
+namespace MultiPlayerChess {
+
+class ChessboardUI;
+class RoomManager;
+
+// The match controller of online chess: one game between the two players of a room. It takes the stake,
+// gives the master client White, exchanges moves and game events with the other device by remote calls
+// through the server, runs the chess clock on the room service's server time, decides and shows the result
+// and pays the winnings. The rules are the view's engine's; every incoming call is checked before it changes
+// anything.
+class GameManager : public engine::Component {
+public:
+    enum class State : int32_t {
+        Connecting = 0,
+        WaitingForOpponent = 1,
+        WaitingForFirstMove = 2,
+        Playing = 3,
+        EndOfGame = 4,
+        Aborted = 5,
+        ConnectionError = 6,
+    };
+
+    static constexpr double k_StartClockTime = 600;
+    // Each side's time at the start (a setting: a test plays a time-out in seconds).
+    static inline double s_StartClockTime = k_StartClockTime;
+    // The room to ask for when the controller has to connect; none: any room. Survives scene loads.
+    static inline std::optional<std::string> s_PreferredRoomName;
+    // The network view every device of the room gives the controller.
+    static constexpr int kViewId = 1;
+    static constexpr double kTickSeconds = 0.1;
+    // How long the last message stays up before a failed game returns to the menu.
+    static constexpr double kLeaveDelaySeconds = 2.0;
+
+    // Scene data.
+    engine::AudioSource* audio = nullptr;
+    std::string walk = "walk";
+    std::string kill = "kill";
+    std::string ticktick = "tick";
+
+    std::string p1name;  // White's
+    std::string p2name;  // Black's
+
+    // The view's events.
+    void OnLocalPlayerMoved(int startIdx, int targetIdx, Piece promotionPiece);
+    void OnMoveFinished();
+    void Resign();
+    void FindNewOpponent();
+    void ClaimDraw();
+    void OfferDraw();
+
+    void StartGame();
+    void StopGame();
+    // The result panel's way on: out of the room, to the menu.
+    void BackToMenu();
+    void ShowGameResult(Color winningPlayer, const std::string& whiteWinText,
+                        const std::string& blackWinText);
+    void ShowMessage(const std::string& text);
+    void HideMessage();
+    static Color OpponentColor(Color color);
+
+    State CurrentState() const { return m_State; }
+    Color LocalPlayerColor() const { return m_LocalPlayerColor; }
+    const Clock& GetClock() const { return m_Clock; }
+    // The match both devices stake in and are paid for: named after the room.
+    const std::string& MatchId() const { return m_MatchId; }
+    int64_t Stake() const;
+
+    const char* TypeName() const override { return "GameManager"; }
+    void DumpFields(nlohmann::json& out) const override;
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    engine::Routine MatchRoutine();
+    void Tick();
+    void PlayingTick();
+    void RefreshControls();
+    void EndGame();
+    double ServerTime() const;
+    bool GameDecided() const;
+
+    // Remote calls; each is checked first and, while an opponent's move is still being shown, waits for it.
+    void Receive(std::function<void()> handle);
+    void DrainDeferred();
+    void OnRpcStartGame(const room::Value::Array& args, const room::RpcInfo& info);
+    void OnRpcMove(const room::Value::Array& args, const room::RpcInfo& info);
+    void OnRpcResign(const room::Value::Array& args, const room::RpcInfo& info);
+    void OnRpcOfferDraw(const room::Value::Array& args, const room::RpcInfo& info);
+    void OnRpcClaimDraw(const room::Value::Array& args, const room::RpcInfo& info);
+    void OnRpcTimeout(const room::Value::Array& args, const room::RpcInfo& info);
+
+    std::unique_ptr<room::NetworkView> m_View;
+    ChessboardUI* m_ChessboardUI = nullptr;
+    RoomManager* m_RoomManager = nullptr;
+    Color m_LocalPlayerColor = Color::None;
+    Color m_OpponentColor = Color::None;
+    Color m_OutOfTimePlayer = Color::None;
+    Color m_ResigningPlayer = Color::None;
+    MoveResult m_LastConfirmedMoveResult = MoveResult::None;
+    bool m_DrawClaimed = false;
+    bool m_PendingDrawOfferByOpponent = false;
+    bool m_OwnDrawOfferStanding = false;
+    bool m_GameStarted = false;
+    bool m_AtLeastOneMoveWasMade = false;
+    bool m_TimeOutRpcCalled = false;
+    double m_StartTime = 0;
+    int m_ConfirmedMoves = 0;
+    std::string m_MoveOnItsWay;  // the log line of the confirmed move, written when it is on the board
+    State m_State = State::Connecting;
+    std::optional<State> m_PreviousState;
+    Clock m_Clock{s_StartClockTime};
+    std::string m_MatchId;
+    std::deque<std::function<void()>> m_Deferred;
+    // Lets the view's listeners outlive this controller harmlessly (the scene unloads both at once).
+    std::shared_ptr<GameManager*> m_Self;
+};
+
+}  // namespace MultiPlayerChess
