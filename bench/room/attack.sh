@@ -21,7 +21,7 @@ while (($#)); do
   shift
 done
 port=$(free_udp_port)
-"$bin/boardgames-server" --listen "127.0.0.1:$port" --log-level error "$@" >/dev/null 2>&1 &
+"$bin/boardgames-server" --http none --listen "127.0.0.1:$port" --log-level error "$@" >/dev/null 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true' EXIT
 sleep 0.3

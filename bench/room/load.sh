@@ -23,7 +23,7 @@ while (($#)); do
 done
 port=$(free_udp_port)
 log=$(mktemp)
-"$bin/boardgames-server" --listen "127.0.0.1:$port" --log-level warning "$@" >"$log" 2>&1 &
+"$bin/boardgames-server" --http none --max-connections-per-ip 0 --listen "127.0.0.1:$port" --log-level warning "$@" >"$log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true; rm -f "$log"' EXIT
 sleep 0.3

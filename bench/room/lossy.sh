@@ -23,7 +23,7 @@ while (($#)); do
 done
 port=$(free_udp_port)
 front=$(free_udp_port)
-"$bin/boardgames-server" --listen "127.0.0.1:$port" --log-level error >/dev/null 2>&1 &
+"$bin/boardgames-server" --http none --max-connections-per-ip 0 --listen "127.0.0.1:$port" --log-level error >/dev/null 2>&1 &
 server=$!
 build/bin/room-lossy-proxy --listen "$front" --server "127.0.0.1:$port" --loss "$loss" --delay-ms "$delay" \
   --seconds $((seconds + 60)) >/dev/null &
