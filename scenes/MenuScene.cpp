@@ -6,7 +6,7 @@
 //   copies
 //                                 of the menu carry one more, which stands down)
 //   Canvas                        carries the MenuScreen component (balance, sound, back key)
-//     Background, Title, Subtitle
+//     Background, Title
 //     Profile                     the player's panel; a tap opens ProfileEditor
 //       Avatar                    the player's avatar (ShellState avatarMy)
 //       PlayerName                the profile's display name
@@ -193,8 +193,6 @@ void BuildMenuScene(engine::Engine& e) {
 
     MakeText(canvas, "Title", "Board Games", {0.5f, 1}, {0, -230}, {1000, 160}, 110, {1, 0.95f, 0.8f, 1},
              true);
-    MakeText(canvas, "Subtitle", "Snakes & Ladders  \xC2\xB7  Chess", {0.5f, 1}, {0, -330}, {1000, 80}, 44,
-             {0.85f, 0.88f, 1, 0.9f});
 
     engine::Object* profile =
         MakePanel(canvas, "Profile", {0.5f, 1}, {0, -495}, {900, 200}, {"panel", {1, 1, 1, 0.95f}});

@@ -16,7 +16,7 @@
 namespace scenes {
 
 void AddPlayerServicesToMenu(engine::Engine& e, engine::Object* canvas) {
-    const float y = -590;
+    const float y = -330;  // from the top: under the title, above the profile card
     const struct {
         const char* name;
         const char* label;
@@ -29,7 +29,7 @@ void AddPlayerServicesToMenu(engine::Engine& e, engine::Object* canvas) {
     for (const auto& b : buttons) {
         const std::string scene = b.scene;
         engine::Button* button =
-            MakeButton(canvas, b.name, b.label, {0.5f, 0.5f}, {b.x, y}, {280, 140},
+            MakeButton(canvas, b.name, b.label, {0.5f, 1}, {b.x, y}, {280, 90},
                        [&e, scene] { e.LoadScene(scene); }, std::string("Open") + b.name, {b.look, {}});
         engine::Text* label = button->object().Child("Text")->Get<engine::Text>();
         label->fontSize = 33;

@@ -1,5 +1,5 @@
 // A banner ad takes the bottom strip of the screen in every scene: no button, no text and no countdown ring
-// may lie under it, at the reference size and on a taller phone. Each scene is loaded in the real client, the
+// may lie under it, and no two buttons over each other, at the reference size and on a taller phone. Each scene is loaded in the real client, the
 // banner shown, and every such rectangle compared with the banner's. With BG_KEEP_SHOTS=DIR a screenshot of
 // each scene with its banner is kept there, for a person to look at.
 #include <gtest/gtest.h>
@@ -104,6 +104,24 @@ TEST_P(BannerStripTest, NoButtonLiesUnderTheBanner) {
             }
         }
         EXPECT_TRUE(under.empty()) << scene << ": under the banner: " << ::testing::PrintToString(under);
+        // Nor may two buttons of one canvas cover each other: a tap would reach only one of them.
+        std::vector<const engine::Object*> buttons;
+        for (engine::Button* button : e.FindAll<engine::Button>()) {
+            const engine::Object& o = button->object();
+            if (o.activeInHierarchy() && !UnderAdRoot(o) && engine::CanvasOf(o)) {
+                buttons.push_back(&o);
+            }
+        }
+        std::vector<std::string> covered;
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            for (size_t j = i + 1; j < buttons.size(); ++j) {
+                if (engine::CanvasOf(*buttons[i]) == engine::CanvasOf(*buttons[j]) &&
+                    OnScreen(*buttons[i]).Overlaps(OnScreen(*buttons[j]))) {
+                    covered.push_back(buttons[i]->Path() + " / " + buttons[j]->Path());
+                }
+            }
+        }
+        EXPECT_TRUE(covered.empty()) << scene << ": buttons over each other: " << ::testing::PrintToString(covered);
         if (keep && *keep) {
             std::filesystem::create_directories(keep);
             std::string shot = std::string(keep) + "/banner_" + scene + "_" + std::to_string(size.width) +
