@@ -1,6 +1,7 @@
 #include "handover/ResetAll.h"
 
 #include "handover/ChessRoom.h"
+#include "handover/OnlineSelection.h"
 #include "handover/SnlResult.h"
 #include "handover/SnlRoom.h"
 #include "handover/SnlSelection.h"
@@ -26,6 +27,8 @@ void ResetAll() {
     ChessRoomHandOver::ainame.clear();
 
     SnlResultHandOver::Instance.reset();
+
+    OnlineSelectionHandOver::gameSelectedName.clear();
 }
 
 }  // namespace handover

@@ -1,5 +1,8 @@
 // "scene_Victory": the finishing order of the last Snakes and Ladders game.
+#include "online_snl/VictoryController.h"
 #include "platform/engine/Audio.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Image.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Text.h"
@@ -14,6 +17,16 @@ namespace {
 
 using engine::Color;
 using engine::Object;
+
+// A prize panel: a caption, then the amount (its second child), with a coin.
+Object* MakePrize(Object* canvas, const std::string& name, const std::string& caption, float y) {
+    Object* panel = MakePanel(canvas, name, {0.5f, 0}, {0, y}, {600, 130}, {"panel", {}});
+    MakeText(panel, "Caption", caption, {0, 0.5f}, {150, 0}, {260, 90}, 42, {1, 0.95f, 0.8f, 1}, true);
+    MakeText(panel, "Amount", "0", {1, 0.5f}, {-190, 0}, {260, 90}, 56, {1, 0.85f, 0.3f, 1}, true);
+    MakePanel(panel, "Coin", {1, 0.5f}, {-55, 0}, {80, 80}, {"coin", {}});
+    panel->SetActive(false);
+    return panel;
+}
 
 engine::Text* WorldText(engine::Engine& e, Object* parent, const std::string& name, const std::string& text,
                         engine::Vec3 at, float size, Color color, int order) {
@@ -101,6 +114,27 @@ void BuildSnlVictoryScene(engine::Engine& e) {
                [&e] { e.LoadScene("Scene_HomeScreen"); }, "PlayAgain", {"button_green", {}});
     MakeButton(canvas, "Home", "Menu", {0.5f, 0}, {0, 140}, {640, 150}, [&e] { e.LoadScene("MenuScene"); },
                "Home", {"button", {}});
+
+    // The prizes: the winners' avatars above their places and what the first two places win.
+    Object* prizesObject = e.CreateObject("VictoryController");
+    auto* prizes = prizesObject->Add<SNLMain::VictoryController>();
+    const engine::Vec2 avatarAt[] = {{0, 420}, {-310, 250}, {310, 170}};
+    for (int i = 0; i < 3; ++i) {
+        Object* avatar = MakePanel(canvas, "Winner" + std::to_string(i + 1), {0.5f, 0.5f}, avatarAt[i],
+                                   {i == 0 ? 200.0f : 160.0f, i == 0 ? 200.0f : 160.0f}, {"avatar_1", {}});
+        avatar->Get<engine::Image>()->raycastTarget = false;
+        avatar->SetActive(false);
+        prizes->checkWinner[i] = avatar;
+    }
+    prizes->first = MakePrize(canvas, "FirstPrize", "Winner", 740);
+    prizes->second = MakePrize(canvas, "SecondPrize", "Second", 590);
+    // Leaving this screen also leaves the room of an online game.
+    for (const auto& [button, scene] : {std::pair{"PlayAgain", "Scene_HomeScreen"}, std::pair{"Home", "MenuScene"}}) {
+        auto* b = canvas->Child(button)->Get<engine::Button>();
+        b->RemoveAllListeners();
+        b->AddListener([prizes, next = std::string(scene)] { prizes->TryLoadScene(next); },
+                       "VictoryController.TryLoadScene");
+    }
 }
 
 }  // namespace scenes
