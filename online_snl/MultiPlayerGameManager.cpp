@@ -303,7 +303,8 @@ void MultiPlayerGameManager::HandOver(int nextSeat) {
         anim->SetTrigger("Idle");
     }
     engine::Object& token = *player[currentPlayer];
-    Send(room::Client(), TurnHandOver{ToWire(token.position()), movements[currentPlayer]->CurrentPos, nextSeat});
+    Send(room::Client(),
+         TurnHandOver{ToWire(token.position()), movements[currentPlayer]->CurrentPos, nextSeat});
     currentPlayer = nextSeat;
     ChangeTurn(OwnerOf(nextSeat));
 }

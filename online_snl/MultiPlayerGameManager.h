@@ -128,7 +128,7 @@ private:
 
     std::array<int, kSeats> seatOwner_{};  // by the seating rule, at the start step
     int localActor_ = 0;
-    bool finished_ = false;                // the victory scene or the menu is on its way
+    bool finished_ = false;  // the victory scene or the menu is on its way
 };
 
 }  // namespace SNLMain

@@ -76,8 +76,8 @@ void MultiPlayer_PlayerMovement::MovePlayer(int finalPos) {
 }
 
 void MultiPlayer_PlayerMovement::NextMove(int fP) {
-    Send(room::Client(), TokenStep{{object().position().x, object().position().y, object().position().z},
-                                   CurrentPos});
+    Send(room::Client(),
+         TokenStep{{object().position().x, object().position().y, object().position().z}, CurrentPos});
     MovePlayer(fP);
 }
 

@@ -32,9 +32,9 @@ public:
     ~MultiplayerDiceAnimator() override;
 
     // Scene data.
-    int viewId = 0;                       // the die's networked view, the same on both devices
-    engine::Object* diceImg = nullptr;    // the highlight
-    engine::Object* timerImg = nullptr;   // the countdown ring, with an SnlMissedTimer
+    int viewId = 0;                      // the die's networked view, the same on both devices
+    engine::Object* diceImg = nullptr;   // the highlight
+    engine::Object* timerImg = nullptr;  // the countdown ring, with an SnlMissedTimer
 
     room::NetworkView* pv = nullptr;
     engine::Button* click = nullptr;

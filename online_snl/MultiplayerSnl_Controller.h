@@ -16,7 +16,8 @@ class MultiPlayer_PlayerMovement;
 
 // A snake or ladder of the online board. The turn holder's forms (Ladder, BeforeSnake) carry the token, tell
 // the other device and end the turn; the other device's forms (LadderClient, BeforeSnakeClient) only show it.
-// Its kind is its object's tag, "Snake" or "Ladder"; the scene gives its ends as block numbers counted from 1.
+// Its kind is its object's tag, "Snake" or "Ladder"; the scene gives its ends as block numbers counted
+// from 1.
 class MultiplayerSnl_Controller : public engine::Component {
 public:
     static constexpr double kClimbSeconds = 1.0;

@@ -21,7 +21,7 @@ public:
 
     // Scene data.
     std::array<engine::Object*, 3> checkWinner{};  // places 1, 2 and 3, each with an image
-    engine::Object* first = nullptr;                // prize panels; the second child holds the amount
+    engine::Object* first = nullptr;               // prize panels; the second child holds the amount
     engine::Object* second = nullptr;
 
     // Leaves the room, keeping the place, and loads the scene of that name.

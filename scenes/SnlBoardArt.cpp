@@ -14,8 +14,8 @@ engine::Vec3 SnlBlockLocal(int number) {
     }
     float px = kSnlSpriteMargin + kSnlSpriteBlock * (column + 0.5f);
     float pyUp = kSnlSpriteMargin + kSnlSpriteBlock * (row + 0.5f);  // from the bottom edge
-    return {(px - kSnlSpritePixels / 2) * kSnlLocalPerPixel, (pyUp - kSnlSpritePixels / 2) * kSnlLocalPerPixel,
-            0};
+    return {(px - kSnlSpritePixels / 2) * kSnlLocalPerPixel,
+            (pyUp - kSnlSpritePixels / 2) * kSnlLocalPerPixel, 0};
 }
 
 SnlPieceLook LookOfPiece(int index, const SnlPiece& piece) {

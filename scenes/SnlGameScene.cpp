@@ -199,7 +199,8 @@ void BuildSnlGameScene(engine::Engine& e) {
         // The block is its own tile: a picture over the board's numbered square.
         auto* tile = block->Add<engine::SpriteRenderer>();
         tile->sprite = "chess_S_Free";
-        tile->size = {kSnlSpriteBlock * kSnlLocalPerPixel * 1.25f, kSnlSpriteBlock * kSnlLocalPerPixel * 1.25f};
+        tile->size = {kSnlSpriteBlock * kSnlLocalPerPixel * 1.25f,
+                      kSnlSpriteBlock * kSnlLocalPerPixel * 1.25f};
         tile->color = Color::Rgb(255, 220, 90, 0.85f);
         tile->sortingOrder = 2;
         gm->allBlocks.push_back(block);

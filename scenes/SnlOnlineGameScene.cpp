@@ -2,8 +2,8 @@
 // and art of the game on one device.
 //
 // Object names: the tokens "Blue" and "Red"; the dice "Canvas/BlueDice" and "Canvas/RedDice", each with the
-// die itself at "Dice" (its highlight "Dice/Highlight", its countdown ring "Dice/Timer") and the seat's avatar
-// at "AvatarFrame/Avatar"; "Canvas/ExitButton"; the exit panel "Canvas/ExitPanel" with "Yes" and "No".
+// die itself at "Dice" (its highlight "Dice/Highlight", its countdown ring "Dice/Timer") and the seat's
+// avatar at "AvatarFrame/Avatar"; "Canvas/ExitButton"; the exit panel "Canvas/ExitPanel" with "Yes" and "No".
 #include <cmath>
 #include <numbers>
 
@@ -55,15 +55,15 @@ const OnlineSeat kOnlineSeats[] = {
 
 void MakeOnlineDiceAnimator(engine::Animator* anim) {
     anim->AddState("Idle", 0.1);
-    const char* const rollFaces[] = {"dice_3", "dice_5", "dice_2", "dice_6", "dice_1", "dice_4", "dice_2",
-                                     "dice_5"};
+    const char* const rollFaces[] = {"dice_3", "dice_5", "dice_2", "dice_6",
+                                     "dice_1", "dice_4", "dice_2", "dice_5"};
     auto pulse = [](Object& o, float t) {
         float s = 1 + 0.14f * std::sin(t * std::numbers::pi_v<float> * 4);
         o.localScale = {s, s, 1};
     };
     // The turn holder's roll, and the other device's copy of it: each calls its own end.
-    for (const auto& [state, end] : {std::pair{"RollMultiplayer", "GetDiceNo"},
-                                     std::pair{"RollMultiplayerClient", "GetClientDiceNo"}}) {
+    for (const auto& [state, end] :
+         {std::pair{"RollMultiplayer", "GetDiceNo"}, std::pair{"RollMultiplayerClient", "GetClientDiceNo"}}) {
         auto& roll = anim->AddState(state, 0.6);
         roll.sprites.assign(std::begin(rollFaces), std::end(rollFaces));
         roll.apply = pulse;
@@ -176,7 +176,8 @@ SNLMain::MultiplayerSnl_Controller* MakeOnlinePiece(engine::Engine& e, Object* b
 }
 
 void MakeExitPanel(Object* canvas, SNLMain::MultiPlayerGameManager* gm) {
-    Object* panel = MakePanel(canvas, "ExitPanel", {0.5f, 0.5f}, {0, 0}, {1080, 1920}, {"white", {0, 0, 0, 0.6f}});
+    Object* panel =
+        MakePanel(canvas, "ExitPanel", {0.5f, 0.5f}, {0, 0}, {1080, 1920}, {"white", {0, 0, 0, 0.6f}});
     Object* box = MakePanel(panel, "Box", {0.5f, 0.5f}, {0, 0}, {860, 560}, {"panel", {}});
     MakeText(box, "Question", "Leave the game?", {0.5f, 1}, {0, -110}, {780, 100}, 64, {1, 1, 1, 1}, true);
     MakeText(box, "Warning", "Your friend wins and your stake is lost.", {0.5f, 1}, {0, -220}, {780, 90}, 40,
@@ -213,7 +214,8 @@ void BuildSnlOnlineGameScene(engine::Engine& e) {
         block->localPosition = SnlBlockLocal(number);
         auto* tile = block->Add<engine::SpriteRenderer>();
         tile->sprite = number == kSnlRows * kSnlColumns ? "highlight" : "chess_S_Free";
-        tile->size = {kSnlSpriteBlock * kSnlLocalPerPixel * 1.25f, kSnlSpriteBlock * kSnlLocalPerPixel * 1.25f};
+        tile->size = {kSnlSpriteBlock * kSnlLocalPerPixel * 1.25f,
+                      kSnlSpriteBlock * kSnlLocalPerPixel * 1.25f};
         tile->color = Color::Rgb(255, 220, 90, 0.85f);
         tile->sortingOrder = 2;
         gm->peces.push_back(block);

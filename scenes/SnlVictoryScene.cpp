@@ -2,8 +2,8 @@
 #include "online_snl/VictoryController.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Button.h"
-#include "platform/engine/Image.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Text.h"
 #include "scenes/SceneKit.h"
@@ -129,7 +129,8 @@ void BuildSnlVictoryScene(engine::Engine& e) {
     prizes->first = MakePrize(canvas, "FirstPrize", "Winner", 740);
     prizes->second = MakePrize(canvas, "SecondPrize", "Second", 590);
     // Leaving this screen also leaves the room of an online game.
-    for (const auto& [button, scene] : {std::pair{"PlayAgain", "Scene_HomeScreen"}, std::pair{"Home", "MenuScene"}}) {
+    for (const auto& [button, scene] :
+         {std::pair{"PlayAgain", "Scene_HomeScreen"}, std::pair{"Home", "MenuScene"}}) {
         auto* b = canvas->Child(button)->Get<engine::Button>();
         b->RemoveAllListeners();
         b->AddListener([prizes, next = std::string(scene)] { prizes->TryLoadScene(next); },

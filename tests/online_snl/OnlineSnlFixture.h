@@ -15,6 +15,7 @@
 #include "online_snl/MultiplayerDiceAnimator.h"
 #include "online_snl/MultiplayerSnl_Controller.h"
 #include "online_snl/SnlRoomEvents.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -72,7 +73,8 @@ protected:
         ASSERT_EQ(master->LocalPlayer().actorNumber, 1);
         ASSERT_EQ(guest->LocalPlayer().actorNumber, 2);
 
-        handover::SnlRoomHandOver::Instance = handover::SnlRoom{handover::GameMode::Classic, kStake, Pattern(), ""};
+        handover::SnlRoomHandOver::Instance =
+            handover::SnlRoom{handover::GameMode::Classic, kStake, Pattern(), ""};
         handover::SnlRoomHandOver::playerSprite = {"avatar_2", "avatar_7"};
         handover::OnlineSelectionHandOver::gameSelectedName = "SnlPrivateRoom";
     }
