@@ -12,6 +12,7 @@
 //       PlayerName                the profile's display name
 //       CoinIcon
 //       Coins                     the live coin balance
+//     Connection                  where the profile lives and whether its server answers
 //     SnakesAndLadders            button: loads "Scene_HomeScreen"
 //     Chess                       button: loads "HomeScreen"
 //     ShowVideo                   button: rewarded video, 100 coins when watched
@@ -63,6 +64,9 @@ void BuildMenuScene(engine::Engine& e) {
                                    engine::Color::Rgb(200, 140, 20), true);
     coins->alignment = engine::Text::Align::Left;
 
+    engine::Text* connection =
+        MakeText(canvas, "Connection", "", {0.5f, 1}, {0, -700}, {1000, 50}, 30, {0.85f, 0.88f, 1, 0.8f});
+
     MakeButton(canvas, "SnakesAndLadders", "Snakes & Ladders", {0.5f, 0.5f}, {0, 120}, {820, 200},
                [&e] { e.LoadScene("Scene_HomeScreen"); }, "OpenSnakesAndLadders", {"button_green", {}});
     MakeButton(canvas, "Chess", "Chess", {0.5f, 0.5f}, {0, -130}, {820, 200},
@@ -93,6 +97,7 @@ void BuildMenuScene(engine::Engine& e) {
     confirm->SetActive(false);
 
     screen->coinsText = coins;
+    screen->connectionText = connection;
     screen->nameText = name;
     screen->avatarImage = avatar->Get<engine::Image>();
     screen->soundImage = sound->object().Get<engine::Image>();

@@ -26,7 +26,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core
   libenet-dev libmsgpack-cxx-dev nlohmann-json3-dev libsqlite3-dev
-  libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev libssl-dev libpq-dev postgresql
   xvfb
 )
 missing=()

@@ -17,8 +17,11 @@ run_suite() {
   fi
   echo "== $label: tests"
   local log="$dir/ctest.log"
+  # The backend's tests run on PostgreSQL too when a throwaway server can be started for them.
+  local pg=()
+  if compgen -G "/usr/lib/postgresql/*/bin/initdb" >/dev/null; then pg=(scripts/with-postgres.sh); fi
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 "$@" >"$log" 2>&1
+    "${pg[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 "$@" >"$log" 2>&1
   local rc=$?
   if [ $rc -ne 0 ]; then
     grep -E -A40 '(\*\*\*Failed|\*\*\*Exception|\*\*\*Timeout)' "$log" | head -200

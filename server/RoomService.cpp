@@ -207,6 +207,18 @@ void RoomService::HandleHello(Session& s, const MessageReader& m, std::int64_t n
         outbox_.Close(peer, room::DisconnectCause::InvalidApplication);
         return;
     }
+    if (settings_.playerForToken) {
+        const std::string token = m.FieldCount() > 5 ? codec::ReadString(m.Field(5), 256) : std::string();
+        const std::string player = token.empty() ? std::string() : settings_.playerForToken(token);
+        if (player.empty()) {
+            room::LogWarning("peer " + std::to_string(s.peer) + " refused: no valid session token");
+            const PeerId peer = s.peer;
+            OnDisconnect(peer, nowUs);
+            outbox_.Close(peer, room::DisconnectCause::NotAuthenticated);
+            return;
+        }
+        s.userId = player;
+    }
     if (s.userId.empty())
         s.userId = NewUserId();
     s.space = s.appId + '\n' + s.gameVersion;

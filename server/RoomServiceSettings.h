@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct RoomServiceSettings {
     int maxEmptyRoomTtlMs = 300000;
     int maxPlayerTtlMs = 300000;
     std::vector<std::string> appIds;  // empty: any application id
+    // With a game backend: the player id of a session token, empty when the token is not valid. A hello
+    // then needs a valid token and its user id is the token's player. Unset: user ids as the hello says.
+    std::function<std::string(const std::string& token)> playerForToken;
 };
 
 }  // namespace server

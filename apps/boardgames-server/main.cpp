@@ -12,6 +12,7 @@
 
 #include "platform/room/Log.h"
 #include "server/EnetServer.h"
+#include "server/backend/BackendOptions.h"
 
 namespace {
 
@@ -45,10 +46,12 @@ int main(int argc, char** argv) {
     server::EnetServerSettings settings;
     std::string logFile;
     std::string logLevel = "info";
+    backend::BackendOptions backendOptions;
 
     CLI::App app{
-        "boardgames-server: the real-time room service of the board games.\n"
-        "Clients connect over UDP (ENet), meet in rooms and exchange events and remote calls.\n"
+        "boardgames-server: the real-time room service and the game backend of the board games.\n"
+        "Clients connect over UDP (ENet), meet in rooms and exchange events and remote calls; the backend\n"
+        "(players, coins, statistics, leaderboards, history, cash-out, configuration, push) answers HTTP.\n"
         "Signals: SIGINT or SIGTERM stop it cleanly; SIGUSR1 logs the counters."};
     app.set_config("--config", "", "Settings file: lines of key = value with the long option names below");
     app.add_option("--listen", settings.listen, "Address to listen on, HOST:PORT (port 0: any free one)")
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
     app.add_option("--log-level", logLevel, "Lowest level logged")
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}))
         ->capture_default_str();
+    backend::AddBackendOptions(app, backendOptions);
     CLI11_PARSE(app, argc, argv);
 
     std::ofstream logStream;
@@ -97,7 +101,9 @@ int main(int argc, char** argv) {
                       : logLevel == "warning" ? room::LogLevel::Warning
                       : logLevel == "error"   ? room::LogLevel::Error
                                               : room::LogLevel::Info);
-    auto write = [&logStream](room::LogLevel level, const std::string& text) {
+    std::mutex logMutex;  // the backend logs from its own threads
+    auto write = [&logStream, &logMutex](room::LogLevel level, const std::string& text) {
+        std::lock_guard lock(logMutex);
         const std::string line = Timestamp() + " [" + room::ToString(level) + "] " + text + "\n";
         std::cerr << line << std::flush;
         if (logStream.is_open())
@@ -114,11 +120,20 @@ int main(int argc, char** argv) {
     sigemptyset(&counters.sa_mask);
     sigaction(SIGUSR1, &counters, nullptr);
 
+    backend::RunningBackend game(backendOptions, [](const std::string& line) { room::LogInfo("backend: " + line); });
+    std::string error;
+    if (!game.Start(error)) {
+        room::LogError(error);
+        return 1;
+    }
+    if (game.running()) {
+        // Room players are who their backend session says, not who their hello claims.
+        settings.service.playerForToken = [&game](const std::string& token) { return game.PlayerForToken(token); };
+    }
     server::EnetServer server(settings);
     // Counters are written whatever the log level: the operator asked for them. The server
     // logs from this thread only, so writing past the log here does not interleave.
     auto writeCounters = [&] { write(room::LogLevel::Info, "counters: " + server.Counters().ToString()); };
-    std::string error;
     if (!server.Start(&error)) {
         room::LogError(error);
         return 1;
@@ -129,6 +144,7 @@ int main(int argc, char** argv) {
             writeCounters();
     }
     room::LogInfo("stopping");
+    game.Stop();
     server.Shutdown();
     writeCounters();
     room::SetLogSink(nullptr);

@@ -107,7 +107,7 @@ void EnetClient::PollLink() {
                     cause = DisconnectCause::ConnectFailed;
                 } else if (event.data == 0) {
                     cause = DisconnectCause::Timeout;
-                } else if (event.data <= static_cast<enet_uint32>(DisconnectCause::ServerFull)) {
+                } else if (event.data <= static_cast<enet_uint32>(DisconnectCause::NotAuthenticated)) {
                     cause = static_cast<DisconnectCause>(event.data);
                 } else {
                     cause = DisconnectCause::ProtocolError;

@@ -26,7 +26,7 @@ constexpr std::size_t kChannelCount = 2;
 
 enum class Kind : std::uint8_t {
     // client to server
-    Hello = 1,          // [version, appId, gameVersion, userId, nickName]
+    Hello = 1,          // [version, appId, gameVersion, userId, nickName, sessionToken (may be absent)]
     JoinLobby,          // []
     CreateRoom,         // [name, options]
     JoinRoom,           // [name]

@@ -171,12 +171,13 @@ bool ProtocolClient::Connect(const ConnectSettings& settings) {
 }
 
 void ProtocolClient::SendHello() {
-    Send(Writer(Kind::Hello, 5)
+    Send(Writer(Kind::Hello, 6)
              .Int(protocol::kVersion)
              .Str(settings_.appId)
              .Str(settings_.gameVersion)
              .Str(settings_.userId)
-             .Str(settings_.nickName));
+             .Str(settings_.nickName)
+             .Str(settings_.sessionToken.empty() ? SessionToken() : settings_.sessionToken));
 }
 
 void ProtocolClient::Disconnect() {

@@ -42,8 +42,25 @@ const char* ToString(DisconnectCause cause) {
             return "InvalidApplication";
         case DisconnectCause::ServerFull:
             return "ServerFull";
+        case DisconnectCause::NotAuthenticated:
+            return "NotAuthenticated";
     }
     return "?";
+}
+
+namespace {
+std::string& DefaultSessionToken() {
+    static std::string token;
+    return token;
+}
+}  // namespace
+
+void SetSessionToken(std::string token) {
+    DefaultSessionToken() = std::move(token);
+}
+
+const std::string& SessionToken() {
+    return DefaultSessionToken();
 }
 
 const char* ToString(ErrorCode code) {

@@ -32,9 +32,15 @@ enum class DisconnectCause : std::uint8_t {
     ProtocolError,       // the server closed the connection because of a bad message
     InvalidApplication,  // the server does not serve this application id
     ServerFull,
+    NotAuthenticated,  // the server runs with a game backend and the hello had no valid session token
 };
 
 const char* ToString(DisconnectCause cause);
+
+// The session token every hello carries unless its settings name one (set by the client after its backend
+// login). Main thread only.
+void SetSessionToken(std::string token);
+const std::string& SessionToken();
 
 // Why a room operation failed (OnJoinRoomFailed, OnJoinRandomFailed, OnCreateRoomFailed).
 enum class ErrorCode : std::uint8_t {
@@ -72,6 +78,9 @@ struct ConnectSettings {
     std::string gameVersion;                       // clients of different versions never meet
     std::string userId;  // empty: the server chooses one, kept for reconnects of this client
     std::string nickName;
+    // The game backend's session token; empty: the one set with SetSessionToken(). A server with a backend
+    // takes the user id from it and ignores userId.
+    std::string sessionToken;
     int connectTimeoutMs = 5000;
     int disconnectTimeoutMs = 10000;  // a silent connection counts as lost after this
 };

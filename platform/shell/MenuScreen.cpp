@@ -60,6 +60,9 @@ void MenuScreen::Refresh() {
     if (soundImage) {
         soundImage->sprite = SoundOn() ? "sound_on" : "sound_off";
     }
+    if (connectionText) {
+        connectionText->text = ShellState::Instance().profile.ConnectionLine();
+    }
 }
 
 void MenuScreen::ToggleSound() {

@@ -21,6 +21,7 @@ public:
     // Scene wiring (set by the builder).
     engine::Text* coinsText = nullptr;
     engine::Text* nameText = nullptr;
+    engine::Text* connectionText = nullptr;  // the profile store's connection line
     engine::Image* avatarImage = nullptr;
     engine::Image* soundImage = nullptr;
     engine::Object* quitConfirm = nullptr;

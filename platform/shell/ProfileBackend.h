@@ -32,6 +32,8 @@ public:
     virtual void UpdateUserData(const std::map<std::string, std::string>& data, Done done) = 0;
     // Adds each value to its statistic (a missing one starts at 0).
     virtual void UpdateStatistics(const std::map<std::string, int64_t>& increments, Done done) = 0;
+    // Where the profile lives and whether it answers, for the menu; empty: nothing worth saying.
+    virtual std::string ConnectionLine() const { return ""; }
 };
 
 }  // namespace shell

@@ -21,6 +21,7 @@ void ProfileStore::Open(std::unique_ptr<shell::ProfileBackend> backend,
     ++generation_;
     pending_ = 0;
     loaded_ = false;
+    profile_ = shell::Profile{};  // nothing is shown as the balance until the backend has answered
     backend_ = std::move(backend);
     const uint64_t generation = generation_;
     backend_->Load(defaults, [this, generation, onLoaded](const shell::ProfileBackend::Result& r) {

@@ -53,6 +53,8 @@ public:
     int64_t GetStatistic(const std::string& name) const;
 
     const shell::Profile& profile() const { return profile_; }
+    // Where the profile lives and whether it answers ("Online: ...", "Offline: cannot reach ...").
+    std::string ConnectionLine() const { return backend_ ? backend_->ConnectionLine() : ""; }
 
 private:
     int UserDataInt(const std::string& key) const;

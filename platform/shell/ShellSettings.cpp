@@ -40,12 +40,28 @@ ShellSettings ShellSettings::FromJson(const json& j, std::vector<std::string>& w
     if (j.contains("ads")) {
         s.ads = adnet::AdSettings::FromJson(j["ads"], w);
     }
+    if (j.contains("backend")) {
+        const json& b = j["backend"];
+        if (!b.is_object()) {
+            w.push_back("backend must be an object");
+        } else if (b.contains("url")) {
+            const bool ok = b["url"].is_string() &&
+                            (b["url"].get<std::string>().empty() || b["url"].get<std::string>().rfind("http://", 0) == 0 ||
+                             b["url"].get<std::string>().rfind("https://", 0) == 0);
+            if (ok) {
+                s.backendUrl = b["url"].get<std::string>();
+            } else {
+                w.push_back("backend.url must be empty or an http:// or https:// address");
+            }
+        }
+    }
     return s;
 }
 
 json ShellSettings::ToJson() const {
     return json{{"profile", {{"displayName", profile.displayName}, {"startCoins", profile.startCoins}}},
-                {"ads", ads.ToJson()}};
+                {"ads", ads.ToJson()},
+                {"backend", {{"url", backendUrl}}}};
 }
 
 ShellSettings ShellSettings::LoadOrCreate(const std::string& path) {

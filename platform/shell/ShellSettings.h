@@ -21,14 +21,18 @@ namespace shell {
 //                     "inventory": "" },
 //       "networkB": { "gameId": "3000001", "bannerPlacement": "banner", "interstitialPlacement": "video",
 //                     "rewardPlacement": "rewardedVideo", "testMode": true, ...the same service keys... }
-//     }
+//     },
+//     "backend": { "url": "http://127.0.0.1:5080" }
 //   }
+//
+// An empty backend url (the default) keeps the profile on this device, in profile.db.
 //
 // Unknown keys are ignored; a bad value keeps its default with a log line; "failure" is "none", "no-fill" or
 // "network-error".
 struct ShellSettings {
     ProfileDefaults profile;
     adnet::AdSettings ads;
+    std::string backendUrl;  // the game backend's base address; empty: the embedded one
 
     static ShellSettings FromJson(const nlohmann::json& j, std::vector<std::string>& warnings);
     nlohmann::json ToJson() const;

@@ -17,8 +17,10 @@
 namespace roomtest {
 namespace {
 
-// The server as a child process, its output and errors together.
-testsupport::ChildProcess StartServer(const std::vector<std::string>& args) {
+// The server as a child process, its output and errors together; the room service alone (the backend's own
+// tests run it with its backend).
+testsupport::ChildProcess StartServer(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--http", "none"});
     testsupport::RunOptions options;
     options.mergeOutput = true;
     return testsupport::ChildProcess(testsupport::BuiltBinary("boardgames-server"), args, options);

@@ -1,0 +1,10 @@
+#include "platform/backend/Services.h"
+
+namespace backendclient {
+
+std::shared_ptr<BackendSession>& CurrentSession() {
+    static std::shared_ptr<BackendSession> session;
+    return session;
+}
+
+}  // namespace backendclient

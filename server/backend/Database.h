@@ -1,0 +1,101 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace backend {
+
+// A statement parameter: NULL, a whole number or text.
+using SqlParam = std::variant<std::nullptr_t, int64_t, std::string>;
+using SqlParams = std::vector<SqlParam>;
+
+// The rows a statement returned, each column as text (NULL: no value), and how many rows it changed.
+struct SqlResult {
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    int64_t changed = 0;
+
+    bool empty() const { return rows.empty(); }
+    std::string Text(size_t row, size_t col) const;
+    int64_t Int(size_t row, size_t col) const;
+    bool IsNull(size_t row, size_t col) const { return !rows.at(row).at(col).has_value(); }
+};
+
+// A failed statement. `retry` is set when the same transaction may succeed if run again (a serialization
+// failure, a lock that timed out); `duplicate` when a unique key was violated.
+class SqlError : public std::runtime_error {
+public:
+    SqlError(const std::string& what, bool retry = false, bool duplicate = false)
+        : std::runtime_error(what), retry(retry), duplicate(duplicate) {}
+    bool retry;
+    bool duplicate;
+};
+
+enum class Dialect { Sqlite, Postgres };
+
+// One connection to the store. Statements are written with $1, $2, ... parameters in both dialects.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual SqlResult Run(const std::string& sql, const SqlParams& params = {}) = 0;
+    // Several statements without parameters (schema set-up).
+    virtual void Script(const std::string& sql) = 0;
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+};
+
+// The store: a small pool of connections and transactions that are run again when the store asks for it.
+// SQLite gets one connection (its writes are serial anyway, and one connection never waits on a lock);
+// PostgreSQL gets several.
+class Database {
+public:
+    // "sqlite:PATH", a plain path (SQLite), or "postgresql://..." / "postgres://...".
+    static std::unique_ptr<Database> Open(const std::string& url, std::string& error, int connections = 8);
+    ~Database();
+
+    Dialect dialect() const { return dialect_; }
+
+    // Runs `body` in one transaction: committed when it returns (and durable when Transaction returns),
+    // rolled back when it throws (the exception goes on to the caller). A transaction the store asks to
+    // retry runs again, a few times.
+    void Transaction(const std::function<void(Connection&)>& body);
+
+private:
+    Database(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool);
+    std::unique_ptr<Connection> Take();
+    void Give(std::unique_ptr<Connection> c);
+    void PooledTransaction(const std::function<void(Connection&)>& body);
+    void GroupedTransaction(const std::function<void(Connection&)>& body);
+
+    Dialect dialect_;
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::vector<std::unique_ptr<Connection>> free_;
+
+    // SQLite's group commit: while one request runs, the others wait; each then runs as a savepoint of one
+    // open transaction, and the last of the group commits for all, so one sync to disk serves many requests.
+    std::unique_ptr<Connection> single_;
+    std::mutex groupMutex_;
+    std::condition_variable groupChanged_;
+    bool connectionBusy_ = false;
+    bool groupOpen_ = false;
+    int groupSize_ = 0;
+    int waiting_ = 0;
+    uint64_t group_ = 1;           // the group that work joins now
+    uint64_t committedGroup_ = 0;  // groups up to this one are settled
+    std::map<uint64_t, std::string> failedGroups_;
+};
+
+std::unique_ptr<Connection> OpenSqlite(const std::string& path, std::string& error);
+std::unique_ptr<Connection> OpenPostgres(const std::string& url, std::string& error);
+
+}  // namespace backend

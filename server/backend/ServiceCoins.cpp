@@ -1,0 +1,345 @@
+// The coin ledger and its rules, and the cash-out requests that hold coins.
+#include "server/backend/ApiError.h"
+#include "server/backend/Input.h"
+#include "server/backend/Service.h"
+#include "server/backend/ServiceContext.h"
+
+namespace backend {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int64_t kMaxBalance = 1000000000000000;  // far above any real balance, far below overflow
+
+void RequireMatch(const std::string& match, const std::string& reason) {
+    if (match.empty()) {
+        throw ApiError(400, "missing-key", "a " + reason + " needs the \"match\" it belongs to");
+    }
+}
+
+}  // namespace
+
+int64_t Service::ApplyCoins(Connection& c, const std::string& player, int64_t amount,
+                            const std::string& reason, const std::string& match, const std::string& request) {
+    // One conditional update: concurrent changes of one balance never take it below zero.
+    const SqlResult r = c.Run(
+        "UPDATE players SET coins = coins + $1 WHERE id = $2 AND coins + $1 >= 0 AND coins + $1 <= $3"
+        " RETURNING coins",
+        {amount, player, kMaxBalance});
+    if (r.empty()) {
+        if (c.Run("SELECT id FROM players WHERE id = $1", {player}).empty()) {
+            throw ApiError(404, "no-such-player", "no player " + player);
+        }
+        if (amount < 0) {
+            throw ApiError(409, "balance-too-low",
+                           "the balance does not cover " + std::to_string(-amount) + " coins");
+        }
+        throw ApiError(409, "balance-too-high", "the balance would pass " + std::to_string(kMaxBalance));
+    }
+    const int64_t balance = r.Int(0, 0);
+    c.Run(
+        "INSERT INTO ledger (player_id, amount, balance, reason, match_id, request_id, at)"
+        " VALUES ($1, $2, $3, $4, $5, $6, $7)",
+        {player, amount, balance, reason, match.empty() ? SqlParam(nullptr) : SqlParam(match),
+         request.empty() ? SqlParam(nullptr) : SqlParam(request), clock_.NowMs()});
+    return balance;
+}
+
+void Service::CheckCoinRule(Connection& c, const std::string& player, int64_t amount,
+                            const std::string& reason, const std::string& match) {
+    auto sign = [&](bool positive) {
+        if ((amount > 0) != positive) {
+            throw ApiError(400, "wrong-sign",
+                           "a " + reason +
+                               (positive ? " adds coins: the amount must be positive"
+                                         : " takes coins: the amount must be negative"));
+        }
+    };
+    if (reason == "stake") {
+        sign(false);
+        RequireMatch(match, reason);
+        c.Run(
+            "INSERT INTO matches (id, staked, paid, created_at) VALUES ($1, $2, 0, $3)"
+            " ON CONFLICT (id) DO UPDATE SET staked = matches.staked + excluded.staked",
+            {match, -amount, clock_.NowMs()});
+        c.Run(
+            "INSERT INTO match_players (match_id, player_id, staked, refunded) VALUES ($1, $2, $3, 0)"
+            " ON CONFLICT (match_id, player_id) DO UPDATE SET staked = match_players.staked + "
+            "excluded.staked",
+            {match, player, -amount});
+    } else if (reason == "payout" || reason == "draw-refund") {
+        sign(true);
+        RequireMatch(match, reason);
+        // Locks the match's row, so two payouts of one match are checked one after the other.
+        if (c.Run("UPDATE matches SET paid = paid WHERE id = $1", {match}).changed == 0) {
+            throw ApiError(409, "no-stakes", "no stake is recorded for match " + match);
+        }
+        const SqlResult m = c.Run("SELECT staked, paid FROM matches WHERE id = $1", {match});
+        const SqlResult stakers = c.Run(
+            "SELECT COUNT(*), COALESCE(MAX(staked), 0) FROM match_players WHERE match_id = $1", {match});
+        const SqlResult own =
+            c.Run("SELECT staked, refunded FROM match_players WHERE match_id = $1 AND player_id = $2",
+                  {match, player});
+        if (own.empty()) {
+            throw ApiError(403, "not-in-match", "the player staked nothing in match " + match);
+        }
+        // A match with one staker is a game against computer players: the house covers that stake once.
+        const int64_t cover = stakers.Int(0, 0) == 1 ? stakers.Int(0, 1) : 0;
+        const int64_t limit = m.Int(0, 0) + cover;
+        if (m.Int(0, 1) + amount > limit) {
+            throw ApiError(409, "payout-exceeds-stakes",
+                           "match " + match + " has paid " + std::to_string(m.Int(0, 1)) + " of " +
+                               std::to_string(limit) + " coins: " + std::to_string(amount) +
+                               " more is refused");
+        }
+        if (reason == "draw-refund" && own.Int(0, 1) + amount > own.Int(0, 0)) {
+            throw ApiError(409, "refund-exceeds-stake", "a draw refunds at most the player's own stake");
+        }
+        c.Run("UPDATE matches SET paid = paid + $1 WHERE id = $2", {amount, match});
+        if (reason == "draw-refund") {
+            c.Run("UPDATE match_players SET refunded = refunded + $1 WHERE match_id = $2 AND player_id = $3",
+                  {amount, match, player});
+        }
+    } else if (reason == "video-reward") {
+        sign(true);
+        if (amount != settings_.videoRewardCoins) {
+            throw ApiError(400, "bad-amount",
+                           "a video reward is " + std::to_string(settings_.videoRewardCoins) + " coins");
+        }
+        const int64_t count = c.Run(
+                                   "INSERT INTO video_rewards (player_id, day, count) VALUES ($1, $2, 1)"
+                                   " ON CONFLICT (player_id, day) DO UPDATE SET count = video_rewards.count "
+                                   "+ 1 RETURNING count",
+                                   {player, DayKey(clock_.NowMs())})
+                                  .Int(0, 0);
+        if (count > settings_.videoRewardsPerDay) {
+            throw ApiError(
+                429, "video-reward-limit",
+                "at most " + std::to_string(settings_.videoRewardsPerDay) + " video rewards a day");
+        }
+    } else if (reason == "unspecified") {
+        if (amount > 0 && !settings_.acceptUntaggedAdditions) {
+            throw ApiError(400, "untagged-addition", "coins are added only with a reason");
+        }
+    } else if (reason == "cash-out") {
+        throw ApiError(400, "bad-reason", "a cash-out is requested with POST /createredeem");
+    } else {
+        throw ApiError(400, "bad-reason", "unknown reason \"" + reason + "\"");
+    }
+}
+
+bool Service::ClaimRequest(Connection& c, const std::string& player, const std::string& request,
+                           const std::string& fingerprint, json& answer) {
+    const SqlResult inserted = c.Run(
+        "INSERT INTO handled_requests (player_id, request_id, fingerprint, answer) VALUES ($1, $2, $3, '')"
+        " ON CONFLICT DO NOTHING",
+        {player, request, fingerprint});
+    if (inserted.changed == 1) {
+        return true;
+    }
+    // A retry: the first answer again, nothing applied twice. (A refused request left no row: it is checked
+    // again.)
+    const SqlResult r =
+        c.Run("SELECT fingerprint, answer FROM handled_requests WHERE player_id = $1 AND request_id = $2",
+              {player, request});
+    if (r.Text(0, 0) != fingerprint) {
+        throw ApiError(409, "request-reused", "request id " + request + " was used for another request");
+    }
+    answer = json::parse(r.Text(0, 1));
+    answer["repeated"] = true;
+    return false;
+}
+
+void Service::RememberAnswer(Connection& c, const std::string& player, const std::string& request,
+                             const json& answer) {
+    c.Run("UPDATE handled_requests SET answer = $1 WHERE player_id = $2 AND request_id = $3",
+          {answer.dump(), player, request});
+}
+
+json Service::PostCoins(Context& cx) {
+    const json body = ParseObject(cx.call.body);
+    OnlyKeys(body, {"amount", "reason", "match", "request"});
+    const int64_t amount = IntMember(body, "amount", -settings_.maxCoinChange, settings_.maxCoinChange);
+    if (amount == 0) {
+        throw ApiError(400, "out-of-range", "\"amount\" must not be 0");
+    }
+    const std::string reason = StringMember(body, "reason", 1, 32);
+    const std::string match = OptionalString(body, "match", 1, 128).value_or("");
+    if (!match.empty()) {
+        CheckId(match, "\"match\"");
+    }
+    const std::string request = StringMember(body, "request", 1, 128);
+    CheckId(request, "\"request\"");
+    const std::string fingerprint = body.dump();
+    json answer;
+    db_.Transaction([&](Connection& c) {
+        if (!ClaimRequest(c, cx.player, request, fingerprint, answer)) {
+            return;
+        }
+        CheckCoinRule(c, cx.player, amount, reason, match);
+        const int64_t balance = ApplyCoins(c, cx.player, amount, reason, match, request);
+        answer = {{"coins", balance}, {"amount", amount}, {"reason", reason}, {"request", request}};
+        RememberAnswer(c, cx.player, request, answer);
+    });
+    return answer;
+}
+
+json Service::PostCreateRedeem(Context& cx) {
+    const json body = ParseObject(cx.call.body);
+    const bool paypal = body.contains("Paypalid");
+    const bool paytm = body.contains("Paytm Number");
+    if (paypal == paytm) {
+        throw ApiError(400, paypal ? "unknown-key" : "missing-key",
+                       "send exactly one of \"Paypalid\" and \"Paytm Number\"");
+    }
+    const char* address = paypal ? "Paypalid" : "Paytm Number";
+    const std::initializer_list<const char*> keys = {
+        "UserID",          "Name",        "Username",      "EmailID",       "Requested_Amount",
+        "Redeemed_Points", "GamesPlayed", "4_Player_Wins", "2_Player_Wins", address};
+    OnlyKeys(body, keys);
+    for (const char* key : keys) {
+        const std::string k = key;
+        const bool typed = k == "Name" || k == address || k == "EmailID";
+        StringMember(body, key, typed ? 1 : 0, 256);
+    }
+    if (body["UserID"].get<std::string>() != cx.player) {
+        throw ApiError(403, "not-your-id", "\"UserID\" must be the requesting player's id");
+    }
+    const std::string pointsText = body["Redeemed_Points"].get<std::string>();
+    bool digits = !pointsText.empty() && pointsText.size() <= 13;
+    for (char ch : pointsText) {
+        digits = digits && ch >= '0' && ch <= '9';
+    }
+    const int64_t points = digits ? std::stoll(pointsText) : 0;
+    if (!digits || points < 1 || points > settings_.maxCoinChange) {
+        throw ApiError(400, "bad-value",
+                       "\"Redeemed_Points\" must be a whole number of coins from 1 to " +
+                           std::to_string(settings_.maxCoinChange));
+    }
+    const std::string key = cx.call.idempotencyKey;
+    if (!key.empty()) {
+        CheckId(key, "the Idempotency-Key");
+    }
+    const std::string stored = body.dump();
+    json answer;
+    db_.Transaction([&](Connection& c) {
+        if (!key.empty()) {
+            const SqlResult r =
+                c.Run("SELECT id, status, body FROM cashouts WHERE player_id = $1 AND request_id = $2",
+                      {cx.player, key});
+            if (!r.empty()) {
+                if (r.Text(0, 2) != stored) {
+                    throw ApiError(409, "request-reused",
+                                   "the Idempotency-Key was used for another cash-out");
+                }
+                const int64_t coins = c.Run("SELECT coins FROM players WHERE id = $1", {cx.player}).Int(0, 0);
+                answer = {{"id", r.Int(0, 0)},
+                          {"status", r.Text(0, 1)},
+                          {"points", points},
+                          {"coins", coins},
+                          {"repeated", true}};
+                return;
+            }
+        }
+        const int64_t id =
+            c.Run(
+                 "INSERT INTO cashouts (player_id, request_id, service, points, body, status, created_at)"
+                 " VALUES ($1, $2, $3, $4, $5, 'pending', $6) RETURNING id",
+                 {cx.player, key.empty() ? SqlParam(nullptr) : SqlParam(key),
+                  std::string(paypal ? "PayPal" : "Paytm"), points, stored, clock_.NowMs()})
+                .Int(0, 0);
+        // The coins leave the balance here, once, held for the operator's review.
+        const int64_t coins =
+            ApplyCoins(c, cx.player, -points, "cash-out", "", "cashout:" + std::to_string(id));
+        answer = {{"id", id}, {"status", "pending"}, {"points", points}, {"coins", coins}};
+    });
+    cx.status = answer.contains("repeated") ? 200 : 201;
+    return answer;
+}
+
+json Service::GetCashOuts(Context& cx) {
+    const auto it = cx.query.find("status");
+    const std::string status = it == cx.query.end() ? "pending" : it->second;
+    if (status != "pending" && status != "paid" && status != "refused" && status != "all") {
+        throw ApiError(400, "bad-parameter", "\"status\" is pending, paid, refused or all");
+    }
+    json list = json::array();
+    db_.Transaction([&](Connection& c) {
+        const SqlResult r = c.Run(
+            "SELECT id, player_id, service, points, body, status, created_at FROM cashouts"
+            " WHERE $1 = 'all' OR status = $1 ORDER BY id LIMIT 500",
+            {status});
+        for (size_t i = 0; i < r.rows.size(); ++i) {
+            list.push_back({{"id", r.Int(i, 0)},
+                            {"player", r.Text(i, 1)},
+                            {"service", r.Text(i, 2)},
+                            {"points", r.Int(i, 3)},
+                            {"request", json::parse(r.Text(i, 4))},
+                            {"status", r.Text(i, 5)},
+                            {"time", r.Int(i, 6)}});
+        }
+    });
+    return json{{"cashouts", list}};
+}
+
+json Service::PostCashOutDecision(Context& cx) {
+    const json body = ParseObject(cx.call.body);
+    OnlyKeys(body, {"decision"});
+    const std::string decision = StringMember(body, "decision", 1, 16);
+    if (decision != "paid" && decision != "refused") {
+        throw ApiError(400, "bad-value", "\"decision\" is paid or refused");
+    }
+    const std::string& idText = cx.segments[0];
+    if (idText.find_first_not_of("0123456789") != std::string::npos || idText.size() > 18) {
+        throw ApiError(404, "no-such-cashout", "no cash-out " + idText);
+    }
+    const int64_t id = std::stoll(idText);
+    json answer;
+    db_.Transaction([&](Connection& c) {
+        const SqlResult r = c.Run(
+            "UPDATE cashouts SET status = $1, decided_at = $2 WHERE id = $3 AND status = 'pending'"
+            " RETURNING player_id, points",
+            {decision, clock_.NowMs(), id});
+        if (r.empty()) {
+            throw c.Run("SELECT id FROM cashouts WHERE id = $1", {id}).empty()
+                ? ApiError(404, "no-such-cashout", "no cash-out " + idText)
+                : ApiError(409, "already-decided", "cash-out " + idText + " was already decided");
+        }
+        answer = {{"id", id}, {"status", decision}};
+        if (decision == "refused") {
+            answer["coins"] = ApplyCoins(c, r.Text(0, 0), r.Int(0, 1), "cash-out-refund", "",
+                                         "cashout:" + std::to_string(id));
+        }
+    });
+    return answer;
+}
+
+json Service::GetPlayerLedger(Context& cx) {
+    const std::string& player = cx.segments[0];
+    json out;
+    db_.Transaction([&](Connection& c) {
+        out = ProfileJson(c, player, true);
+        json rows = json::array();
+        const SqlResult r = c.Run(
+            "SELECT id, amount, balance, reason, match_id, request_id, at FROM ledger WHERE player_id = $1"
+            " ORDER BY id",
+            {player});
+        int64_t sum = 0;
+        for (size_t i = 0; i < r.rows.size(); ++i) {
+            sum += r.Int(i, 1);
+            rows.push_back({{"id", r.Int(i, 0)},
+                            {"amount", r.Int(i, 1)},
+                            {"balance", r.Int(i, 2)},
+                            {"reason", r.Text(i, 3)},
+                            {"match", r.IsNull(i, 4) ? json(nullptr) : json(r.Text(i, 4))},
+                            {"request", r.IsNull(i, 5) ? json(nullptr) : json(r.Text(i, 5))},
+                            {"time", r.Int(i, 6)}});
+        }
+        out["ledger"] = rows;
+        out["ledgerSum"] = sum;
+    });
+    return out;
+}
+
+}  // namespace backend
