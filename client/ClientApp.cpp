@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "client/OnlineScriptCommands.h"
 #include "client/ShellSetup.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
@@ -83,6 +84,7 @@ int ClientApp::RunScript(std::istream& script, std::ostream& out) {
     engine_->Frame();
     harness::ScriptRunner runner(*driver_, out);
     AddShellCommands(runner);
+    AddOnlineScriptCommands(runner, *driver_);
     return runner.Run(script);
 }
 

@@ -349,7 +349,8 @@ void MultiPlayerGameManager::Win(int seat) {
     result.winnerSprite = winnerSprite;
     result.selectedGame = kSeats;
     engine::Log::Info("Online game over: " + Winner_name[0] + " (actor " + std::to_string(winner_Id[0]) +
-                      ") wins");
+                      ") wins; tokens on blocks " + std::to_string(movements[0]->CurrentPos) + " and " +
+                      std::to_string(movements[1]->CurrentPos));
     room::Client().LoadLevel("scene_Victory");
 }
 
