@@ -193,7 +193,8 @@ TEST_F(OnlineEndToEndTest, LeavingByTheExitPanelMakesTheOtherPlayerWin) {
 }
 
 TEST_F(OnlineEndToEndTest, TheFifthMissedTurnMakesTheOtherPlayerWin) {
-    const std::string idle = "snl-autoplay 100 idle\nexpect-scene MenuScene\nlog-coins\n";
+    // A process that quits at once could lose its last words to the room; a player stays in the menu.
+    const std::string idle = "snl-autoplay 200 idle\nexpect-scene MenuScene\nwait 1\nlog-coins\n";
     const std::string play =
         "snl-autoplay 100\nexpect-scene scene_Victory\nexpect-user-data TwoPlayerWins 1\n"
         "log-coins\n";
