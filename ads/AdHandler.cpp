@@ -8,15 +8,22 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Wiring.h"
+#include "platform/engine/UiKit.h"
 #include "platform/shell/ShellState.h"
 
 AdHandler* AdHandler::Instance = nullptr;
+
+namespace {
+constexpr const char* kNoticeName = "AdNotice";
+constexpr double kNoticeSeconds = 2.0;
+}  // namespace
 
 AdHandler::AdHandler() {
     RegisterMethod("ShowVideo", [this] { ShowVideo(); });
     RegisterMethod("ShowBanner", [this] { ShowBanner(); });
     RegisterMethod("HideBanner", [this] { HideBanner(); });
     RegisterMethod("ShowInterstitialAd", [this] { ShowInterstitialAd(); });
+    RegisterMethod("HideNotice", [this] { HideNotice(); });
 }
 
 AdHandler::~AdHandler() {
@@ -99,7 +106,38 @@ void AdHandler::ShowRewardAd(RewardAdSuccessCallBack success, RewardAdFailedCall
 
 void AdHandler::ShowVideo() {
     AdHandler* self = Instance ? Instance : this;
+    const bool ready = self->isRewardAdLoaded();
     self->ShowRewardAd([self] { self->OnAdReward(); }, [self] { self->OnAdFaild(); });
+    if (!ready) {
+        if (!adnet::NetworkA::Get().enabled()) {
+            self->ShowNotice("Videos are switched off.");
+            return;
+        }
+        // The player asked: say so, and load one for the next try (a failed load is not retried by itself).
+        self->ShowNotice("No video is ready yet. Try again in a moment.");
+        if (self->rewardAdHandler) {
+            self->rewardAdHandler->LoadRewardAd();
+        }
+    }
+}
+
+void AdHandler::ShowNotice(const std::string& text) {
+    engine::Object* old = engine().Find(kNoticeName);
+    if (old) {
+        engine().Destroy(old);
+    }
+    engine::Object* canvas = engine::MakeCanvas(engine(), kNoticeName, 50);
+    engine::Object* panel = engine::MakePanel(canvas, "Panel", {0.5f, 0.5f}, {0, 0}, {900, 160},
+                                              {"panel", engine::Color::Rgb(36, 40, 52), false});
+    engine::MakeText(panel, "Text", text, {0.5f, 0.5f}, {0, 0}, {860, 140}, 52, {1, 0.85f, 0.3f, 1}, true);
+    CancelInvoke("HideNotice");
+    Invoke("HideNotice", kNoticeSeconds);
+}
+
+void AdHandler::HideNotice() {
+    if (engine::Object* notice = engine().Find(kNoticeName)) {
+        engine().Destroy(notice);
+    }
 }
 
 bool AdHandler::isRewardAdLoaded() const {
@@ -109,6 +147,7 @@ bool AdHandler::isRewardAdLoaded() const {
 void AdHandler::OnAdReward() {
     ShellState::Instance().profile.AddCoins(ShellState::rewardForVideoAd,
                                             {shell::CoinReason::VideoReward, {}, {}});
+    ShowNotice("+" + std::to_string(ShellState::rewardForVideoAd));
 }
 
 void AdHandler::OnAdFaild() {

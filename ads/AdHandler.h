@@ -45,6 +45,9 @@ public:
     // The rewarded video with the coin reward (the menu's "watch a video" button).
     void ShowVideo();
     bool isRewardAdLoaded() const;
+    // A short message over the current scene ("+100", "no video is ready"), gone after two seconds.
+    void ShowNotice(const std::string& text);
+    void HideNotice();
 
     void InitAds(const std::string& bannerId, const std::string& interstitialId, const std::string& rewardId);
     void LoadAds();

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <vector>
 
+#include "chess/AI_Script.h"
+
 namespace Chess {
 
 namespace {
@@ -104,6 +106,32 @@ bool ReadPlacement(std::string_view placement, GameState& state, std::string& er
     return true;
 }
 
+// The rules a legal position keeps whatever its history: one king a side, no pawn on the first or last rank.
+bool CheckPieces(const GameState& state, std::string& error) {
+    for (const eTeam team : {eTeam::WHITE, eTeam::BLACK}) {
+        int kings = 0;
+        for (const auto& row : state.Pieces) {
+            for (const Piece& p : row) {
+                kings += p.team == team && p.ptype == eType::KING;
+            }
+        }
+        if (kings != 1) {
+            error = std::string("the placement needs exactly one ") +
+                    (team == eTeam::WHITE ? "white" : "black") + " king, not " + std::to_string(kings);
+            return false;
+        }
+    }
+    for (const int row : {0, 7}) {
+        for (const Piece& p : state.Pieces[row]) {
+            if (p.ptype == eType::PAWN && p.team != eTeam::MID) {
+                error = "a pawn stands on rank " + std::to_string(row + 1);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool IsCastling(std::string_view field) {
     if (field == "-") {
         return true;
@@ -180,6 +208,19 @@ bool FenPosition::Parse(std::string_view fen, FenPosition& out, std::string& err
         return false;
     }
     out = position;
+    return true;
+}
+
+bool FenPosition::Playable(std::string& error) const {
+    if (!CheckPieces(state, error)) {
+        return false;
+    }
+    // The side that has just moved cannot have left its own king attacked.
+    const eTeam waiting = sideToMove == eTeam::WHITE ? eTeam::BLACK : eTeam::WHITE;
+    if (AI_Script::IsChecked(state, waiting)) {
+        error = "the side that is not to move is in check";
+        return false;
+    }
     return true;
 }
 

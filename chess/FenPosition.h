@@ -17,6 +17,10 @@ struct FenPosition {
 
     // Reads `fen` into `out`; on a malformed FEN returns false and says why in `error`.
     static bool Parse(std::string_view fen, FenPosition& out, std::string& error);
+    // Whether a game could reach this position: one king a side, no pawn on the first or last rank, the side
+    // not to move not in check. Test positions for the evaluation break these on purpose; the tool does not
+    // search such positions (it would answer by taking a king).
+    bool Playable(std::string& error) const;
 };
 
 }  // namespace Chess

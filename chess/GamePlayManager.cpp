@@ -10,15 +10,15 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Image.h"
-#include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Text.h"
 #include "platform/engine/Wiring.h"
 #include "platform/room/RoomClient.h"
+#include "platform/shell/BackKey.h"
 #include "platform/shell/ShellState.h"
 #include "platform/shell/Stakes.h"
+#include "platform/shell/SoundSetting.h"
 #include "services/RandomName.h"
-#include "services/StoredSettings.h"
 
 namespace Chess {
 
@@ -28,11 +28,6 @@ namespace {
 
 eTeam Other(eTeam team) {
     return team == eTeam::WHITE ? eTeam::BLACK : eTeam::WHITE;
-}
-
-bool SoundOff() {
-    return engine::Preferences::HasKey(StoredSettings::Sfx) &&
-           engine::Preferences::GetString(StoredSettings::Sfx) == "Off";
 }
 
 // Text of the clock: minutes with at least two digits, then the whole seconds with two.
@@ -57,6 +52,10 @@ GamePlayManager::GamePlayManager() {
     RegisterMethod("MainMenu", [this] { MainMenu(); });
     RegisterMethod("UndoMove", [this] { UndoMove(); });
     RegisterMethod("NewGame", [this] { NewGame(); });
+    RegisterMethod("NewGameClicked", [this] { NewGameClicked(); });
+    RegisterMethod("MainMenuClicked", [this] { MainMenuClicked(); });
+    RegisterMethod("ConfirmYes", [this] { ConfirmYes(); });
+    RegisterMethod("ConfirmNo", [this] { ConfirmNo(); });
 }
 
 void GamePlayManager::OnCreate() {
@@ -139,12 +138,13 @@ void GamePlayManager::SetUpGame() {
     if (checkedTxt) {
         checkedTxt->text.clear();
     }
-    for (engine::Object* panel : {ParentPanel, VictoryPanel, ExitPanel, SettingPanel}) {
+    for (engine::Object* panel : {ParentPanel, VictoryPanel, ExitPanel, SettingPanel, ConfirmPanel}) {
         if (panel) {
             panel->SetActive(false);
         }
     }
-    SetPicture(Music, SoundOff() ? MusicOff : MusicOn);
+    confirmed_ = nullptr;
+    SetPicture(Music, shell::SoundOn() ? MusicOn : MusicOff);
     if (timeText) {
         timeText->text = "00:00";
     }
@@ -175,9 +175,18 @@ void GamePlayManager::SetUpGame() {
     }
     SetPicture(p1, first);
     SetPicture(p2, secondAvatar);
+    ShowMarks();
 }
 
 void GamePlayManager::OnUpdate() {
+    // Back closes a question or panel that is up, else asks before leaving, as the back arrow does.
+    if (shell::BackPressedForScreen(engine())) {
+        if (ParentPanel && ParentPanel->activeSelf() && !isEnd) {
+            ConfirmNo();
+        } else if (!isEnd) {
+            bacBtnClicked();
+        }
+    }
     TurnMarker();
     Clock();
     if (tapPending_) {
@@ -313,9 +322,17 @@ void GamePlayManager::turnChange() {
     }
     eTeam next = Mode ? Other(currentTeam) : (Board::isTurnchanged ? eTeam::BLACK : eTeam::WHITE);
     if (IsCheckMated(snapshot, next)) {
-        SFXController::PlaySound("CheckMate");
-        SetWinner();
+        if (IsChecked(snapshot, next)) {
+            SFXController::PlaySound("CheckMate");
+            SetWinner();
+            SetEndReason("Checkmate");
+        } else {
+            // No move and no check: nobody has won.
+            SetDraw();
+            SetEndReason("Stalemate");
+        }
         isEnd = true;
+        ShowMarks();
         return;
     }
     if (!Mode && Board::isTurnchanged) {
@@ -331,6 +348,7 @@ void GamePlayManager::turnChange() {
         aiTurn = 0;
     }
     selected = nullptr;
+    ShowMarks();
 }
 
 engine::Routine GamePlayManager::AiDelay() {
@@ -374,6 +392,16 @@ void GamePlayManager::ShowCaptured(std::vector<engine::Object*>& row, int& count
     ++counter;
 }
 
+void GamePlayManager::TakeBackCaptured(std::vector<engine::Object*>& row, int& counter) {
+    if (counter <= 0) {
+        return;
+    }
+    --counter;
+    if (counter < static_cast<int>(row.size()) && row[counter]) {
+        row[counter]->SetActive(false);
+    }
+}
+
 void GamePlayManager::SetWinner() {
     if (ParentPanel)
         ParentPanel->SetActive(true);
@@ -383,6 +411,8 @@ void GamePlayManager::SetWinner() {
         SettingPanel->SetActive(false);
     if (VictoryPanel)
         VictoryPanel->SetActive(true);
+    // A taken king (no mate test ran) leaves no reason.
+    SetEndReason("");
     std::string coins = "+" + std::to_string(2LL * stake_);
 
     if (!Mode && !isEnd) {
@@ -424,6 +454,29 @@ void GamePlayManager::SetWinner() {
         ShowResult(WhiteKing, WhiteWon, WhiteWonCaption);
     } else {
         ShowResult(BlackKing, BlackWon, BlackWonCaption);
+    }
+}
+
+void GamePlayManager::SetDraw() {
+    for (engine::Object* panel : {ParentPanel, VictoryPanel}) {
+        if (panel)
+            panel->SetActive(true);
+    }
+    for (engine::Object* panel : {ExitPanel, SettingPanel, victoryPanel2}) {
+        if (panel)
+            panel->SetActive(false);
+    }
+    if (winnerName)
+        winnerName->text.clear();
+    if (coinTxt)
+        coinTxt->text.clear();
+    shell::RefundDraw(ShellState::Instance().profile, match_, stake_);
+    ShowResult(WhiteKing, BlackKing, DrawCaption);
+}
+
+void GamePlayManager::SetEndReason(const std::string& why) {
+    if (endReason) {
+        endReason->text = why;
     }
 }
 
@@ -492,13 +545,9 @@ void GamePlayManager::CrossClicked() {
 
 void GamePlayManager::MusicClicked() {
     SFXController::PlaySound("Click");
-    if (SoundOff()) {
-        SetPicture(Music, MusicOn);
-        engine::Preferences::SetString(StoredSettings::Sfx, "On");
-    } else {
-        SetPicture(Music, MusicOff);
-        engine::Preferences::SetString(StoredSettings::Sfx, "Off");
-    }
+    const bool on = !shell::SoundOn();
+    SetPicture(Music, on ? MusicOn : MusicOff);
+    shell::SetSound(on);
 }
 
 void GamePlayManager::RateUs() {
@@ -553,6 +602,7 @@ void GamePlayManager::UndoMove() {
         AI_turn = false;
         aiTurn = 0;
     }
+    ShowMarks();
 }
 
 void GamePlayManager::UndoOne() {
@@ -588,6 +638,12 @@ void GamePlayManager::UndoOne() {
         target->team = record.target.first;
         target->pType(record.target.second);
         target->state = eState::SELECTABLE;
+        // The taken piece is back on the board: it leaves its captured row.
+        if (record.target.first == eTeam::WHITE) {
+            TakeBackCaptured(whitePos, whiteCounter);
+        } else {
+            TakeBackCaptured(blackPos, blackCounter);
+        }
     }
     if (castling) {
         rookHome->team = moverTeam;
@@ -628,6 +684,101 @@ void GamePlayManager::NewGame() {
     Board::isTurnchanged = false;
     Board::isKilling = false;
     SetUpGame();
+}
+
+bool GamePlayManager::GameUnderWay() const {
+    return !isEnd && !Moves.empty();
+}
+
+void GamePlayManager::Ask(const std::string& question, std::function<void()> action) {
+    if (!ConfirmPanel) {
+        action();
+        return;
+    }
+    confirmed_ = std::move(action);
+    if (confirmText) {
+        confirmText->text = question;
+    }
+    for (engine::Object* panel : {ParentPanel, ConfirmPanel}) {
+        if (panel)
+            panel->SetActive(true);
+    }
+    for (engine::Object* panel : {ExitPanel, SettingPanel, VictoryPanel}) {
+        if (panel)
+            panel->SetActive(false);
+    }
+}
+
+void GamePlayManager::NewGameClicked() {
+    if (GameUnderWay()) {
+        Ask("Start a new game?", [this] { NewGame(); });
+    } else {
+        NewGame();
+    }
+}
+
+void GamePlayManager::MainMenuClicked() {
+    if (GameUnderWay()) {
+        Ask("Leave this game for the menu?", [this] { MainMenu(); });
+    } else {
+        MainMenu();
+    }
+}
+
+void GamePlayManager::ConfirmYes() {
+    std::function<void()> action = std::move(confirmed_);
+    confirmed_ = nullptr;
+    ConfirmNo();
+    if (action) {
+        action();
+    }
+}
+
+void GamePlayManager::ConfirmNo() {
+    confirmed_ = nullptr;
+    for (engine::Object* panel : {ConfirmPanel, ExitPanel, SettingPanel, ParentPanel}) {
+        if (panel)
+            panel->SetActive(false);
+    }
+}
+
+void GamePlayManager::ShowMarks() {
+    Board* b = board();
+    auto place = [](engine::Object* mark, Cell* on) {
+        if (!mark) {
+            return;
+        }
+        mark->SetActive(on != nullptr);
+        if (on) {
+            mark->SetPosition(on->object().position());
+        }
+    };
+    if (b && !b->CellAt(0, 0)) {
+        b = nullptr;  // a new board that has not built its cells yet
+    }
+    Cell* from = nullptr;
+    Cell* to = nullptr;
+    if (b && !Moves.empty()) {
+        from = b->CellAt(Moves.back().origin.row, Moves.back().origin.column);
+        to = b->CellAt(Moves.back().target.row, Moves.back().target.column);
+    }
+    place(lastMoveFrom, from);
+    place(lastMoveTo, to);
+    // The king of the side to move, when it stands attacked.
+    Cell* king = nullptr;
+    if (b) {
+        const eTeam toMove = Mode ? currentTeam : (Board::isTurnchanged ? eTeam::BLACK : eTeam::WHITE);
+        if (IsChecked(b->Snapshot(), toMove)) {
+            for (const auto& row : b->AllPieces) {
+                for (Cell* cell : row) {
+                    if (cell && cell->team == toMove && cell->ptype == eType::KING) {
+                        king = cell;
+                    }
+                }
+            }
+        }
+    }
+    place(checkMark, king);
 }
 
 void GamePlayManager::DumpFields(nlohmann::json& out) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,12 +73,21 @@ public:
     engine::Text* winnerName = nullptr;
     // The result's caption in words, beside its picture.
     engine::Text* winnerCaption = nullptr;
+    // Why the game ended ("Checkmate", "Stalemate"), under the caption.
+    engine::Text* endReason = nullptr;
 
     engine::Object* ParentPanel = nullptr;
     engine::Object* VictoryPanel = nullptr;
     engine::Object* victoryPanel2 = nullptr;
     engine::Object* SettingPanel = nullptr;
     engine::Object* ExitPanel = nullptr;
+    // The question before New Game or Menu leave a game under way, with its text (scene data, optional).
+    engine::Object* ConfirmPanel = nullptr;
+    engine::Text* confirmText = nullptr;
+    // Marks on the board (scene data, optional): the last move's two squares and the king in check.
+    engine::Object* lastMoveFrom = nullptr;
+    engine::Object* lastMoveTo = nullptr;
+    engine::Object* checkMark = nullptr;
 
     engine::Image* p1 = nullptr;
     engine::Image* p2 = nullptr;
@@ -90,7 +100,7 @@ public:
     std::string WhiteKing = "chess_S_King", BlackKing = "chess_R_King";
     std::string WhiteWon, BlackWon, YouWon, AiWon;
     std::string WhiteWonCaption = "White Won", BlackWonCaption = "Black Won", YouWonCaption = "You Won",
-                AiWonCaption = "Computer Won";
+                AiWonCaption = "Computer Won", DrawCaption = "Draw";
     std::string MusicOn = "sound_on", MusicOff = "sound_off";
 
     engine::AudioSource* audio = nullptr;
@@ -113,9 +123,13 @@ public:
     bool isKingChecked();
     void turnChange();
     void SetWinner();
+    // A stalemate: the result panel says "Draw", names nobody and gives the stake back.
+    void SetDraw();
     void SetTextNormal();
     // Puts a taken piece's picture into the next slot of a captured row.
     void ShowCaptured(std::vector<engine::Object*>& row, int& counter, const std::string& picture);
+    // Empties the last filled slot of a captured row (undo of a capture).
+    void TakeBackCaptured(std::vector<engine::Object*>& row, int& counter);
 
     // The pointer went up at this world position (a cell's collider, or a square the script tapped).
     void PointerReleased(engine::Vec3 world);
@@ -136,6 +150,13 @@ public:
     void MainMenu();
     void UndoMove();
     void NewGame();
+    // New Game and Menu as the buttons have them: a game under way asks first.
+    void NewGameClicked();
+    void MainMenuClicked();
+    void ConfirmYes();
+    void ConfirmNo();
+    // Puts the last-move and check marks where the position now has them.
+    void ShowMarks();
 
     Board* board() const;
     // Whether the player may move now: no animation, no computer turn, game not over.
@@ -161,8 +182,12 @@ private:
     void StopLoop();
     void PlayLoop();
     static void SetPicture(engine::Image* image, const std::string& sprite);
+    void SetEndReason(const std::string& why);
     void ShowResult(const std::string& king, const std::string& caption, const std::string& words);
 
+    void Ask(const std::string& question, std::function<void()> action);
+    bool GameUnderWay() const;
+    std::function<void()> confirmed_;
     bool tapPending_ = false;
     engine::Vec3 tapAt_;
     int stake_ = 0;

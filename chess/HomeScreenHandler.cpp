@@ -9,6 +9,8 @@
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Wiring.h"
+#include "platform/shell/BackKey.h"
+#include "platform/shell/SoundSetting.h"
 #include "services/StoredSettings.h"
 
 namespace Chess {
@@ -18,9 +20,6 @@ void Show(engine::Object* o, bool on) {
     if (o) {
         o->SetActive(on);
     }
-}
-bool SoundOff() {
-    return engine::Preferences::GetString(StoredSettings::Sfx) == "Off";
 }
 }  // namespace
 
@@ -49,10 +48,9 @@ void HomeScreenHandler::OnStart() {
     if (!engine::Preferences::HasKey(StoredSettings::Sfx)) {
         if (Music)
             Music->sprite = MusicOn;
-        engine::Preferences::SetString(StoredSettings::Sfx, "On");
+        shell::SetSound(true);
     }
-    if (Music)
-        Music->sprite = SoundOff() ? MusicOff : MusicOn;
+    ShowSoundState();
     GamePlayManager::Mode = false;
     Show(ModeSelection, false);
     Show(ExitPanel, false);
@@ -61,7 +59,7 @@ void HomeScreenHandler::OnStart() {
 }
 
 void HomeScreenHandler::OnUpdate() {
-    if (engine().input().BackPressed() && ExitPanel) {
+    if (ExitPanel && shell::BackPressedForScreen(engine())) {
         ExitPanel->SetActive(!ExitPanel->activeSelf());
     }
 }
@@ -89,6 +87,13 @@ void HomeScreenHandler::ApplyLevel(int level) {
         AI_Script::Depth = 2;
         GameManager::isHard = false;
     }
+}
+
+const char* HomeScreenHandler::LevelName() {
+    if (AI_Script::Depth <= 2) {
+        return "Easy";
+    }
+    return GameManager::isHard ? "Hard" : "Medium";
 }
 
 void HomeScreenHandler::CategoryClicked(engine::Object* /*category*/) {
@@ -135,14 +140,18 @@ void HomeScreenHandler::YesBtnClicked() {
 
 void HomeScreenHandler::MusicClicked() {
     SFXController::PlaySound("Click");
-    if (SoundOff()) {
-        if (Music)
-            Music->sprite = MusicOn;
-        engine::Preferences::SetString(StoredSettings::Sfx, "On");
-    } else {
-        if (Music)
-            Music->sprite = MusicOff;
-        engine::Preferences::SetString(StoredSettings::Sfx, "Off");
+    const bool on = !shell::SoundOn();
+    if (Music)
+        Music->sprite = on ? MusicOn : MusicOff;
+    shell::SetSound(on);
+    ShowSoundState();
+}
+
+void HomeScreenHandler::ShowSoundState() {
+    const std::string& picture = shell::SoundOn() ? MusicOn : MusicOff;
+    for (engine::Image* image : {Music, settingMusic}) {
+        if (image)
+            image->sprite = picture;
     }
 }
 

@@ -21,6 +21,8 @@ public:
     engine::Object* setting_panel = nullptr;
     engine::Object* ExitPanel = nullptr;
     engine::Image* Music = nullptr;
+    // The settings panel's own sound switch, showing the same state as Music (scene data, optional).
+    engine::Image* settingMusic = nullptr;
     std::string MusicOn = "sound_on", MusicOff = "sound_off";
     std::string storeLinkPrefix;
     std::string packageIdentifier;
@@ -40,9 +42,13 @@ public:
     void NoBtnClicked();
     void YesBtnClicked();
     void MusicClicked();
+    // Shows the stored sound state on both sound switches (after the settings were cleared, say).
+    void ShowSoundState();
 
     // Sets the computer's depth and the hard flag for a level 1, 2 or 3.
     static void ApplyLevel(int level);
+    // The level the computer plays at now, in words: "Easy", "Medium" or "Hard".
+    static const char* LevelName();
 
     const char* TypeName() const override { return "HomeScreenHandler"; }
 

@@ -2,9 +2,8 @@
 
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Preferences.h"
 #include "platform/engine/Wiring.h"
-#include "services/StoredSettings.h"
+#include "platform/shell/SoundSetting.h"
 
 namespace Chess {
 
@@ -41,8 +40,7 @@ void SFXController::OnDestroy() {
 }
 
 void SFXController::PlaySound(const std::string& source) {
-    if (engine::Preferences::HasKey(StoredSettings::Sfx) &&
-        engine::Preferences::GetString(StoredSettings::Sfx) == "Off") {
+    if (!shell::SoundOn()) {
         return;
     }
     if (!audioSource) {

@@ -77,6 +77,8 @@ bool SetUpShell(ClientApp& app, std::string& error) {
         }
     }
     state.nameMy = state.profile.GetPlayerName();
+    // The avatar the player picked on the profile card, if any.
+    state.avatarMy = state.profile.GetUserData("Avatar", state.avatarMy);
     state.backendId = state.profile.GetPlayerId();
     engine::Log::Info("Profile " + state.backendId + " (" + state.nameMy +
                       "): " + std::to_string(state.profile.GetCoins()) + " coins");

@@ -25,6 +25,10 @@
 #include "platform/render/SpriteRecipes.h"
 #endif
 
+namespace render {
+class MixerAudio;
+}  // namespace render
+
 namespace client {
 namespace {
 
@@ -141,6 +145,8 @@ private:
     void ToggleFullscreen();
     void Screenshot();
     void Report();
+    void StartSound();
+    void ResumeLoops();
 
     ClientApp& app_;
     engine::Engine& engine_;
@@ -156,6 +162,8 @@ private:
     bool quit_ = false;
     bool hidden_ = false;
     double refreshHz_ = 60;
+    render::MixerAudio* mixer_ = nullptr;
+    std::vector<engine::AudioSource*> loopsToResume_;
     bool drawn_ = false;
     bool measuring_ = false;  // frame times are kept only for a measuring run
     double firstFrameMs_ = 0;
@@ -203,17 +211,54 @@ bool Window::Open() {
         refreshHz_ = mode.refresh_rate;
     }
     renderer_ = render::Renderer::CreateFor(sdlRenderer_);
+    // The first frame shows without waiting for the big backgrounds; they appear once made.
+    renderer_->SetBackgroundMaking(true);
     engine::Log::Info("window " + std::to_string(w) + "x" + std::to_string(h) + ", renderer " +
                       rendererName_);
 
-#ifdef BG_WITH_ART
-    render::InstallMixerAudio(engine_);
-#else
+#ifndef BG_WITH_ART
     engine::Log::Info("no sound device: this build has no sound");
 #endif
     engine_.openUrlHandler = OpenWebAddress;
     SDL_StopTextInput();  // SDL starts with it on; only a focused text field wants it
     return true;
+}
+
+// The sound device opens once the first frame is on screen: opening it (or finding there is none) and making
+// the menu music would otherwise delay that frame.
+void Window::StartSound() {
+#ifdef BG_WITH_ART
+    mixer_ = render::InstallMixerAudio(engine_);
+    if (!mixer_) {
+        return;
+    }
+    // Loops that began on the silent backend (the menu music) start on the device once their clip is made.
+    for (engine::AudioSource* source : engine_.FindAll<engine::AudioSource>()) {
+        if (source->loop && source->isPlaying()) {
+            loopsToResume_.push_back(source);
+        }
+    }
+#endif
+}
+
+void Window::ResumeLoops() {
+#ifdef BG_WITH_ART
+    if (loopsToResume_.empty()) {
+        return;
+    }
+    // Sources of a scene that has gone since are dropped; the others wait for their clip.
+    std::vector<engine::AudioSource*> live = engine_.FindAll<engine::AudioSource>();
+    std::erase_if(loopsToResume_, [&](engine::AudioSource* source) {
+        if (std::find(live.begin(), live.end(), source) == live.end() || !source->isPlaying()) {
+            return true;
+        }
+        if (!mixer_->ClipReady(source->clip)) {
+            return false;
+        }
+        source->Play();
+        return true;
+    });
+#endif
 }
 
 void Window::Close() {
@@ -269,6 +314,10 @@ int Window::Run() {
         KeepLetterbox();
         UpdateTextInput();
         engine_.Frame();
+        if (first) {
+            StartSound();
+        }
+        ResumeLoops();
         auto end = Steady::now();
         if (!first && measuring_) {
             frameMs_.push_back(Ms(end - frameStart));

@@ -102,7 +102,8 @@ uint64_t Perft::Count(Chessboard& board, int depth) {
     return CountFrom(board, depth);
 }
 
-std::vector<Perft::Entry> Perft::Divide(Chessboard& board, int depth) {
+std::vector<Perft::Entry> Perft::Divide(Chessboard& board, int depth,
+                                        const std::function<void(const Entry&)>& counted) {
     std::vector<Entry> entries;
     if (depth < 1) {
         return entries;
@@ -118,9 +119,15 @@ std::vector<Perft::Entry> Perft::Divide(Chessboard& board, int depth) {
             if (IsPromotion(move)) {
                 for (const Piece piece : k_PromotionChoices) {
                     entries.push_back({move, piece, CountBelow(board, move, piece, depth - 1)});
+                    if (counted) {
+                        counted(entries.back());
+                    }
                 }
             } else {
                 entries.push_back({move, Piece::None, CountBelow(board, move, Piece::None, depth - 1)});
+                if (counted) {
+                    counted(entries.back());
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "online_chess/Chessboard.h"
@@ -24,8 +25,9 @@ public:
     static uint64_t Count(Chessboard& board, int depth);
 
     // The count under each first move, in generation order (promotions in the order queen, rook, bishop,
-    // knight).
-    static std::vector<Entry> Divide(Chessboard& board, int depth);
+    // knight). `counted`, when given, hears of each entry as soon as it is counted (progress of long runs).
+    static std::vector<Entry> Divide(Chessboard& board, int depth,
+                                     const std::function<void(const Entry&)>& counted = {});
 
     static bool IsPromotion(const Move& move);
 };

@@ -9,6 +9,7 @@
 #include "chess/Cell.h"
 #include "chess/CellAnchor.h"
 #include "chess/GamePlayManager.h"
+#include "chess/HomeScreenHandler.h"
 #include "chess/SFXController.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Button.h"
@@ -151,6 +152,22 @@ void BuildChessGamePlay(engine::Engine& e) {
             s->Add<Chess::CellAnchor>();
         }
     }
+    // The last move's squares and the king in check, over the squares and under the pieces.
+    struct {
+        Object* from = nullptr;
+        Object* to = nullptr;
+        Object* check = nullptr;
+    } marks;
+    auto mark = [&](const char* name, const char* sprite, Color color, engine::Vec2 size) {
+        Object* o = MakeSprite(e, squares, name, sprite, {0, 0, 0}, size, 1);
+        o->Get<engine::SpriteRenderer>()->color = color;
+        o->SetActive(false);
+        return o;
+    };
+    marks.from = mark("LastMoveFrom", "white", {1, 0.85f, 0.2f, 0.35f}, {kSquare, kSquare});
+    marks.to = mark("LastMoveTo", "white", {1, 0.85f, 0.2f, 0.5f}, {kSquare, kSquare});
+    marks.check =
+        mark("CheckMark", "circle", {0.95f, 0.15f, 0.15f, 0.7f}, {kSquare * 0.95f, kSquare * 0.95f});
     // File letters and rank numbers along the frame.
     for (int k = 0; k < 8; ++k) {
         Object* file = e.CreateObject(std::string("File_") + char('a' + k), squares);
@@ -173,6 +190,12 @@ void BuildChessGamePlay(engine::Engine& e) {
         MakeSprite(e, nullptr, "BoardArea", "white", {0, kBoardY, 0}, {kBoardArea, kBoardArea}, -3);
     area->Get<engine::SpriteRenderer>()->color = Color::Rgb(46, 52, 64);
     area->Add<Chess::CameraSizeHandler>()->containerSpriteRenderer = area->Get<engine::SpriteRenderer>();
+    // Below the cells, over the whole view: a press that starts off a square still counts where it is
+    // released.
+    auto* pressArea = area->Add<engine::Collider2D>();
+    pressArea->size = {40, 40};
+    pressArea->sortingOrder = -100;
+    area->Add<Chess::CellAnchor>();
 
     // --- The game canvas ---------------------------------------------------------------------------
     Object* canvas = MakeCanvas(e, "Canvas", 0);
@@ -185,6 +208,9 @@ void BuildChessGamePlay(engine::Engine& e) {
 
     Object* gm = e.CreateObject("GamePlayManager");
     auto* flow = gm->Add<Chess::GamePlayManager>();
+    flow->lastMoveFrom = marks.from;
+    flow->lastMoveTo = marks.to;
+    flow->checkMark = marks.check;
     auto* audio = gm->Add<engine::AudioSource>();
     flow->audio = audio;
 
@@ -198,9 +224,11 @@ void BuildChessGamePlay(engine::Engine& e) {
     Object* p2 = MakePanel(top, "p2", {0, 0}, {100, 90}, {130, 130}, {"avatar_1", {}});
     flow->p2 = p2->Get<engine::Image>();
     bool twoPlayers = Chess::GamePlayManager::Mode;
-    MakeText(top, "p2Label", twoPlayers ? "Black" : "Computer", {0, 0}, {425, 135}, {480, 50}, 36,
-             {1, 1, 1, 0.9f})
-        ->alignment = engine::Text::Align::Left;
+    // Against the computer the level drawn (or chosen) shows beside it.
+    const std::string opponent =
+        twoPlayers ? "Black" : std::string("Computer \xC2\xB7 ") + Chess::HomeScreenHandler::LevelName();
+    MakeText(top, "p2Label", opponent, {0, 0}, {425, 135}, {480, 50}, 36, {1, 1, 1, 0.9f})->alignment =
+        engine::Text::Align::Left;
     Object* whiteRow = e.CreateObject("whitePos", top);
     whiteRow->anchor = {0, 0};
     whiteRow->localPosition = {620, 70, 0};
@@ -222,10 +250,10 @@ void BuildChessGamePlay(engine::Engine& e) {
 
     MakeButton(
         bottom, "Undo", "Undo", {0.5f, 0}, {-340, 260}, {300, 120}, [flow] { flow->UndoMove(); }, "UndoMove");
-    MakeButton(bottom, "NewGame", "New Game", {0.5f, 0}, {0, 260}, {300, 120}, [flow] { flow->NewGame(); },
-               "NewGame", {"button_green", {}});
-    MakeButton(bottom, "MainMenu", "Menu", {0.5f, 0}, {340, 260}, {300, 120}, [flow] { flow->MainMenu(); },
-               "MainMenu", {"button_red", {}});
+    MakeButton(bottom, "NewGame", "New Game", {0.5f, 0}, {0, 260}, {300, 120},
+               [flow] { flow->NewGameClicked(); }, "NewGameClicked", {"button_green", {}});
+    MakeButton(bottom, "MainMenu", "Menu", {0.5f, 0}, {340, 260}, {300, 120},
+               [flow] { flow->MainMenuClicked(); }, "MainMenuClicked", {"button_red", {}});
 
     // The input blocker: while it is shown, the game ignores taps on the board.
     Object* disableClick =
@@ -249,7 +277,9 @@ void BuildChessGamePlay(engine::Engine& e) {
                            ->Get<engine::Image>();
     flow->winnerCaption = MakeText(victory, "winnerCaption", "", {0.5f, 1}, {0, -330}, {800, 100}, 72,
                                    Color::Rgb(60, 50, 40), true);
-    Object* panel2 = MakePanel(victory, "victoryPanel2", {0.5f, 0.5f}, {0, -40}, {760, 360},
+    flow->endReason = MakeText(victory, "endReason", "", {0.5f, 1}, {0, -400}, {800, 50}, 44,
+                               Color::Rgb(120, 100, 80), true);
+    Object* panel2 = MakePanel(victory, "victoryPanel2", {0.5f, 0.5f}, {0, -70}, {760, 360},
                                {"panel", Color::Rgb(236, 228, 210)});
     flow->victoryPanel2 = panel2;
     flow->victoy =
@@ -287,6 +317,17 @@ void BuildChessGamePlay(engine::Engine& e) {
                "YesBtnClicked", {"button_red", {}});
     MakeButton(exitPanel, "No", "No", {0.5f, 0}, {170, 130}, {280, 130}, [flow] { flow->NoBtnClicked(); },
                "NoBtnClicked", {"button_green", {}});
+
+    // The question before New Game or Menu leave a game under way.
+    Object* confirm = MakePanel(parentPanel, "ConfirmPanel", {0.5f, 0.5f}, {0, 0}, {800, 600},
+                                {"panel", Color::Rgb(250, 246, 236)});
+    flow->ConfirmPanel = confirm;
+    flow->confirmText =
+        MakeText(confirm, "Question", "", {0.5f, 1}, {0, -170}, {720, 180}, 60, Color::Rgb(60, 50, 40), true);
+    MakeButton(confirm, "Yes", "Yes", {0.5f, 0}, {-170, 130}, {280, 130}, [flow] { flow->ConfirmYes(); },
+               "ConfirmYes", {"button_red", {}});
+    MakeButton(confirm, "No", "No", {0.5f, 0}, {170, 130}, {280, 130}, [flow] { flow->ConfirmNo(); },
+               "ConfirmNo", {"button_green", {}});
 
     flow->YouWon = "trophy";
     flow->AiWon = "crown";

@@ -1,5 +1,6 @@
 // "HomeScreen": the chess home screen. A game against the computer at a random level, a game of two
 // players, settings with the sound switch and the store page, and the exit dialog (also on the back key).
+#include "chess/GameManager.h"
 #include "chess/HomeScreenHandler.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
@@ -7,6 +8,7 @@
 #include "platform/engine/Text.h"
 #include "scenes/ChessSceneParts.h"
 #include "scenes/SceneKit.h"
+#include "services/ClearPlayerPrefs.h"
 
 namespace scenes {
 
@@ -66,16 +68,39 @@ void BuildChessHomeScreen(engine::Engine& e) {
                "CrossBtnClicked", {"close_x", {}});
     home->CategorySelection = category;
 
-    Object* settings = MakePanel(overlay, "setting_panel", {0.5f, 0.5f}, {0, 0}, {800, 640},
+    // Settings: the sound switch, a game at a chosen level (the older menu's level buttons) and clearing the
+    // stored settings.
+    Object* settings = MakePanel(overlay, "setting_panel", {0.5f, 0.5f}, {0, 0}, {900, 950},
                                  {"panel", Color::Rgb(250, 246, 236)});
     MakeText(settings, "Title", "Settings", {0.5f, 1}, {0, -90}, {600, 100}, 70, Color::Rgb(60, 50, 40),
              true);
-    MakeText(settings, "SoundLabel", "Sound effects", {0.5f, 0.5f}, {0, 20}, {600, 80}, 48,
-             Color::Rgb(60, 50, 40));
     MakeButton(settings, "Cross", "", {1, 1}, {-70, -70}, {100, 100}, [home] { home->CrossBtnClicked(); },
                "CrossBtnClicked", {"close_x", {}});
-    MakeText(settings, "SoundHint", "Tap the speaker at the top right", {0.5f, 0.5f}, {0, -80}, {700, 60}, 36,
-             Color::Rgb(90, 80, 70));
+    MakeText(settings, "SoundLabel", "Sound effects", {0.5f, 1}, {-90, -240}, {460, 80}, 48,
+             Color::Rgb(60, 50, 40))
+        ->alignment = engine::Text::Align::Left;
+    home->settingMusic = MakeButton(settings, "SoundSwitch", "", {0.5f, 1}, {250, -240}, {130, 130},
+                                    [home] { home->MusicClicked(); }, "MusicClicked", {"sound_on", {}})
+                             ->object()
+                             .Get<engine::Image>();
+    MakeText(settings, "LevelLabel", "Play the computer at a level", {0.5f, 1}, {0, -380}, {800, 70}, 44,
+             Color::Rgb(60, 50, 40));
+    auto* levels = handlerObject->Add<Chess::GameManager>();
+    MakeButton(settings, "Easy", "Easy", {0.5f, 1}, {-270, -490}, {250, 130}, [levels] { levels->Easy(); },
+               "Easy", {"button_green", {}});
+    MakeButton(settings, "Medium", "Medium", {0.5f, 1}, {0, -490}, {250, 130}, [levels] { levels->Medium(); },
+               "Medium", {"button", {}});
+    MakeButton(settings, "Hard", "Hard", {0.5f, 1}, {270, -490}, {250, 130}, [levels] { levels->Hard(); },
+               "Hard", {"button_red", {}});
+    MakeText(settings, "ClearLabel", "Forget the stored settings (sound, seats, ads, version)", {0.5f, 1},
+             {0, -650}, {800, 100}, 36, Color::Rgb(90, 80, 70));
+    auto* clearer = handlerObject->Add<ClearPlayerPrefs>();
+    MakeButton(settings, "ClearSettings", "Clear settings", {0.5f, 1}, {0, -790}, {520, 140},
+               [home, clearer] {
+                   clearer->clear();
+                   home->ShowSoundState();
+               },
+               "clear", {"button", {}});
     home->setting_panel = settings;
 
     Object* exitPanel = MakePanel(overlay, "ExitPanel", {0.5f, 0.5f}, {0, 0}, {800, 560},

@@ -7,7 +7,7 @@
 //                                 of the menu carry one more, which stands down)
 //   Canvas                        carries the MenuScreen component (balance, sound, back key)
 //     Background, Title, Subtitle
-//     Profile                     the player's panel
+//     Profile                     the player's panel; a tap opens ProfileEditor
 //       Avatar                    the player's avatar (ShellState avatarMy)
 //       PlayerName                the profile's display name
 //       CoinIcon
@@ -19,6 +19,9 @@
 //     Sound                       button: switches "Sfx" between "On" and "Off" (picture sound_on /
 //     sound_off) QuitConfirm                 panel shown by the back key (inactive otherwise)
 //       Message, Yes (quits), No (stays)
+//     ProfileEditor               the profile card's editor (inactive otherwise)
+//       Box/NameField             the name (typed into), Box/Avatar_0..15 the avatars to pick from,
+//       Box/Message               why Save refused, Box/Save, Box/Cancel
 // The ads themselves are drawn by the ad networks under their own roots: AdNetworkA/AdBanner,
 // AdNetworkA/AdInterstitial/Close, AdNetworkA/AdRewardedVideo/Close, AdNetworkB/...
 #include "ads/AdHandler.h"
@@ -26,6 +29,7 @@
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/InputField.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Text.h"
 #include "platform/shell/MenuScreen.h"
@@ -95,6 +99,39 @@ void BuildMenuScene(engine::Engine& e) {
     MakeButton(box, "No", "No", {0.5f, 0.5f}, {190, -100}, {320, 150}, [screen] { screen->CancelQuit(); },
                "CancelQuit", {"button_green", {}});
     confirm->SetActive(false);
+
+    // The profile card: a tap opens the editor of the name and the avatar.
+    profile->Add<engine::Button>()->AddListener([screen] { screen->OpenProfile(); }, "OpenProfile");
+    engine::Object* editor =
+        MakePanel(canvas, "ProfileEditor", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    engine::Object* card = MakePanel(editor, "Box", {0.5f, 0.5f}, {0, 60}, {920, 1240}, {"panel", {}});
+    MakeText(card, "Title", "Your profile", {0.5f, 1}, {0, -90}, {800, 100}, 64,
+             engine::Color::Rgb(40, 44, 70), true);
+    engine::Object* field = MakePanel(card, "NameField", {0.5f, 1}, {0, -230}, {760, 120},
+                                      {"white", engine::Color::Rgb(236, 238, 248)});
+    auto* input = field->Add<engine::InputField>();
+    input->placeholder = "Your name";
+    input->characterLimit = shell::MenuScreen::kMaxNameLength;
+    input->textComponent = MakeText(field, "Text", "", {0.5f, 0.5f}, {0, 0}, {720, 100}, 56,
+                                    engine::Color::Rgb(40, 44, 70), true);
+    constexpr int kAvatars = 16;
+    for (int i = 0; i < kAvatars; ++i) {
+        const float x = -300 + 200.f * (i % 4);
+        const float y = -420 - 170.f * (i / 4);
+        engine::Button* choice = MakeButton(card, "Avatar_" + std::to_string(i), "", {0.5f, 1}, {x, y},
+                                            {150, 150}, [screen, i] { screen->PickAvatar(i); }, "PickAvatar",
+                                            {"avatar_" + std::to_string(i), {}});
+        screen->avatarChoices.push_back(choice->object().Get<engine::Image>());
+    }
+    screen->editorMessage = MakeText(card, "Message", "", {0.5f, 0}, {0, 250}, {800, 60}, 40,
+                                     engine::Color::Rgb(200, 60, 50), true);
+    MakeButton(card, "Save", "Save", {0.5f, 0}, {-190, 130}, {320, 140}, [screen] { screen->SaveProfile(); },
+               "SaveProfile", {"button_green", {}});
+    MakeButton(card, "Cancel", "Cancel", {0.5f, 0}, {190, 130}, {320, 140},
+               [screen] { screen->CloseProfile(); }, "CloseProfile", {"button_red", {}});
+    editor->SetActive(false);
+    screen->profileEditor = editor;
+    screen->nameField = input;
 
     screen->coinsText = coins;
     screen->connectionText = connection;

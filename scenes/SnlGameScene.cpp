@@ -17,11 +17,13 @@
 #include "snl/CameraSizeHandler.h"
 #include "snl/DiceAnimatorController.h"
 #include "snl/GameManager.h"
+#include "snl/GameSelection.h"
 #include "snl/PeaceColorController.h"
 #include "snl/PlayerScaleController.h"
 #include "snl/PlayerScript.h"
 #include "snl/SNLController.h"
 #include "snl/SnlMissedTimer.h"
+#include "snl/TurnStatus.h"
 
 namespace scenes {
 namespace {
@@ -42,11 +44,22 @@ struct Seat {
     float side;  // +1: the avatar stands to the right of the die
 };
 
+// The bottom seats stand clear of the banner strip (150 units): the die's highlight ring reaches 134 units
+// below its centre, the seat's name 133.
+constexpr float kBottomSeatY = 300;
+
 const Seat kSeats[] = {
-    {"blue", "BlueDice", "Blue", "avatar_1", Color::Rgb(58, 134, 255), {0, 0}, {175, 230}, 1},
+    {"blue", "BlueDice", "Blue", "avatar_1", Color::Rgb(58, 134, 255), {0, 0}, {175, kBottomSeatY}, 1},
     {"red", "redDice", "Red", "avatar_5", Color::Rgb(235, 70, 70), {0, 1}, {175, -230}, 1},
     {"green", "greenDice", "Green", "avatar_9", Color::Rgb(60, 190, 90), {1, 1}, {-175, -230}, -1},
-    {"yellow", "YellowDice", "Yellow", "avatar_13", Color::Rgb(250, 200, 40), {1, 0}, {-175, 230}, -1},
+    {"yellow",
+     "YellowDice",
+     "Yellow",
+     "avatar_13",
+     Color::Rgb(250, 200, 40),
+     {1, 0},
+     {-175, kBottomSeatY},
+     -1},
 };
 
 void MakeDiceAnimator(engine::Animator* anim) {
@@ -73,7 +86,7 @@ void MakeDiceAnimator(engine::Animator* anim) {
     }
 }
 
-void MakeDie(Object* canvas, const Seat& seat) {
+void MakeDie(Object* canvas, const Seat& seat, const std::string& label) {
     Object* die = MakePanel(canvas, seat.dice, seat.anchor, seat.offset, {150, 150}, {"dice_1", {}});
     die->Add<engine::Button>();
     auto* controller = die->Add<SNLMain::DiceAnimatorController>();
@@ -84,7 +97,7 @@ void MakeDie(Object* canvas, const Seat& seat) {
     frame->Get<engine::Image>()->SetEnabled(false);
     Object* plate =
         MakePanel(frame, "Avatar", {0.5f, 0.5f}, {seat.side * 205, 0}, {150, 150}, {seat.avatar, {}});
-    MakeText(plate, "Label", seat.label, {0.5f, 0}, {0, -30}, {220, 56}, 40, seat.color, true);
+    MakeText(plate, "Label", label, {0.5f, 0}, {0, -30}, {220, 56}, 40, seat.color, true);
 
     // Child 1: the highlight of a game against computer players.
     Object* glow = canvas->engine().CreateObject("Glow", die);
@@ -104,6 +117,9 @@ void MakeDie(Object* canvas, const Seat& seat) {
     missed->timeImg = ringImage;
     ring->SetActive(false);
     controller->timer = ring;
+
+    // The number this die rolled last, large at its outer upper corner (TurnStatus fills it).
+    MakeText(die, "Rolled", "", {0.5f, 0.5f}, {-seat.side * 85, 85}, {110, 110}, 92, {1, 1, 1, 1}, true);
 }
 
 void MakeToken(engine::Engine& e, const Seat& seat, int order) {
@@ -182,6 +198,12 @@ void BuildSnlGameScene(engine::Engine& e) {
     boardRenderer->sprite = "board_0";
     boardRenderer->size = {kSnlSpritePixels * kSnlLocalPerPixel, kSnlSpritePixels * kSnlLocalPerPixel};
     boardRenderer->sortingOrder = 0;
+    // The numbers over the snakes (6) and ladders (4), under the tokens (20): no piece hides a number.
+    Object* numbers = e.CreateObject("Numbers", board);
+    auto* numbersRenderer = numbers->Add<engine::SpriteRenderer>();
+    numbersRenderer->sprite = "board_numbers_0";
+    numbersRenderer->size = boardRenderer->size;
+    numbersRenderer->sortingOrder = 8;
 
     Object* managerObject = e.CreateObject("GameManager");
     auto* gm = managerObject->Add<SNLMain::GameManager>();
@@ -191,7 +213,9 @@ void BuildSnlGameScene(engine::Engine& e) {
     tiles->finalSprite = "highlight";
 
     gm->sp = boardRenderer;
-    gm->boards = {"board_0", "board_1", "board_2", "board_3"};
+    gm->boards = {"board_plain_0", "board_plain_1", "board_plain_2", "board_plain_3"};
+    gm->numbers = numbersRenderer;
+    gm->boardNumbers = {"board_numbers_0", "board_numbers_1", "board_numbers_2", "board_numbers_3"};
     gm->audio = source;
     for (int number = 1; number <= kSnlRows * kSnlColumns; ++number) {
         Object* block = e.CreateObject("block (" + std::to_string(number) + ")", board);
@@ -228,14 +252,33 @@ void BuildSnlGameScene(engine::Engine& e) {
 
     // The dice, one per colour, and the way back.
     Object* canvas = MakeCanvas(e, "Canvas");
+    // Against the computer the first seat is the player's own.
+    const bool vsComputer =
+        SNLMain::GameSelection::gameSelection && SNLMain::GameSelection::gameSelection->isAI;
+    auto* status = canvas->Add<SNLMain::TurnStatus>();
     for (const Seat& seat : kSeats) {
-        MakeDie(canvas, seat);
+        const bool yours = vsComputer && std::string(seat.token) == "blue";
+        MakeDie(canvas, seat, yours ? SNLMain::TurnStatus::kYou : seat.label);
         engine::Object* die = canvas->Child(seat.dice);
         die->Get<engine::Button>()->AddListener([gm] { gm->RollDice(); }, "GameManager.RollDice");
     }
-    MakeButton(canvas, "BackButton", "", {0.5f, 1}, {0, -120}, {120, 120}, [gm] { gm->BackFromGamePlay(); },
-               "GameManager.BackFromGamePlay", {"back_arrow", {}});
-    MakeText(canvas, "Title", "Snakes & Ladders", {0.5f, 0}, {0, 48}, {520, 60}, 36, {1, 1, 1, 0.6f}, true);
+    MakeButton(canvas, "BackButton", "", {0.5f, 1}, {0, -120}, {120, 120}, [gm] { gm->AskLeave(); },
+               "GameManager.AskLeave", {"back_arrow", {}});
+    Object* overlay = MakeCanvas(e, "OverlayCanvas", 10);
+    Object* leave =
+        MakePanel(overlay, "LeavePanel", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    Object* box = MakePanel(leave, "Box", {0.5f, 0.5f}, {0, 0}, {820, 460}, {"panel", {}});
+    MakeText(box, "Question", "Leave the game?", {0.5f, 0.5f}, {0, 110}, {760, 110}, 64,
+             Color::Rgb(40, 44, 70), true);
+    MakeButton(box, "Yes", "Yes", {0.5f, 0.5f}, {-190, -100}, {320, 150}, [gm] { gm->BackFromGamePlay(); },
+               "GameManager.BackFromGamePlay", {"button_red", {}});
+    MakeButton(box, "No", "No", {0.5f, 0.5f}, {190, -100}, {320, 150}, [gm] { gm->StayInGame(); },
+               "GameManager.StayInGame", {"button_green", {}});
+    leave->SetActive(false);
+    gm->leavePanel = leave;
+    // Whose turn, the six rule and the missed turns, in the band between the board and the bottom seats.
+    status->statusText =
+        MakeText(canvas, "Status", "", {0.5f, 0}, {0, 478}, {1040, 76}, 42, {1, 1, 1, 0.95f}, true);
 }
 
 }  // namespace scenes

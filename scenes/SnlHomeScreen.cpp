@@ -74,7 +74,7 @@ void BuildSnlHomeScreen(engine::Engine& e) {
     MakeButton(canvas, "4pComp", "1 vs 3", {0.5f, 0.5f}, {200, -210}, {360, 160}, choose("4pComp", true),
                "SelectGame 4pComp", {"button_green", {}});
 
-    MakeButton(canvas, "Back", "Back", {0.5f, 0}, {0, 200}, {420, 140}, [&e] { e.LoadScene("MenuScene"); },
+    MakeButton(canvas, "Back", "Back", {0.5f, 0}, {0, 260}, {420, 140}, [&e] { e.LoadScene("MenuScene"); },
                "Back", {"button_red", {}});
 }
 

@@ -110,9 +110,9 @@ void BuildSnlVictoryScene(engine::Engine& e) {
              true);
     MakeText(canvas, "Subtitle", "Finishing order", {0.5f, 1}, {0, -280}, {1000, 70}, 48,
              {0.9f, 0.9f, 1, 0.9f});
-    MakeButton(canvas, "PlayAgain", "Play again", {0.5f, 0}, {0, 330}, {640, 170},
+    MakeButton(canvas, "PlayAgain", "Play again", {0.5f, 0}, {0, 405}, {640, 170},
                [&e] { e.LoadScene("Scene_HomeScreen"); }, "PlayAgain", {"button_green", {}});
-    MakeButton(canvas, "Home", "Menu", {0.5f, 0}, {0, 140}, {640, 150}, [&e] { e.LoadScene("MenuScene"); },
+    MakeButton(canvas, "Home", "Menu", {0.5f, 0}, {0, 235}, {640, 150}, [&e] { e.LoadScene("MenuScene"); },
                "Home", {"button", {}});
 
     // The prizes: the winners' avatars above their places and what the first two places win.

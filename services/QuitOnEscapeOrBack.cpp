@@ -1,9 +1,10 @@
 #include "services/QuitOnEscapeOrBack.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/shell/BackKey.h"
 
 void QuitOnEscapeOrBack::OnUpdate() {
-    if (engine().input().BackPressed()) {
+    if (shell::BackPressedForScreen(engine())) {
         engine().Quit();
     }
 }

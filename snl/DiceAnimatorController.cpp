@@ -125,6 +125,7 @@ void DiceAnimatorController::RollDice() {
     if (rolled) {
         rolled(DiceNo, onStart, afterTwoSixes);
     }
+    ++rolls;
     if (anim) {
         anim->SetInteger("diceNo", DiceNo);
     }
@@ -141,6 +142,7 @@ void DiceAnimatorController::ChangeToIdle() {
 void DiceAnimatorController::RewardAdRollDice() {
     StopTimer();
     DiceNo = 6;
+    ++rolls;
     if (anim) {
         anim->SetInteger("diceNo", 6);
     }

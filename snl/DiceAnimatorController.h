@@ -25,6 +25,7 @@ public:
     std::vector<int32_t> DiceArray;  // token has entered: 72 entries
     std::vector<int32_t> SixArray;   // token on the starting block: 254 entries
     int32_t DiceNo = 0;
+    int rolls = 0;  // values drawn or granted so far, so a screen can tell a new roll from the last one
     engine::Animator* anim = nullptr;
     engine::Object* timer = nullptr;  // the countdown ring, with an SnlMissedTimer
     double countdownSeconds = 7.0;

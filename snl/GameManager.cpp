@@ -15,6 +15,7 @@
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Wiring.h"
 #include "platform/room/RoomClient.h"
+#include "platform/shell/BackKey.h"
 #include "snl/DiceAnimatorController.h"
 #include "snl/GameSelection.h"
 #include "snl/PlayerScaleController.h"
@@ -49,6 +50,8 @@ GameManager::GameManager() {
     RegisterMethod("DiceNo", [this] { DiceNo(); });
     RegisterMethod("BackFromGamePlay", [this] { BackFromGamePlay(); });
     RegisterMethod("CheckScaleManager", [this] { CheckScaleManager(); });
+    RegisterMethod("AskLeave", [this] { AskLeave(); });
+    RegisterMethod("StayInGame", [this] { StayInGame(); });
 }
 
 GameManager::~GameManager() = default;
@@ -82,6 +85,9 @@ void GameManager::BoardSetUp() {
     int board = handover::SnlRoomHandOver::currentBoardSelected;
     if (sp && board >= 0 && board < static_cast<int>(boards.size())) {
         sp->sprite = boards[board];
+    }
+    if (numbers && board >= 0 && board < static_cast<int>(boardNumbers.size())) {
+        numbers->sprite = boardNumbers[board];
     }
     if (sp && (board == 0 || board == 1)) {
         sp->object().localScale = {kSmallBoardScale, kSmallBoardScale, kSmallBoardScale};
@@ -120,8 +126,26 @@ engine::Routine GameManager::ScaleAfterStart() {
 }
 
 void GameManager::OnUpdate() {
-    if (engine().input().BackPressed()) {
+    if (shell::BackPressedForScreen(engine())) {
+        if (leavePanel && leavePanel->activeSelf()) {
+            StayInGame();
+        } else {
+            AskLeave();
+        }
+    }
+}
+
+void GameManager::AskLeave() {
+    if (!leavePanel) {
         BackFromGamePlay();
+        return;
+    }
+    leavePanel->SetActive(true);
+}
+
+void GameManager::StayInGame() {
+    if (leavePanel) {
+        leavePanel->SetActive(false);
     }
 }
 
@@ -412,6 +436,8 @@ void GameManager::CheckCurrPos() {
         SwapSnackBiteTurnOrFirstTime();
     } else if (isAI && currentPlayer != 0 &&
                std::find(AiName.begin(), AiName.end(), token->playerName) != AiName.end()) {
+        // A person's die stays still during a computer's turn (after a timeout it would still be live).
+        DisableAllListener();
         AiDice();
         DiceAnimatorController* die = CurrentDice();
         if (die) {

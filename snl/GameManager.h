@@ -40,12 +40,15 @@ public:
     ~GameManager() override;
 
     // --- board (scene data unless noted) ---
-    std::vector<engine::Object*> allBlocks;     // walking order; 0 is the starting block, the last the finish
-    std::vector<Block> blocks;                  // built at creation
-    std::vector<std::string> boards;            // the four board pictures
-    engine::SpriteRenderer* sp = nullptr;       // the board's renderer
-    std::vector<SNLController*> snl_con;        // the pool of pieces
-    std::vector<int32_t> MultiplayerSnlPatter;  // pool indices drawn for this game
+    std::vector<engine::Object*> allBlocks;  // walking order; 0 is the starting block, the last the finish
+    std::vector<Block> blocks;               // built at creation
+    std::vector<std::string> boards;         // the four board pictures
+    engine::SpriteRenderer* sp = nullptr;    // the board's renderer
+    // The blocks' numbers drawn over the snakes and ladders, one picture per board (scene data, optional).
+    engine::SpriteRenderer* numbers = nullptr;
+    std::vector<std::string> boardNumbers;
+    std::vector<SNLController*> snl_con;         // the pool of pieces
+    std::vector<int32_t> MultiplayerSnlPatter;   // pool indices drawn for this game
     std::vector<SNLController*> sNLControllers;  // the 15 pieces on the board
     std::vector<engine::Object*> allPeaces;      // one tile per block
     engine::AudioSource* audio = nullptr;
@@ -69,6 +72,8 @@ public:
     std::vector<engine::Image*> avatarImg;
     PlayerScaleController* scaleController = nullptr;
     std::vector<engine::Object*> sameP;
+    // "Leave the game?" with Yes (BackFromGamePlay) and No (StayInGame); scene data, optional.
+    engine::Object* leavePanel = nullptr;
 
     // Board.
     void FillArray();
@@ -95,6 +100,9 @@ public:
     void DisableAllListener();
     void DiceNo();
     void BackFromGamePlay();
+    // The back arrow and the back key ask first; the game goes on meanwhile.
+    void AskLeave();
+    void StayInGame();
     void CheckScaleManager();
 
     int32_t GetSixCounter() const { return sixCounter; }

@@ -69,8 +69,8 @@ nlohmann::json Results::ToJson() const {
 }
 
 std::string Check(const Options& o) {
-    if (o.games < 0) {
-        return "--games must be 0 or more";
+    if (o.games < 0 || o.games > kMaxGames) {
+        return "--games must lie between 0 and " + std::to_string(kMaxGames);
     }
     if (std::find(std::begin(kGames), std::end(kGames), o.game) == std::end(kGames)) {
         return "--game must be one of 2p, 3p, 4p, 2pComp, 4pComp (not \"" + o.game + "\")";
@@ -84,8 +84,9 @@ std::string Check(const Options& o) {
     if (!(o.maxGameSeconds > 0)) {
         return "--max-game-seconds must be above 0";
     }
-    if (!(o.frameSeconds > 0 && o.frameSeconds <= 0.2)) {
-        return "--frame-seconds must lie in (0, 0.2]";
+    // Below a millisecond a game takes millions of frames: it would seem never to finish.
+    if (!(o.frameSeconds >= kMinFrameSeconds && o.frameSeconds <= 0.2)) {
+        return "--frame-seconds must lie between 0.001 and 0.2";
     }
     return "";
 }

@@ -9,6 +9,9 @@
 // the selection screen, people seats tap their die through its button, computer seats play by themselves.
 namespace snlsim {
 
+constexpr int kMaxGames = 1000000;
+constexpr double kMinFrameSeconds = 0.001;
+
 struct Options {
     int games = 100;
     std::string game = "4pComp";

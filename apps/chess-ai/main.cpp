@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
         std::cerr << "chess-ai: malformed FEN: " << error << "\n";
         return kBadInput;
     }
+    if (!position.Playable(error)) {
+        std::cerr << "chess-ai: not a position of a game: " << error << "\n";
+        return kBadInput;
+    }
     if (position.sideToMove != Chess::eTeam::BLACK) {
         std::cerr << "chess-ai: the position has White to move; the computer player only plays Black\n";
         return kBadInput;

@@ -19,20 +19,35 @@ int main(int argc, char** argv) {
         "snl-simulate"};
     snlsim::Options options;
     bool timing = false;
-    app.add_option("--games", options.games, "Number of games to play")->capture_default_str();
+    app.add_option("--games", options.games, "Number of games to play (at most 1000000)")
+        ->check(CLI::Range(0, snlsim::kMaxGames))
+        ->capture_default_str();
     app.add_option("--game", options.game, "Game name: 2p, 3p, 4p, 2pComp or 4pComp")->capture_default_str();
-    app.add_option("--seed", options.seed, "Seed of the random source")->capture_default_str();
+    app.add_option("--seed", options.seed, "Seed of the random source (a whole number of 0 or more)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return !text.empty() && text[0] == '-' ? std::string("a seed is a whole number of 0 or more")
+                                                       : std::string();
+            },
+            "SEED"))
+        ->capture_default_str();
     app.add_option("--mode", options.mode, "Game mode: classic, master or quick")->capture_default_str();
     app.add_option("--miss-rate", options.missRate,
                    "Chance that a person seat lets its countdown run out instead of tapping its die")
         ->capture_default_str();
-    app.add_option("--frame-seconds", options.frameSeconds, "Virtual time of one frame")
+    app.add_option("--frame-seconds", options.frameSeconds, "Virtual time of one frame, 0.001 to 0.2")
         ->capture_default_str();
     app.add_option("--max-game-seconds", options.maxGameSeconds,
                    "Virtual seconds after which a game still running counts as stalled")
         ->capture_default_str();
     app.add_flag("--timing", timing, "Also print games per second to stderr");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Bad command lines all exit 2, whatever CLI11's own code for the kind of error.
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
 
     if (std::string problem = snlsim::Check(options); !problem.empty()) {
         std::cerr << "snl-simulate: " << problem << "\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ads/AdBackKey.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -21,6 +22,10 @@ protected:
     void OnUpdate() override {
         if (service_) {
             service_->Tick();
+        }
+        // Back closes a shown ad even in a screen that does not answer back itself.
+        if (engine().input().BackPressed()) {
+            BackTakenByAd(engine());
         }
     }
     void OnDestroy() override {

@@ -17,7 +17,7 @@ struct ServiceSettings {
     FailureMode failure = FailureMode::None;
     double closeAfterSeconds = 5.0;       // an interstitial's close button appears after this
     double videoSeconds = 15.0;           // length of a rewarded video
-    double impressionAfterSeconds = 2.0;  // a video logs its impression once it has played this long
+    double impressionAfterSeconds = 2.0;  // read, unused: a rewarded video counts at its end
     double retrySeconds = 10.0;           // network B loads a failed placement again after this
     uint64_t seed = 1;                    // fill draws, independent of the game's randomness
     std::string inventory;                // house-ad file; empty: assets/ads/house_ads.json

@@ -85,7 +85,8 @@ struct AdCore {
 template <typename Core>
 void StartLoad(const std::shared_ptr<Core>& core) {
     AdService& service = NetworkA::Get().service();
-    if (core->loading || core->loaded) {
+    // With ads switched off nothing loads, so nothing can be shown, whoever asks.
+    if (!NetworkA::Get().enabled() || core->loading || core->loaded) {
         return;
     }
     if (!NetworkA::ValidPlacementId(core->placementId)) {
@@ -115,12 +116,16 @@ void StartLoad(const std::shared_ptr<Core>& core) {
     });
 }
 
-// The click notice of a drawn ad.
+// A click on a drawn ad: the click notice, then the ad's own address is opened.
 std::function<void()> ClickNotice(const std::shared_ptr<AdCore>& core) {
     std::weak_ptr<AdCore> weak = core;
     return [weak] {
         if (auto c = weak.lock()) {
+            const std::string url = c->ad.url;
             Fire(c->notices->onClick);
+            if (!url.empty() && engine::Engine::HasCurrent()) {
+                engine::Engine::Current().OpenURL(url);
+            }
         }
     };
 }
@@ -296,8 +301,8 @@ bool RewardedVideoAd::Show() {
     }
     AdService& service = NetworkA::Get().service();
     const double length = service.settings().videoSeconds;
-    // The player may leave at any moment, so the close button is there from the start; leaving early forfeits
-    // the reward if the impression has not come yet.
+    // The player may leave at any moment, so the close button is there from the start. The impression counts
+    // at the end of the video, so leaving early forfeits the reward, as the overlay says.
     engine::Object* view = OpenOverlay(state_, "AdRewardedVideo").view;
     engine::Text* countdown = engine::MakeText(view, "Countdown", "", {0.5f, 0.5f}, {0, 700}, {900, 90}, 54,
                                                {1, 0.85f, 0.3f, 1}, true);
@@ -317,13 +322,13 @@ bool RewardedVideoAd::Show() {
         const float width = 900 * static_cast<float>(std::min(1.0, played / length));
         bar->size.x = width;
         bar->localPosition.x = width / 2;
-        countdown->text = left > 0
-                              ? "Video ends in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
-                              : "Reward earned. Close the video.";
+        countdown->text = left > 0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) +
+                                         " s: watch to the end"
+                                   : "Reward earned. Close the video.";
     };
     update();
     service.EveryFrame(state_, update);
-    ImpressionAfter(service.settings().impressionAfterSeconds, state_);
+    ImpressionAfter(length, state_);
     return true;
 }
 

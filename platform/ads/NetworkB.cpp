@@ -13,6 +13,17 @@
 namespace adnet {
 
 namespace {
+
+// Where a click on an ad leads: the address its inventory entry gives.
+void OpenAdAddress(const std::string& url) {
+    if (!url.empty() && engine::Engine::HasCurrent()) {
+        engine::Engine::Current().OpenURL(url);
+    }
+}
+
+}  // namespace
+
+namespace {
 constexpr float kBannerHeight = 150;  // canvas units (50 density-independent units)
 }
 
@@ -154,8 +165,11 @@ void NetworkB::Show(const std::string& name) {
     const double length = settings_.service.videoSeconds;
     std::weak_ptr<int> alive = alive_;
     std::string url = p.ad.url;
-    overlay_ = widgets::FullScreenAd(service_.Root(), video ? "AdRewardedVideo" : "AdInterstitial", p.ad,
-                                     [url] { engine::Log::Info("Ad network B: ad clicked (" + url + ")"); });
+    overlay_ =
+        widgets::FullScreenAd(service_.Root(), video ? "AdRewardedVideo" : "AdInterstitial", p.ad, [url] {
+            engine::Log::Info("Ad network B: ad clicked (" + url + ")");
+            OpenAdAddress(url);
+        });
     overlayPlacement_ = name;
     overlayShownAt_ = service_.Now();
     engine::Object* close =
@@ -211,9 +225,11 @@ void NetworkB::ShowBanner(const std::string& name) {
     }
     const HouseAd& ad = placements_[name].ad;
     std::string url = ad.url;
-    banner_ = widgets::BannerStrip(
-        service_.Root(), "AdBanner", ad, kBannerHeight, bannerPosition_ == BannerPosition::TopCenter,
-        [url] { engine::Log::Info("Ad network B: banner clicked (" + url + ")"); });
+    banner_ = widgets::BannerStrip(service_.Root(), "AdBanner", ad, kBannerHeight,
+                                   bannerPosition_ == BannerPosition::TopCenter, [url] {
+                                       engine::Log::Info("Ad network B: banner clicked (" + url + ")");
+                                       OpenAdAddress(url);
+                                   });
 }
 
 void NetworkB::HideBanner() {

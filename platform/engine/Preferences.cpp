@@ -1,6 +1,7 @@
 #include "platform/engine/Preferences.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/engine/AtomicFile.h"
 #include "platform/engine/Log.h"
@@ -20,6 +21,39 @@ Store& TheStore() {
 
 }  // namespace
 
+namespace {
+
+// One stored entry, {"type": "int"|"float"|"string", "value": ...}; nothing when it is not of that form.
+std::optional<Preferences::Value> ReadEntry(const nlohmann::json& entry) {
+    if (!entry.is_object() || !entry.contains("type") || !entry.contains("value") ||
+        !entry["type"].is_string()) {
+        return std::nullopt;
+    }
+    const std::string type = entry["type"];
+    const nlohmann::json& value = entry["value"];
+    if (type == "int" && value.is_number_integer()) {
+        return value.get<int>();
+    }
+    if (type == "float" && value.is_number()) {
+        return value.get<float>();
+    }
+    if (type == "string" && value.is_string()) {
+        return value.get<std::string>();
+    }
+    return std::nullopt;
+}
+
+// The file as it was, beside it, before the next change overwrites it.
+std::string KeepCopy(const std::string& path, const std::string& text) {
+    const std::string copy = path + ".bad";
+    if (!WriteFileAtomically(copy, text)) {
+        return "could not keep a copy at " + copy;
+    }
+    return "the file as it was is kept at " + copy;
+}
+
+}  // namespace
+
 void Preferences::Open(const std::string& path) {
     Store& s = TheStore();
     s.path = path;
@@ -28,21 +62,22 @@ void Preferences::Open(const std::string& path) {
     if (!text) {
         return;
     }
-    try {
-        auto json = nlohmann::json::parse(*text);
-        for (auto& [key, entry] : json.items()) {
-            const std::string type = entry.at("type");
-            if (type == "int") {
-                s.values[key] = entry.at("value").get<int>();
-            } else if (type == "float") {
-                s.values[key] = entry.at("value").get<float>();
-            } else {
-                s.values[key] = entry.at("value").get<std::string>();
-            }
+    nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        Log::Error("preferences file " + path + " is unreadable, starting empty; " + KeepCopy(path, *text));
+        return;
+    }
+    std::string dropped;
+    for (auto& [key, entry] : json.items()) {
+        if (auto value = ReadEntry(entry)) {
+            s.values[key] = *value;
+        } else {
+            dropped += (dropped.empty() ? "\"" : ", \"") + key + "\"";
         }
-    } catch (const std::exception& e) {
-        Log::Error("preferences file " + path + " is unreadable, starting empty: " + e.what());
-        s.values.clear();
+    }
+    if (!dropped.empty()) {
+        Log::Error("preferences file " + path + " has bad entries (" + dropped + "), kept the others; " +
+                   KeepCopy(path, *text));
     }
 }
 

@@ -141,6 +141,11 @@ const MixerAudio::Clip* MixerAudio::Find(const std::string& name) const {
     return &clips_.try_emplace(name, Clip{std::move(pcm), nullptr}).first->second;
 }
 
+bool MixerAudio::ClipReady(const std::string& clip) const {
+    std::lock_guard lock(mutex_);
+    return clips_.count(clip) > 0;
+}
+
 Mix_Chunk* MixerAudio::Chunk(const std::string& name) {
     const Clip* found = Find(name);
     if (found->pcm.empty()) {
@@ -229,15 +234,16 @@ void MixerAudio::SetVolume(int voice, float volume) {
     }
 }
 
-bool InstallMixerAudio(engine::Engine& engine) {
+MixerAudio* InstallMixerAudio(engine::Engine& engine) {
     std::string error;
     std::unique_ptr<MixerAudio> audio = MixerAudio::Open(error);
     if (!audio) {
         engine::Log::Info("no sound device: " + error);
-        return false;
+        return nullptr;
     }
+    MixerAudio* installed = audio.get();
     engine.SetAudioBackend(std::move(audio));
-    return true;
+    return installed;
 }
 
 }  // namespace render

@@ -37,6 +37,8 @@ public:
     double ClipSeconds(const std::string& clip) const override;
 
     int sampleRate() const { return rate_; }
+    // Whether the clip is made already, so playing it does not wait for it.
+    bool ClipReady(const std::string& clip) const;
     // The mixer channel a voice plays on, or -1; whether that channel is sounding now.
     int ChannelOf(int voice) const;
     bool VoicePlaying(int voice) const;
@@ -63,7 +65,8 @@ private:
     bool stopping_ = false;
 };
 
-// Gives the engine the sound device, or leaves it silent with one log line ("no sound device: ...").
-bool InstallMixerAudio(engine::Engine& engine);
+// Gives the engine the sound device, or leaves it silent with one log line ("no sound device: ..."); the
+// installed backend, or nullptr.
+MixerAudio* InstallMixerAudio(engine::Engine& engine);
 
 }  // namespace render

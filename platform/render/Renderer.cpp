@@ -5,6 +5,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -142,6 +143,11 @@ void Renderer::Clear() {
 }
 
 Renderer::~Renderer() {
+    for (auto& [name, making] : making_) {
+        if (SDL_Surface* s = making.get()) {
+            SDL_FreeSurface(s);
+        }
+    }
     Clear();
     for (auto& [key, font] : fonts_) {
         TTF_CloseFont(font);
@@ -174,7 +180,21 @@ SDL_Texture* Renderer::Sprite(const std::string& name) {
     SDL_Texture* texture = nullptr;
     SDL_Surface* s = nullptr;
 #ifdef BG_HAVE_ART
-    s = CreateSpriteSurface(name);
+    if (backgroundMaking_ && SpriteDrawsWithoutText(name)) {
+        auto making = making_.find(name);
+        if (making == making_.end()) {
+            making_.emplace(name,
+                            std::async(std::launch::async, [name] { return CreateSpriteSurface(name); }));
+            return nullptr;
+        }
+        if (making->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return nullptr;
+        }
+        s = making->second.get();
+        making_.erase(making);
+    } else {
+        s = CreateSpriteSurface(name);
+    }
 #endif
     if (!s && (name.empty() || name == "white")) {
         s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -35,8 +36,11 @@ public:
     void Resize(int width, int height);  // offscreen only
     SDL_Renderer* sdl() const { return renderer_; }
 
-    // Texture of a named sprite, drawn once from its recipe; nullptr when the name has no recipe.
+    // Texture of a named sprite, drawn once from its recipe; nullptr when the name has no recipe. With
+    // background making on, a big sprite drawn without text is made on another thread and is nullptr (not
+    // drawn) until it is ready: the first frame shows without waiting for it.
     SDL_Texture* Sprite(const std::string& name);
+    void SetBackgroundMaking(bool on) { backgroundMaking_ = on; }
     static bool LoadFonts();
 
 private:
@@ -57,6 +61,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     bool ownsRenderer_ = false;
     std::unordered_map<std::string, SDL_Texture*> sprites_;
+    bool backgroundMaking_ = false;
+    std::unordered_map<std::string, std::future<SDL_Surface*>> making_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::unordered_map<std::string, TextTexture> texts_;
 };

@@ -28,8 +28,11 @@ using Recipe = std::function<Canvas()>;
 const std::map<std::string, Recipe>& FixedRecipes() {
     static const std::map<std::string, Recipe> recipes = [] {
         std::map<std::string, Recipe> r;
-        for (int i = 0; i < art::kBoardThemes; ++i)
+        for (int i = 0; i < art::kBoardThemes; ++i) {
             r["board_" + std::to_string(i)] = [i] { return art::DrawBoard(i); };
+            r["board_plain_" + std::to_string(i)] = [i] { return art::DrawBoard(i, false); };
+            r["board_numbers_" + std::to_string(i)] = [i] { return art::DrawBoardNumbers(i); };
+        }
         const std::pair<const char*, uint32_t> tokens[] = {
             {"red", 0xF03E3E}, {"green", 0x37B24D}, {"blue", 0x1C7ED6}, {"yellow", 0xFAB005}};
         for (auto [colour, rgb] : tokens)
@@ -69,9 +72,8 @@ const std::map<std::string, Recipe>& FixedRecipes() {
             r[std::string("chess_S_") + word] = [kind] {
                 return art::DrawChessPiece(ChessSet::Player, kind);
             };
-            r[std::string("chess_R_") + word] = [kind] {
-                return art::DrawChessPiece(ChessSet::Opponent, kind);
-            };
+            // Black's pieces of the game on one device read as black.
+            r[std::string("chess_R_") + word] = [kind] { return art::DrawChessPiece(ChessSet::Black, kind); };
         }
         r["chess_square_light"] = [] { return art::DrawChessSquare(true); };
         r["chess_square_dark"] = [] { return art::DrawChessSquare(false); };
@@ -176,6 +178,10 @@ std::vector<std::string> FixedSpriteNames() {
     for (const auto& [name, recipe] : FixedRecipes())
         names.push_back(name);
     return names;
+}
+
+bool SpriteDrawsWithoutText(const std::string& name) {
+    return name == "menu_background" || name == "game_background";
 }
 
 int SpriteSliceBorder(const std::string& name) {

@@ -69,6 +69,10 @@ SDL_Surface* CreateSpriteSurface(const std::string& name);
 
 bool IsSpriteName(const std::string& name);
 
+// Whether the sprite's recipe may run on another thread: it draws shapes only, no text (the font library is
+// not thread-safe). The big backgrounds are such sprites.
+bool SpriteDrawsWithoutText(const std::string& name);
+
 // Border in sprite pixels of a sprite meant to be drawn 9-sliced (corners kept, edges and middle stretched);
 // 0 for a sprite that scales as a whole.
 int SpriteSliceBorder(const std::string& name);

@@ -38,6 +38,10 @@ void MemoryProfileBackend::UpdateUserData(const std::map<std::string, std::strin
     for (const auto& [key, value] : data) {
         profile.userData[key] = value;
     }
+    // The player's name is also the profile's display name.
+    if (auto it = data.find("PlayerName"); it != data.end()) {
+        profile.displayName = it->second;
+    }
     done(Result{true, profile, ""});
 }
 

@@ -4,26 +4,27 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/InputField.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Preferences.h"
 #include "platform/engine/Text.h"
+#include "platform/shell/BackKey.h"
 #include "platform/shell/ShellState.h"
+#include "platform/shell/SoundSetting.h"
 
 namespace shell {
-
-namespace {
-constexpr const char* kSfx = "Sfx";  // shared with the chess sounds: silent only when it holds "Off"
-}
 
 MenuScreen::MenuScreen() {
     RegisterMethod("ToggleSound", [this] { ToggleSound(); });
     RegisterMethod("AskQuit", [this] { AskQuit(); });
     RegisterMethod("ConfirmQuit", [this] { ConfirmQuit(); });
     RegisterMethod("CancelQuit", [this] { CancelQuit(); });
+    RegisterMethod("OpenProfile", [this] { OpenProfile(); });
+    RegisterMethod("SaveProfile", [this] { SaveProfile(); });
+    RegisterMethod("CloseProfile", [this] { CloseProfile(); });
 }
 
 bool MenuScreen::SoundOn() {
-    return !(engine::Preferences::HasKey(kSfx) && engine::Preferences::GetString(kSfx) == "Off");
+    return shell::SoundOn();
 }
 
 void MenuScreen::OnStart() {
@@ -37,12 +38,17 @@ void MenuScreen::OnStart() {
     if (quitConfirm) {
         quitConfirm->SetActive(false);
     }
+    if (profileEditor) {
+        profileEditor->SetActive(false);
+    }
     Refresh();
 }
 
 void MenuScreen::OnUpdate() {
-    if (engine().input().BackPressed()) {
-        if (quitConfirm && quitConfirm->activeSelf()) {
+    if (shell::BackPressedForScreen(engine())) {
+        if (profileEditor && profileEditor->activeSelf()) {
+            CloseProfile();
+        } else if (quitConfirm && quitConfirm->activeSelf()) {
             CancelQuit();
         } else {
             AskQuit();
@@ -66,8 +72,7 @@ void MenuScreen::Refresh() {
 }
 
 void MenuScreen::ToggleSound() {
-    // The store writes its file on every change: that is the save a sound switch needs.
-    engine::Preferences::SetString(kSfx, SoundOn() ? "Off" : "On");
+    SetSound(!SoundOn());
     Refresh();
 }
 
@@ -87,6 +92,73 @@ void MenuScreen::ConfirmQuit() {
 void MenuScreen::CancelQuit() {
     if (quitConfirm) {
         quitConfirm->SetActive(false);
+    }
+}
+
+void MenuScreen::OpenProfile() {
+    if (!profileEditor) {
+        return;
+    }
+    ShellState& state = ShellState::Instance();
+    if (nameField) {
+        nameField->SetText(state.profile.GetPlayerName());
+    }
+    if (editorMessage) {
+        editorMessage->text.clear();
+    }
+    picked_ = state.avatarMy;
+    ShowPicked();
+    profileEditor->SetActive(true);
+}
+
+void MenuScreen::PickAvatar(int index) {
+    if (index >= 0 && index < static_cast<int>(avatarChoices.size()) && avatarChoices[index]) {
+        picked_ = avatarChoices[index]->sprite;
+        ShowPicked();
+    }
+}
+
+void MenuScreen::ShowPicked() {
+    for (engine::Image* choice : avatarChoices) {
+        if (choice) {
+            choice->color.a = choice->sprite == picked_ ? 1.f : 0.4f;
+        }
+    }
+}
+
+void MenuScreen::SaveProfile() {
+    std::string name = nameField ? nameField->text : std::string();
+    const auto first = name.find_first_not_of(" \t");
+    const auto last = name.find_last_not_of(" \t");
+    name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+    if (name.empty()) {
+        if (editorMessage) {
+            editorMessage->text = "Enter a name";
+        }
+        return;
+    }
+    ShellState& state = ShellState::Instance();
+    state.nameMy = name;
+    if (!picked_.empty()) {
+        state.avatarMy = picked_;
+    }
+    state.profile.UpdateUserData({{"PlayerName", name}, {"Avatar", state.avatarMy}});
+    if (nameText) {
+        nameText->text = name;
+    }
+    if (avatarImage) {
+        avatarImage->sprite = state.avatarMy;
+    }
+    engine::Log::Info("Profile changed: " + name + ", " + state.avatarMy);
+    CloseProfile();
+}
+
+void MenuScreen::CloseProfile() {
+    if (nameField) {
+        nameField->focused = false;
+    }
+    if (profileEditor) {
+        profileEditor->SetActive(false);
     }
 }
 

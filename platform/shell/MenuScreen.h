@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/engine/Component.h"
 
@@ -8,6 +10,7 @@ namespace engine {
 class Object;
 class Text;
 class Image;
+class InputField;
 }  // namespace engine
 
 namespace shell {
@@ -25,8 +28,20 @@ public:
     engine::Image* avatarImage = nullptr;
     engine::Image* soundImage = nullptr;
     engine::Object* quitConfirm = nullptr;
+    // The profile card's editor: the name, one of the avatars, Save and Cancel.
+    engine::Object* profileEditor = nullptr;
+    engine::InputField* nameField = nullptr;
+    engine::Text* editorMessage = nullptr;
+    std::vector<engine::Image*> avatarChoices;  // their sprites are the avatars offered
+
+    static constexpr int kMaxNameLength = 16;
 
     void ToggleSound();
+    void OpenProfile();
+    void PickAvatar(int index);
+    // Stores the name and the avatar in the profile; an empty name is refused with a message.
+    void SaveProfile();
+    void CloseProfile();
     void AskQuit();
     void ConfirmQuit();
     void CancelQuit();
@@ -41,7 +56,9 @@ protected:
 
 private:
     void Refresh();
+    void ShowPicked();
     int64_t shownCoins_ = -1;
+    std::string picked_;
 };
 
 }  // namespace shell

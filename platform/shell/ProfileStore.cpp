@@ -1,6 +1,7 @@
 #include "platform/shell/ProfileStore.h"
 
 #include <charconv>
+#include <limits>
 
 #include "platform/engine/Log.h"
 #include "platform/shell/MemoryProfileBackend.h"
@@ -63,6 +64,12 @@ shell::ProfileBackend::Done ProfileStore::Answer(std::string what, int64_t coinD
 void ProfileStore::AddCoins(int64_t n, const shell::CoinTag& tag) {
     if (n <= 0) {
         engine::Log::Error("AddCoins refused: the amount must be positive, got " + std::to_string(n));
+        return;
+    }
+    if (profile_.coins > std::numeric_limits<int64_t>::max() - n) {
+        // Checked before adding: the sum would not fit.
+        engine::Log::Error("AddCoins refused: " + std::to_string(n) + " more than the balance of " +
+                           std::to_string(profile_.coins) + " does not fit");
         return;
     }
     profile_.coins += n;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <limits>
 #include <random>
 
@@ -98,11 +99,13 @@ std::string NewProfileId() {
 struct SqliteProfileBackend::Statements {
     Stmt begin, commit, rollback;
     Stmt selectFirst, insertProfile, selectProfile, selectUserData, selectStats;
-    Stmt addCoins, subtractCoins, upsertUserData, addStat;
+    Stmt addCoins, subtractCoins, upsertUserData, addStat, setDisplayName;
 };
 
 std::unique_ptr<SqliteProfileBackend> SqliteProfileBackend::Open(const std::string& path,
                                                                  std::string& error) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -114,6 +117,13 @@ std::unique_ptr<SqliteProfileBackend> SqliteProfileBackend::Open(const std::stri
     }
     sqlite3_busy_timeout(db, 2000);
     std::unique_ptr<SqliteProfileBackend> backend(new SqliteProfileBackend(db));
+    // A file that was there before holds our profile table, or it is not ours: leave it as it is.
+    if (existed && !backend->HasProfileTable(error)) {
+        error = "the profile database " + path + " " +
+                (error.empty() ? "has no profile table (empty, or not written by this client)" : error) +
+                "; it is left as it is: move it away to start a new profile";
+        return nullptr;
+    }
     // WAL with full sync: a commit is on disk before the request is acknowledged.
     if (!backend->Exec("PRAGMA journal_mode=WAL", error) ||
         !backend->Exec("PRAGMA synchronous=FULL", error) ||
@@ -147,6 +157,19 @@ SqliteProfileBackend::~SqliteProfileBackend() {
     sqlite3_close(db_);
 }
 
+bool SqliteProfileBackend::HasProfileTable(std::string& error) {
+    Stmt s;
+    if (!s.Prepare(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'profile'")) {
+        error = std::string("cannot be read: ") + sqlite3_errmsg(db_);
+        return false;
+    }
+    if (s.Step() != SQLITE_ROW) {
+        error = std::string("cannot be read: ") + sqlite3_errmsg(db_);
+        return false;
+    }
+    return s.Int(0) == 1;
+}
+
 bool SqliteProfileBackend::Exec(const char* sql, std::string& error) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -166,13 +189,16 @@ bool SqliteProfileBackend::Prepare(std::string& error) {
         {st_->begin, "BEGIN IMMEDIATE"},
         {st_->commit, "COMMIT"},
         {st_->rollback, "ROLLBACK"},
-        {st_->selectFirst, "SELECT id FROM profile ORDER BY created_at, id LIMIT 1"},
+        {st_->selectFirst,
+         "SELECT id, typeof(coins), coins, (SELECT count(*) FROM profile) FROM profile"
+         " ORDER BY created_at, id LIMIT 1"},
         {st_->insertProfile, "INSERT INTO profile (id, display_name, coins) VALUES (?1, ?2, ?3)"},
         {st_->selectProfile, "SELECT display_name, coins FROM profile WHERE id = ?1"},
         {st_->selectUserData, "SELECT key, value FROM user_data WHERE profile_id = ?1"},
         {st_->selectStats, "SELECT name, value FROM statistics WHERE profile_id = ?1"},
         {st_->addCoins, "UPDATE profile SET coins = coins + ?1 WHERE id = ?2 AND coins <= ?3 - ?1"},
         {st_->subtractCoins, "UPDATE profile SET coins = coins - ?1 WHERE id = ?2 AND coins >= ?1"},
+        {st_->setDisplayName, "UPDATE profile SET display_name = ?2 WHERE id = ?1"},
         {st_->upsertUserData,
          "INSERT INTO user_data (profile_id, key, value) VALUES (?1, ?2, ?3)"
          " ON CONFLICT (profile_id, key) DO UPDATE SET value = excluded.value"},
@@ -269,6 +295,18 @@ void SqliteProfileBackend::Load(const ProfileDefaults& defaults, Done done) {
             ResetOnExit r{s};
             if (s.Step() == SQLITE_ROW) {
                 profileId_ = s.Text(0);
+                // We write one profile with a whole, non-negative balance; anything else is reported, not
+                // guessed at (text coins would read as 0 and fail every change).
+                if (s.Int(3) != 1) {
+                    error = "the database holds " + std::to_string(s.Int(3)) +
+                            " profiles, not one; it is left as it is";
+                    return false;
+                }
+                if (s.Text(1) != "integer" || s.Int(2) < 0) {
+                    error = "the profile's coins are not a whole number of at least 0 (stored as " +
+                            s.Text(1) + " \"" + s.Text(2) + "\"); it is left as it is";
+                    return false;
+                }
             } else {
                 profileId_.clear();
             }
@@ -326,7 +364,19 @@ void SqliteProfileBackend::SubtractCoins(int64_t n, const CoinTag& /*tag*/, Done
 
 void SqliteProfileBackend::UpdateUserData(const std::map<std::string, std::string>& data, Done done) {
     InTransaction(done, [&](std::string& error) {
-        return StepEach(st_->upsertUserData, db_, profileId_, data, error);
+        if (!StepEach(st_->upsertUserData, db_, profileId_, data, error)) {
+            return false;
+        }
+        // The player's name is also the profile's display name.
+        auto name = data.find("PlayerName");
+        if (name == data.end()) {
+            return true;
+        }
+        Stmt& s = st_->setDisplayName;
+        ResetOnExit r{s};
+        s.Bind(1, profileId_);
+        s.Bind(2, name->second);
+        return StepToEnd(s, db_, error);
     });
 }
 

@@ -29,6 +29,8 @@ private:
     struct Statements;
     bool Prepare(std::string& error);
     bool Exec(const char* sql, std::string& error);
+    // Whether the database has the profile table; false with `error` set when it cannot even be read.
+    bool HasProfileTable(std::string& error);
     bool ReadProfile(Profile& out, std::string& error);
     Result Finish(bool ok, std::string error);
     // Runs one request as one transaction: begins it, runs `body` (false with an error text when the request

@@ -9,7 +9,9 @@
 #include "platform/ads/DemoInterstitialScreen.h"
 #include "platform/ads/NetworkA.h"
 #include "platform/engine/Audio.h"
+#include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Text.h"
 #include "platform/shell/ShellState.h"
 #include "tests/ads/AdTestKit.h"
 #include "tests/shell/CoinLedger.h"
@@ -116,6 +118,24 @@ TEST_F(AdHandlerTest, ShownInterstitialRunsItsCallbackOnceOnClose) {
     EXPECT_TRUE(ads->interstitialAdHandler->isLoaded);
 }
 
+// "Learn more" and a tap on the banner open the address the ad's inventory entry gives.
+TEST_F(AdHandlerTest, ClickingAnAdOpensItsAddress) {
+    Start();
+    e->RunFor(1.5);
+    ads->ShowInterstitialAd();
+    e->Frame();
+    engine::Object* cta = e->FindPath("AdNetworkA/AdInterstitial/Cta");
+    ASSERT_NE(cta, nullptr);
+    cta->Get<engine::Button>()->Click();
+    EXPECT_TRUE(engine::Log::Contains("Interstitial ad clicked."));
+    EXPECT_TRUE(engine::Log::Contains("Open URL: boardgames://"));
+    engine::Log::ClearMemory();
+    engine::Object* banner = e->FindPath("AdNetworkA/AdBanner");
+    ASSERT_NE(banner, nullptr);
+    banner->Get<engine::Button>()->Click();
+    EXPECT_TRUE(engine::Log::Contains("Open URL: boardgames://"));
+}
+
 TEST_F(AdHandlerTest, InterstitialThatIsNotLoadedRunsItsCallbackAtOnce) {
     adnet::NetworkASettings s = QuickAds();
     s.service.failure = adnet::FailureMode::NoFill;
@@ -153,6 +173,11 @@ TEST_P(RewardedVideoTest, RewardDependsOnTheImpression) {
     ASSERT_TRUE(Close(*e, "AdNetworkA/AdRewardedVideo"));
     EXPECT_TRUE(engine::Log::Contains("Rewarded video ad did close."));
     EXPECT_EQ(Coins(), GetParam().rewarded ? 5100 : 5000);
+    engine::Object* notice = e->FindPath("AdNotice/Panel/Text");
+    EXPECT_EQ(notice != nullptr, GetParam().rewarded);
+    if (notice) {
+        EXPECT_EQ(notice->Get<engine::Text>()->text, "+100");
+    }
     EXPECT_EQ(engine::Log::Contains("RewardedVideo ad logged impression."), GetParam().rewarded);
     EXPECT_EQ(engine::Log::Contains("Ad Loading Faild"), !GetParam().rewarded);
     EXPECT_FALSE(ads->rewardAdHandler->eligibleForReward);
@@ -166,9 +191,9 @@ TEST_P(RewardedVideoTest, RewardDependsOnTheImpression) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, RewardedVideoTest,
-                         testing::Values(VideoCase{"BeforeTheImpression", 1.0, false},
-                                         VideoCase{"JustAfterTheImpression", 2.5, true},
-                                         VideoCase{"AfterTheWholeVideo", 16.0, true}),
+                         testing::Values(VideoCase{"AtOnce", 1.0, false}, VideoCase{"ABitIn", 2.5, false},
+                                         VideoCase{"JustBeforeTheEnd", 14.5, false},
+                                         VideoCase{"AfterTheWholeVideo", 15.5, true}),
                          [](const testing::TestParamInfo<VideoCase>& info) { return info.param.name; });
 
 TEST_F(AdHandlerTest, CallersOwnRewardCallbacksRunExactlyOnce) {
@@ -176,7 +201,7 @@ TEST_F(AdHandlerTest, CallersOwnRewardCallbacksRunExactlyOnce) {
     e->RunFor(1.5);
     int success = 0, failed = 0;
     ads->ShowRewardAd([&] { ++success; }, [&] { ++failed; });
-    e->RunFor(3.0);
+    e->RunFor(15.5);
     ASSERT_TRUE(Close(*e, "AdNetworkA/AdRewardedVideo"));
     e->RunFor(3.0);
     EXPECT_EQ(success, 1);
@@ -257,16 +282,51 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"ZeroFillRate", adnet::FailureMode::None, 0.0, "No fill"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
+// Every way in to an ad obeys the switch: the start, a banner asked for on leaving a game, the
+// demonstration screen, a video the player asks for.
 TEST_F(AdHandlerTest, WithAdsOffNothingLoadsAndRequestsTakeTheNotLoadedWay) {
     Start(QuickAds(), false);
+    auto* demo = e->CreateObject("AdDemoScreen")->Add<adnet::DemoInterstitialScreen>();
+    e->RunFor(3.0);
+    ads->ShowBanner();
     e->RunFor(3.0);
     EXPECT_FALSE(engine::Log::Contains("Banner loaded."));
-    EXPECT_EQ(e->FindPath("AdNetworkA"), nullptr);
+    EXPECT_EQ(Shown(*e, "AdNetworkA", "AdBanner"), 0);
     int closed = 0;
     ads->ShowInterstitialAd([&] { ++closed; });
     EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(demo->IsLoaded());
+    demo->ShowInterstitial();
     ads->ShowVideo();
+    engine::Object* notice = e->FindPath("AdNotice/Panel/Text");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->Get<engine::Text>()->text, "Videos are switched off.");
+    e->RunFor(3.0);
     EXPECT_TRUE(engine::Log::Contains("Ad Loading Faild"));
+    EXPECT_FALSE(ads->isRewardAdLoaded());
+    EXPECT_EQ(Shown(*e, "AdNetworkA", "AdInterstitial"), 0);
+    EXPECT_EQ(Shown(*e, "AdNetworkA", "AdRewardedVideo"), 0);
+    EXPECT_EQ(e->FindPath("AdNetworkA"), nullptr);
+}
+
+// "Watch a video" with none loaded says so and asks for one; a failed load is still not retried by itself.
+TEST_F(AdHandlerTest, VideoAskedForWithNoneReadySaysSoAndLoadsOne) {
+    adnet::NetworkASettings failing = QuickAds();
+    failing.service.failure = adnet::FailureMode::NoFill;
+    Start(failing);
+    e->RunFor(30);
+    ASSERT_EQ(LogCount("RewardedVideo ad failed to load"), 1);
+    adnet::NetworkA::Get().Configure(QuickAds(), true);
+    ads->ShowVideo();
+    e->Frame();
+    EXPECT_TRUE(engine::Log::Contains("Ad Loading Faild"));
+    engine::Object* notice = e->FindPath("AdNotice/Panel/Text");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(notice->Get<engine::Text>()->text.find("No video is ready"), std::string::npos);
+    e->RunFor(2.5);
+    EXPECT_EQ(e->FindPath("AdNotice"), nullptr) << "the notice goes by itself";
+    EXPECT_TRUE(ads->isRewardAdLoaded()) << "the asked-for load came in";
+    EXPECT_EQ(Coins(), 5000);
 }
 
 TEST_F(AdHandlerTest, SecondAdManagerStandsDown) {
@@ -278,7 +338,7 @@ TEST_F(AdHandlerTest, SecondAdManagerStandsDown) {
     EXPECT_FALSE(second->enabled());
     EXPECT_EQ(LogCount("Banner loaded."), 1);
     second->ShowVideo();  // reaches the one instance
-    e->RunFor(3.0);
+    e->RunFor(15.5);
     ASSERT_TRUE(Close(*e, "AdNetworkA/AdRewardedVideo"));
     EXPECT_EQ(Coins(), 5100);
 }

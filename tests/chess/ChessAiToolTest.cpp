@@ -51,6 +51,8 @@ TEST(ChessAiToolTest, RefusesBadInputWithExitCodeTwo) {
         {{"--fen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"}, "White to move"},
         {{"--fen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP b"}, "malformed FEN"},
         {{"--fen", "not a position"}, "malformed FEN"},
+        {{"--fen", "7k/8/8/8/8/8/8/8 b"}, "exactly one white king"},
+        {{"--fen", "7k/8/8/8/8/8/8/q3K3 b"}, "not to move is in check"},
         {{"--fen", Chess::Testing::kAfterKingsPawn, "--level", "expert"}, "expert"},
         {{"--level", "easy"}, "--fen"},
         {{"--fen", Chess::Testing::kAfterKingsPawn, "--depth", "9"}, "depth"},
@@ -64,7 +66,7 @@ TEST(ChessAiToolTest, RefusesBadInputWithExitCodeTwo) {
 }
 
 TEST(ChessAiToolTest, SaysWhenBlackHasNoMove) {
-    const RunResult run = RunTool({"--fen", "7K/8/8/8/8/8/pp6/kp6 b - - 0 1"}, true);
+    const RunResult run = RunTool({"--fen", "7K/8/8/8/8/8/pppppppp/kbbbbbbb b - - 0 1"}, true);  // all boxed in
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("Black has no move"), std::string::npos) << run.out;
 }

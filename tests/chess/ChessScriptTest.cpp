@@ -69,6 +69,7 @@ TEST_F(ChessScriptTest, ScreenshotsOfCapturesCheckAndResult) {
     EXPECT_EQ(flow().blackCounter, 1);
 
     ASSERT_TRUE(driver->Tap("NewGame", error)) << error;
+    ASSERT_TRUE(driver->Tap("ConfirmPanel/Yes", error)) << error;
     engine->RunFrames(2);
     Play(1, 5, 2, 5);
     Play(6, 4, 4, 4);

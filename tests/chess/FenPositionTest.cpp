@@ -28,9 +28,9 @@ TEST(FenPositionTest, RankOneIsRowZeroAndFilesAreColumns) {
         }
     }
 
-    ASSERT_TRUE(FenPosition::Parse("7k/8/8/8/8/8/8/q3K3 b", position, error)) << error;
+    ASSERT_TRUE(FenPosition::Parse("7k/8/8/8/8/8/q7/4K3 b", position, error)) << error;
     EXPECT_EQ(position.sideToMove, eTeam::BLACK);
-    EXPECT_TRUE(AI_Script::CellEqual(position.state.Pieces[0][0],
+    EXPECT_TRUE(AI_Script::CellEqual(position.state.Pieces[1][0],
                                      Piece(eTeam::BLACK, eState::SELECTABLE, eType::QUEEN)));
     EXPECT_TRUE(AI_Script::CellEqual(position.state.Pieces[0][4],
                                      Piece(eTeam::WHITE, eState::SELECTABLE, eType::KING)));
@@ -67,6 +67,37 @@ TEST(FenPositionTest, RejectsMalformedPositionsWithAReason) {
         EXPECT_FALSE(FenPosition::Parse(c.fen, position, error)) << c.fen;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.fen << ": " << error;
         EXPECT_EQ(position.sideToMove, eTeam::MID) << "output touched on error: " << c.fen;
+    }
+}
+
+// Positions no game can reach are readable (evaluation fixtures use them) but not playable, as the online
+// rules engine's reader refuses them.
+TEST(FenPositionTest, PlayableRefusesPositionsNoGameReaches) {
+    struct Case {
+        const char* fen;
+        const char* reason;  // empty: playable
+    };
+    const std::vector<Case> cases = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", ""},
+        {"7k/8/8/8/8/8/q7/4K3 b", ""},
+        {"k7/2Q5/1K6/8/8/8/8/8 b", ""},  // stalemate is a position of a game
+        {"7k/8/8/8/8/8/8/8 b", "exactly one white king, not 0"},
+        {"4K3/8/8/8/8/8/8/8 b", "exactly one black king, not 0"},
+        {"kkkkkkkk/kkkkkkkk/8/8/8/8/KKKKKKKK/KKKKKKKK b", "exactly one white king, not 16"},
+        {"P6k/8/8/8/8/8/8/4K3 b", "a pawn stands on rank 8"},
+        {"7k/8/8/8/8/8/8/p3K3 b", "a pawn stands on rank 1"},
+        {"7k/8/8/8/8/8/8/q3K3 b", "the side that is not to move is in check"},
+        {"4k3/8/8/8/8/8/8/4R1K1 w", "the side that is not to move is in check"},
+    };
+    for (const Case& c : cases) {
+        FenPosition position;
+        std::string error;
+        ASSERT_TRUE(FenPosition::Parse(c.fen, position, error)) << c.fen << ": " << error;
+        const bool playable = position.Playable(error);
+        EXPECT_EQ(playable, std::string(c.reason).empty()) << c.fen << ": " << error;
+        if (!playable) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.fen << ": " << error;
+        }
     }
 }
 

@@ -204,6 +204,9 @@ TEST_F(GamePlayTest, PromotionOnTheLiveBoardAndTheCapturedRow) {
     EXPECT_EQ(snapshot.Pieces[7][7].ptype, eType::QUEEN);
     EXPECT_EQ(snapshot.Pieces[7][7].team, eTeam::WHITE);
     EXPECT_TRUE(snapshot.Pieces[6][6].Empty());
+    ASSERT_EQ(flow().blackCounter, 1);
+    EXPECT_EQ(flow().blackPos[0]->Get<engine::Image>()->sprite, "chess_R_Knight");
+    EXPECT_TRUE(flow().blackPos[0]->activeSelf());
     // Taken back, the queen is a pawn again and the knight returns.
     std::string error;
     ASSERT_TRUE(driver->Tap("Undo", error)) << error;
@@ -213,9 +216,9 @@ TEST_F(GamePlayTest, PromotionOnTheLiveBoardAndTheCapturedRow) {
     EXPECT_EQ(Cell(7, 7)->ptype, eType::KNIGHT);
     EXPECT_EQ(Cell(7, 7)->team, eTeam::BLACK);
     EXPECT_EQ(Cell(7, 7)->object().name(), "R_Knight");
-    EXPECT_EQ(flow().blackCounter, 1);
-    EXPECT_EQ(flow().blackPos[0]->Get<engine::Image>()->sprite, "chess_R_Knight");
-    EXPECT_TRUE(flow().blackPos[0]->activeSelf());
+    // The knight leaves the captured row with the undo.
+    EXPECT_EQ(flow().blackCounter, 0);
+    EXPECT_FALSE(flow().blackPos[0]->activeSelf());
     EXPECT_EQ(flow().whiteCounter, 0);
 }
 
@@ -238,6 +241,27 @@ TEST_F(GamePlayTest, WindowPointerInputSelectsAndMoves) {
     // A square's dump shows the cell standing on it.
     nlohmann::json dump = harness::Driver::Dump(*engine->Find("33"));
     EXPECT_NE(dump.dump().find("\"cellName\":\"S_Pawn\""), std::string::npos) << dump.dump();
+}
+
+// A press that starts off the squares (on the frame, or beside the board) counts where it is released.
+TEST_F(GamePlayTest, ReleaseOnASquareCountsWherePressStarted) {
+    StartGame(true);
+    engine::Camera* camera = engine->mainCamera();
+    auto pressAndRelease = [&](engine::Vec3 downAt, int row, int column) {
+        engine->input().PushPointer({engine::PointerEvent::Kind::Down, camera->WorldToScreen(downAt)});
+        engine::Vec2 up = camera->WorldToScreen(Cell(row, column)->object().position());
+        engine->input().PushPointer({engine::PointerEvent::Kind::Move, up});
+        engine->input().PushPointer({engine::PointerEvent::Kind::Up, up});
+        engine->RunFrames(1);
+    };
+    engine::Vec3 corner = Cell(0, 0)->object().position();
+    // On the frame below the first rank, then beside the a-file.
+    pressAndRelease(corner + engine::Vec3{0, -0.6f, 0}, 1, 3);
+    EXPECT_EQ(flow().selected, Cell(1, 3));
+    pressAndRelease(corner + engine::Vec3{-0.62f, 2.0f, 0}, 3, 3);
+    engine->RunFor(0.6);
+    EXPECT_EQ(Cell(3, 3)->ptype, eType::PAWN);
+    EXPECT_EQ(Cell(1, 3)->ptype, eType::EMPTY);
 }
 
 TEST_F(GamePlayTest, SelectionMovesAndClears) {
@@ -315,6 +339,7 @@ TEST_F(GamePlayTest, WhitesMateInATwoPlayerGame) {
     EXPECT_EQ(flow().WinnerObject->sprite, flow().WhiteKing);
     EXPECT_EQ(flow().WinnerText->sprite, flow().WhiteWon);
     EXPECT_EQ(Text("winnerCaption"), "White Won");
+    EXPECT_EQ(Text("endReason"), "Checkmate");
     // Taps after the end change nothing.
     Chess::Cell* before = flow().selected;
     TapSquare(6, 0);
@@ -372,17 +397,50 @@ TEST_F(GamePlayTest, PlayerMatesTheComputerAndWinsTwiceTheStake) {
     EXPECT_NE((*rows)[2].match, (*rows)[0].match);
 }
 
-TEST_F(GamePlayTest, StalemateOfTheComputerEndsTheGameLikeMate) {
+void ExpectDrawShown(ChessScene& s) {
+    EXPECT_TRUE(s.flow().isEnd);
+    EXPECT_TRUE(s.Shown("VictoryPanel"));
+    EXPECT_FALSE(s.Shown("victoryPanel2"));
+    EXPECT_EQ(s.Text("winnerCaption"), "Draw");
+    EXPECT_EQ(s.Text("endReason"), "Stalemate");
+    EXPECT_EQ(s.Text("winnerName"), "");
+    EXPECT_NE(s.flow().WinnerText->sprite, s.flow().YouWon);
+}
+
+TEST_F(GamePlayTest, StalemateOfTheComputerIsADrawThatGivesTheStakeBack) {
+    MultiPlayerChess::MultiplayerRoomWatingChess::Instance = {{100}};
+    MultiPlayerChess::MultiplayerRoomWatingChess::selectAiSprite = {"avatar_5", "avatar_9"};
+    int64_t before = ShellState::Instance().profile.GetCoins();
     StartGame(false);
+    ASSERT_EQ(ShellState::Instance().profile.GetCoins(), before - 100);
     ClearBoard();
     Put(5, 1, eTeam::WHITE, eType::KING);
     Put(4, 2, eTeam::WHITE, eType::QUEEN);
     Put(7, 0, eTeam::BLACK, eType::KING);
     Play(4, 2, 6, 2);  // Qc7: Black has no move and is not in check
     EXPECT_FALSE(Chess::GamePlayManager::IsChecked(board().Snapshot(), eTeam::BLACK));
-    EXPECT_TRUE(flow().isEnd);
-    EXPECT_EQ(flow().WinnerText->sprite, flow().YouWon);
-    EXPECT_EQ(Text("winnerCaption"), "You Won");
+    ExpectDrawShown(*this);
+    EXPECT_EQ(ShellState::Instance().profile.GetCoins(), before);
+    // No computer move follows.
+    engine->RunFor(4);
+    EXPECT_EQ(flow().Moves.size(), 1u);
+}
+
+TEST_F(GamePlayTest, KnownStalemateLineInATwoPlayerGameIsADraw) {
+    StartGame(true);
+    // 1.e3 a5 2.Qh5 Ra6 3.Qxa5 h5 4.h4 Rah6 5.Qxc7 f6 6.Qxd7+ Kf7 7.Qxb7 Qd3 8.Qxb8 Qh7 9.Qxc8 Kg6 10.Qe6
+    const int line[][4] = {{1, 4, 2, 4}, {6, 0, 4, 0}, {0, 3, 4, 7}, {7, 0, 5, 0}, {4, 7, 4, 0},
+                           {6, 7, 4, 7}, {1, 7, 3, 7}, {5, 0, 5, 7}, {4, 0, 6, 2}, {6, 5, 5, 5},
+                           {6, 2, 6, 3}, {7, 4, 6, 5}, {6, 3, 6, 1}, {7, 3, 2, 3}, {6, 1, 7, 1},
+                           {2, 3, 6, 7}, {7, 1, 7, 2}, {6, 5, 5, 6}, {7, 2, 5, 4}};
+    size_t played = 0;
+    for (const auto& m : line) {
+        ASSERT_FALSE(flow().isEnd) << "after " << played << " moves";
+        Play(m[0], m[1], m[2], m[3]);
+        ASSERT_EQ(flow().Moves.size(), ++played) << "refused: " << m[0] << m[1] << m[2] << m[3];
+    }
+    ExpectDrawShown(*this);
+    EXPECT_NE(Text("winnerCaption"), "White Won");
 }
 
 TEST_F(GamePlayTest, ComputerMatesThePlayer) {
@@ -514,16 +572,30 @@ TEST_F(GamePlayTest, UndoRestoresACapturedPiece) {
     Play(1, 4, 3, 4);
     Play(6, 3, 4, 3);
     Play(3, 4, 4, 3);  // exd5
+    Play(7, 3, 4, 3);  // Qxd5
     ASSERT_EQ(flow().blackCounter, 1);
+    ASSERT_EQ(flow().whiteCounter, 1);
     std::string error;
+    // Each undo puts its taken piece back and takes it out of its row; the other row keeps its piece.
+    ASSERT_TRUE(driver->Tap("Undo", error)) << error;
+    engine->RunFor(0.6);
+    EXPECT_EQ(Cell(4, 3)->team, eTeam::WHITE);
+    EXPECT_EQ(flow().whiteCounter, 0);
+    EXPECT_FALSE(flow().whitePos[0]->activeSelf());
+    EXPECT_EQ(flow().blackCounter, 1);
+    EXPECT_TRUE(flow().blackPos[0]->activeSelf());
     ASSERT_TRUE(driver->Tap("Undo", error)) << error;
     engine->RunFor(0.6);
     EXPECT_EQ(Cell(4, 3)->team, eTeam::BLACK);
     EXPECT_EQ(Cell(4, 3)->ptype, eType::PAWN);
     EXPECT_EQ(Cell(3, 4)->team, eTeam::WHITE);
     EXPECT_EQ(Chess::GamePlayManager::currentTeam, eTeam::WHITE);
-    // The captured row keeps its picture.
+    EXPECT_EQ(flow().blackCounter, 0);
+    EXPECT_FALSE(flow().blackPos[0]->activeSelf());
+    // Captured again, the piece takes the first slot again.
+    Play(3, 4, 4, 3);
     EXPECT_EQ(flow().blackCounter, 1);
+    EXPECT_TRUE(flow().blackPos[0]->activeSelf());
 }
 
 TEST_F(GamePlayTest, ClockTexts) {
@@ -611,6 +683,52 @@ TEST_F(GamePlayTest, ButtonsAndPanels) {
     EXPECT_EQ(engine->sceneName(), "MenuScene");
 }
 
+// The last move's squares are marked, and so is a king in check; an undo moves the marks back.
+TEST_F(GamePlayTest, LastMoveAndCheckAreMarked) {
+    StartGame(true);
+    engine::Object* from = engine->FindIncludingInactive("LastMoveFrom");
+    engine::Object* to = engine->FindIncludingInactive("LastMoveTo");
+    engine::Object* check = engine->FindIncludingInactive("CheckMark");
+    ASSERT_TRUE(from && to && check);
+    EXPECT_FALSE(from->activeSelf());
+    auto at = [](engine::Object* mark, Chess::Cell* cell) {
+        engine::Vec3 a = mark->position(), b = cell->object().position();
+        return mark->activeSelf() && std::abs(a.x - b.x) < 1e-4 && std::abs(a.y - b.y) < 1e-4;
+    };
+    Play(1, 4, 3, 4);  // e4
+    EXPECT_TRUE(at(from, Cell(1, 4)));
+    EXPECT_TRUE(at(to, Cell(3, 4)));
+    EXPECT_FALSE(check->activeSelf());
+    Play(6, 3, 4, 3);  // d5
+    Play(3, 4, 4, 3);  // exd5
+    Play(7, 3, 4, 3);  // Qxd5
+    Play(0, 1, 2, 2);  // Nc3
+    Play(4, 3, 3, 4);  // Qe5+
+    EXPECT_TRUE(at(check, Cell(0, 4))) << "White's king in check";
+    EXPECT_TRUE(at(to, Cell(3, 4)));
+    std::string error;
+    ASSERT_TRUE(driver->Tap("Undo", error)) << error;
+    engine->RunFor(0.6);
+    EXPECT_FALSE(check->activeSelf());
+    EXPECT_TRUE(at(from, Cell(0, 1)));
+    EXPECT_TRUE(at(to, Cell(2, 2)));
+}
+
+TEST_F(GamePlayTest, MenuMidGameAsksFirst) {
+    StartGame(false);
+    Play(1, 4, 3, 4);
+    ASSERT_TRUE(
+        engine->RunUntil([&] { return flow().Moves.size() == 2 && !Chess::Board::isTurnchanged; }, 5));
+    std::string error;
+    ASSERT_TRUE(driver->Tap("MainMenu", error)) << error;
+    EXPECT_EQ(Text("ConfirmPanel/Question"), "Leave this game for the menu?");
+    engine->RunFrames(1);
+    EXPECT_EQ(engine->sceneName(), "GamePlay");
+    ASSERT_TRUE(driver->Tap("ConfirmPanel/Yes", error)) << error;
+    engine->RunFrames(1);
+    EXPECT_EQ(engine->sceneName(), "GAMEMANAGER");
+}
+
 TEST_F(GamePlayTest, MainMenuGoesToTheOlderMenu) {
     StartGame(false);
     std::string error;
@@ -627,7 +745,19 @@ TEST_F(GamePlayTest, NewGameBuildsAFreshBoard) {
     ASSERT_EQ(flow().blackCounter, 1);
     engine::Object* oldBoard = flow().thisGame;
     std::string error;
+    // Mid-game New Game asks first: No (or back) keeps the game, Yes starts the new one.
     ASSERT_TRUE(driver->Tap("NewGame", error)) << error;
+    EXPECT_TRUE(Shown("ConfirmPanel"));
+    EXPECT_EQ(Text("ConfirmPanel/Question"), "Start a new game?");
+    ASSERT_TRUE(driver->Tap("ConfirmPanel/No", error)) << error;
+    EXPECT_FALSE(Shown("ParentPanel"));
+    EXPECT_EQ(flow().Moves.size(), 3u);
+    ASSERT_TRUE(driver->Tap("NewGame", error)) << error;
+    driver->Back();
+    EXPECT_FALSE(Shown("ConfirmPanel")) << "back closes the question";
+    EXPECT_EQ(flow().Moves.size(), 3u);
+    ASSERT_TRUE(driver->Tap("NewGame", error)) << error;
+    ASSERT_TRUE(driver->Tap("ConfirmPanel/Yes", error)) << error;
     engine->RunFrames(2);
     EXPECT_NE(flow().thisGame, oldBoard);
     EXPECT_EQ(Chess::Board::instance->object().name(), "board");

@@ -141,6 +141,45 @@ TEST_F(HomeScreenTest, OlderMenuSetsModeAndLevel) {
     EXPECT_TRUE(Chess::GamePlayManager::Mode);
 }
 
+// The settings panel: its own sound switch, a game at a chosen level (shown in the game), and clearing the
+// stored settings.
+TEST_F(HomeScreenTest, SettingsPanelOffersSoundLevelsAndClearing) {
+    Load("HomeScreen");
+    std::string error;
+    ASSERT_TRUE(driver->Tap("Settings", error)) << error;
+    ASSERT_TRUE(Shown("setting_panel"));
+    ASSERT_TRUE(driver->Tap("setting_panel/SoundSwitch", error)) << error;
+    EXPECT_EQ(engine::Preferences::GetString("Sfx"), "Off");
+    EXPECT_EQ(Home(*engine).Music->sprite, "sound_off");
+    EXPECT_EQ(Home(*engine).settingMusic->sprite, "sound_off");
+
+    engine::Preferences::SetInt("2P", 0);
+    engine::Preferences::SetInt("NoAd", 1);
+    ASSERT_TRUE(driver->Tap("setting_panel/ClearSettings", error)) << error;
+    for (const char* key : {"Sfx", "2P", "NoAd"}) {
+        EXPECT_FALSE(engine::Preferences::HasKey(key)) << key;
+    }
+    EXPECT_EQ(Home(*engine).Music->sprite, "sound_on") << "a missing switch counts as on";
+    EXPECT_EQ(Home(*engine).settingMusic->sprite, "sound_on");
+
+    struct Case {
+        const char* button;
+        int depth;
+        bool hard;
+    };
+    for (Case c : {Case{"Easy", 2, false}, Case{"Medium", 3, false}, Case{"Hard", 3, true}}) {
+        Load("HomeScreen");
+        ASSERT_TRUE(driver->Tap("Settings", error)) << error;
+        ASSERT_TRUE(driver->Tap(std::string("setting_panel/") + c.button, error)) << error;
+        engine->RunFrames(2);
+        ASSERT_EQ(engine->sceneName(), "GAMEPLAY") << c.button;
+        EXPECT_FALSE(Chess::GamePlayManager::Mode);
+        EXPECT_EQ(Chess::AI_Script::Depth, c.depth) << c.button;
+        EXPECT_EQ(Chess::GameManager::isHard, c.hard) << c.button;
+        EXPECT_EQ(Text("p2Label"), std::string("Computer \xC2\xB7 ") + c.button);
+    }
+}
+
 TEST_F(HomeScreenTest, OneEffectsPlayerLivesAcrossScenes) {
     Load("HomeScreen");
     Chess::SFXController* first = Chess::SFXController::instance;

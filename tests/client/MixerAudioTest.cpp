@@ -51,6 +51,19 @@ TEST_F(MixerAudioTest, EveryNamedClipHasItsSynthesisedLength) {
     EXPECT_EQ(audio_->ClipSeconds("no_such_clip"), 0);
 }
 
+// The window starts a loop on the device only once its clip is made, so it asks without waiting.
+TEST_F(MixerAudioTest, ClipsBecomeReadyInTheBackgroundMenuMusicFirst) {
+    bool musicFirst = audio_->ClipReady("menu_music") || !audio_->ClipReady("tick");
+    auto until = std::chrono::steady_clock::now() + 20s;
+    while (!audio_->ClipReady("menu_music") && std::chrono::steady_clock::now() < until) {
+        musicFirst = musicFirst && !audio_->ClipReady("tick");
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(audio_->ClipReady("menu_music"));
+    EXPECT_TRUE(musicFirst) << "a short clip was made before the menu music";
+    EXPECT_FALSE(audio_->ClipReady("no_such_clip"));
+}
+
 TEST_F(MixerAudioTest, AClipPlaysForItsLengthThenEnds) {
     audio_->Play(1, "click_v1", false, 1);
     EXPECT_TRUE(audio_->VoicePlaying(1));
@@ -101,7 +114,7 @@ TEST(MixerAudioInstallTest, WithoutASoundDeviceTheEngineStaysSilentWithOneLogLin
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     engine::Log::ClearMemory();
     engine::Engine e;
-    EXPECT_FALSE(render::InstallMixerAudio(e));
+    EXPECT_EQ(render::InstallMixerAudio(e), nullptr);
     unsetenv("SDL_AUDIODRIVER");
     ASSERT_EQ(engine::Log::Lines().size(), 1u);
     EXPECT_EQ(engine::Log::Lines()[0].rfind("no sound device: ", 0), 0u) << engine::Log::Lines()[0];
@@ -111,7 +124,7 @@ TEST(MixerAudioInstallTest, WithoutASoundDeviceTheEngineStaysSilentWithOneLogLin
 TEST(MixerAudioInstallTest, WithADeviceTheEngineGetsIt) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::Engine e;
-    ASSERT_TRUE(render::InstallMixerAudio(e));
+    ASSERT_NE(render::InstallMixerAudio(e), nullptr);
     EXPECT_NE(e.audio().ClipSeconds("tick"), 0.5);
     e.SetAudioBackend(std::make_unique<engine::SilentAudio>());  // closes the device
     unsetenv("SDL_AUDIODRIVER");

@@ -2,6 +2,7 @@
 // place.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "client/ClientApp.h"
 #include "client/WindowRun.h"
+#include "platform/engine/Audio.h"
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
@@ -273,6 +275,50 @@ TEST_F(WindowRunTest, OnlyWebAddressesAreOpened) {
 }
 
 // Run as a person would on a machine without a display: one line that says so and names --headless.
+// A loop that starts with the scene (the menu music) plays on the sound device, which opens only after the
+// first frame: the window starts it there once its clip is made.
+class LoopProbe : public engine::Component {
+public:
+    int frames = 0;
+    bool heard = false;
+
+protected:
+    void OnUpdate() override {
+        ++frames;
+        // Asked only once the device is open: the mixer knows no channels before.
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        if (Mix_QuerySpec(&rate, &format, &channels) != 0 && Mix_Playing(-1) > 0) {
+            heard = true;
+        }
+        if (heard || frames > 1200) {
+            engine().Quit();
+        }
+    }
+};
+
+TEST_F(WindowRunTest, ASceneLoopPlaysOnTheDeviceOpenedAfterTheFirstFrame) {
+    LoopProbe* probe = nullptr;
+    engine::Engine::RegisterScene("LoopProbe", [&probe](engine::Engine& e) {
+        engine::Object* o = e.CreateObject("Music");
+        auto* source = o->Add<engine::AudioSource>();
+        source->clip = "menu_music";
+        source->loop = true;
+        source->playOnAwake = true;
+        probe = o->Add<LoopProbe>();
+    });
+    client::ClientOptions o;
+    o.dataDir = (dir_ / "loop").string();
+    o.startScene = "LoopProbe";
+    o.quietLog = true;
+    app_ = std::make_unique<client::ClientApp>(o);
+    std::string error;
+    ASSERT_TRUE(app_->Init(error)) << error;
+    EXPECT_EQ(client::RunWindow(*app_), 0);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_TRUE(probe->heard) << "no sound after " << probe->frames << " frames";
+}
+
 TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndExitsTwo) {
     for (const char* display : {"", ":97"}) {
         testsupport::TempDir dir("bg-nodisplay");

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/engine/AtomicFile.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
 
@@ -46,11 +47,48 @@ TEST(PreferencesTest, CrashBeforeRenameLeavesTheOldFileWhole) {
     EXPECT_EQ(engine::Preferences::GetString("newVersion"), "1.0");
 }
 
-TEST(PreferencesTest, CorruptFileStartsEmpty) {
+TEST(PreferencesTest, CorruptFileStartsEmptyAndIsKept) {
     std::string path = TempDir() + "/corrupt.json";
+    std::filesystem::remove(path + ".bad");
     ASSERT_TRUE(engine::WriteFileAtomically(path, "not json"));
+    engine::Log::ClearMemory();
     engine::Preferences::Open(path);
     EXPECT_FALSE(engine::Preferences::HasKey("anything"));
+    engine::Preferences::SetString("Sfx", "On");
+    EXPECT_EQ(engine::ReadWholeFile(path + ".bad").value_or(""), "not json");
+    EXPECT_TRUE(engine::Log::Contains("kept at " + path + ".bad"));
+}
+
+// One bad entry costs only itself: the good ones load, the file as it was is kept before the next change
+// overwrites it, and the log says which entries went.
+TEST(PreferencesTest, BadEntriesAreDroppedAloneAndTheFileIsKept) {
+    std::string path = TempDir() + "/one-bad.json";
+    std::filesystem::remove(path + ".bad");
+    const std::string text = R"({
+        "Sfx": {"type": "string", "value": "Off"},
+        "NoAd": {"type": "int", "value": 1},
+        "volume": {"type": "float", "value": 0.5},
+        "2P": {"type": "int", "value": "zero"},
+        "odd": {"type": "colour", "value": 3},
+        "bare": 7,
+        "noValue": {"type": "string"}
+    })";
+    ASSERT_TRUE(engine::WriteFileAtomically(path, text));
+    engine::Log::ClearMemory();
+    engine::Preferences::Open(path);
+    EXPECT_EQ(engine::Preferences::GetString("Sfx"), "Off");
+    EXPECT_EQ(engine::Preferences::GetInt("NoAd"), 1);
+    EXPECT_FLOAT_EQ(engine::Preferences::GetFloat("volume"), 0.5f);
+    for (const char* bad : {"2P", "odd", "bare", "noValue"}) {
+        EXPECT_FALSE(engine::Preferences::HasKey(bad)) << bad;
+        EXPECT_TRUE(engine::Log::Contains(std::string("\"") + bad + "\"")) << bad;
+    }
+    EXPECT_TRUE(engine::Log::Contains("kept the others"));
+    engine::Preferences::SetInt("2P", 0);
+    EXPECT_EQ(engine::ReadWholeFile(path + ".bad").value_or(""), text);
+    engine::Preferences::Open(path);
+    EXPECT_EQ(engine::Preferences::GetString("Sfx"), "Off");
+    EXPECT_EQ(engine::Preferences::GetInt("2P", 5), 0);
 }
 
 TEST(RandomTest, IntegerDrawNeverReturnsItsUpperBound) {

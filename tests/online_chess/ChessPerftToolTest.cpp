@@ -54,6 +54,8 @@ TEST(ChessPerftTool, BadInputIsAClearErrorWithExitCodeTwo) {
         {{"--depth", "2"}, "--fen FEN or --startpos"},
         {{"--startpos"}, "--depth"},
         {{"--startpos", "--depth", "-1"}, "--depth"},
+        {{"--startpos", "--depth", "20"}, "--depth"},
+        {{"--startpos", "--depth", "8"}, "--depth"},
         {{"--startpos", "--fen", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "--depth", "1"}, "excludes"},
     };
     for (const Case& c : cases) {
@@ -62,6 +64,23 @@ TEST(ChessPerftTool, BadInputIsAClearErrorWithExitCodeTwo) {
         EXPECT_NE(run.out.find(c.message), std::string::npos) << testsupport::CommandLine(c.arguments) << "\n"
                                                               << run.out;
     }
+}
+
+// A deep count says how far it has got on stderr after each first move; the count itself stays alone on
+// stdout (here merged), on the last line.
+TEST(ChessPerftTool, DeepCountsReportProgressAfterEachFirstMove) {
+    const RunResult run = RunPerft({"--fen", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "--depth", "6"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    size_t lines = 0;
+    for (size_t at = run.out.find("first moves counted"); at != std::string::npos;
+         at = run.out.find("first moves counted", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 5u) << run.out;  // the white king's five moves
+    const RunResult quiet = RunPerft({"--fen", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "--depth", "5"});
+    EXPECT_EQ(quiet.out.find("counted"), std::string::npos) << quiet.out;
+    const std::string total = run.out.substr(run.out.rfind("\n", run.out.size() - 2) + 1);
+    EXPECT_GT(std::stoull(total), std::stoull(quiet.out));
 }
 
 TEST(ChessPerftTool, HelpDescribesTheOptions) {

@@ -127,8 +127,11 @@ TEST(SpriteNames, ListHoldsEveryNameTheGamesUse) {
                                          "sound_off",
                                          "back_arrow",
                                          "close_x"};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         expected.push_back("board_" + std::to_string(i));
+        expected.push_back("board_plain_" + std::to_string(i));
+        expected.push_back("board_numbers_" + std::to_string(i));
+    }
     for (const char* c : {"red", "green", "blue", "yellow"})
         expected.push_back(std::string("token_") + c);
     for (int i = 1; i <= 6; ++i)

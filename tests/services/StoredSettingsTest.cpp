@@ -2,10 +2,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Preferences.h"
+#include "platform/shell/MenuScreen.h"
+#include "platform/shell/SoundSetting.h"
 #include "services/ClearPlayerPrefs.h"
 #include "services/QuitOnEscapeOrBack.h"
 #include "services/StoredSettings.h"
@@ -24,16 +27,33 @@ protected:
     std::string path;
 };
 
-TEST_F(StoredSettingsTest, SoundIsOffOnlyWhenTheKeyHoldsOff) {
-    EXPECT_TRUE(StoredSettings::SoundOn());  // missing
-    engine::Preferences::SetString(StoredSettings::Sfx, "On");
-    EXPECT_TRUE(StoredSettings::SoundOn());
-    engine::Preferences::SetString(StoredSettings::Sfx, "off");
-    EXPECT_TRUE(StoredSettings::SoundOn()) << "only the exact text switches it off";
-    StoredSettings::SetSound(false);
-    EXPECT_FALSE(StoredSettings::SoundOn());
+// The one reading of the sound switch that the menu, the chess screens and the chess sound player share.
+TEST_F(StoredSettingsTest, SoundIsOffOnlyWhenTheKeyHoldsExactlyOff) {
+    struct Case {
+        const char* name;
+        std::function<void()> store;
+        bool on;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, true},
+        {"On", [] { engine::Preferences::SetString(StoredSettings::Sfx, "On"); }, true},
+        {"Off", [] { engine::Preferences::SetString(StoredSettings::Sfx, "Off"); }, false},
+        {"lower case off", [] { engine::Preferences::SetString(StoredSettings::Sfx, "off"); }, true},
+        {"a number", [] { engine::Preferences::SetInt(StoredSettings::Sfx, 0); }, true},
+    };
+    for (const Case& c : cases) {
+        engine::Preferences::DeleteAll();
+        c.store();
+        EXPECT_EQ(shell::SoundOn(), c.on) << c.name;
+        EXPECT_EQ(shell::MenuScreen::SoundOn(), c.on) << c.name;
+    }
+    shell::SetSound(false);
+    EXPECT_FALSE(shell::SoundOn());
     engine::Preferences::Open(path);  // saved at once
     EXPECT_EQ(engine::Preferences::GetString("Sfx"), "Off");
+    shell::SetSound(true);
+    EXPECT_TRUE(shell::SoundOn());
+    EXPECT_EQ(engine::Preferences::GetString("Sfx"), "On");
 }
 
 TEST_F(StoredSettingsTest, ClearErasesEveryKeyTheShellsToo) {
@@ -48,7 +68,7 @@ TEST_F(StoredSettingsTest, ClearErasesEveryKeyTheShellsToo) {
     for (const char* key : {"Sfx", "2P", "NoAd", "newVersion", "shellLanguage"}) {
         EXPECT_FALSE(engine::Preferences::HasKey(key)) << key;
     }
-    EXPECT_TRUE(StoredSettings::SoundOn());
+    EXPECT_TRUE(shell::SoundOn());
     EXPECT_EQ(engine::Preferences::GetInt(StoredSettings::NoAd, 0), 0) << "a missing NoAd means ads on";
     engine::Preferences::Open(path);
     EXPECT_FALSE(engine::Preferences::HasKey("Sfx"));

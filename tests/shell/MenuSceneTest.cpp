@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ads/AdHandler.h"
 #include "client/ClientApp.h"
 #include "client/ShellSetup.h"
 #include "platform/engine/Canvas.h"
@@ -13,6 +14,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/harness/ScriptRunner.h"
+#include "platform/shell/ShellState.h"
 #include "tests/support/ChildProcess.h"
 
 namespace {
@@ -165,6 +167,46 @@ TEST(MenuSceneTest, VideoOverlayKeepsTouchesOffTheMenu) {
                  !e.FindPath("AdNetworkA/AdRewardedVideo")->destroyPending());
 }
 
+bool Live(engine::Engine& e, const std::string& path) {
+    engine::Object* o = e.FindPath(path);
+    return o && !o->destroyPending() && o->activeInHierarchy();
+}
+
+void PressBack(engine::Engine& e) {
+    e.input().PressBack();
+    e.RunFrames(2);
+}
+
+// Back while an ad is on screen belongs to the ad: it closes the ad once its close button is offered, and
+// does nothing before; the menu's quit question never opens behind an ad.
+TEST(MenuSceneTest, BackKeyWhileAnAdIsShownBelongsToTheAd) {
+    Client c(FreshDir("adback"));
+    engine::Engine& e = c.app->engine();
+    ASSERT_EQ(c.Run("wait 2\ntap ShowVideo\nwait-active AdNetworkA/AdRewardedVideo 5\n"), 0) << c.out.str();
+    PressBack(e);
+    EXPECT_FALSE(Live(e, "AdNetworkA/AdRewardedVideo"));
+    EXPECT_FALSE(Live(e, "Canvas/QuitConfirm"));
+
+    e.RunFor(2);
+    ASSERT_NE(AdHandler::Instance, nullptr);
+    AdHandler::Instance->ShowInterstitialAd();
+    e.Frame();
+    ASSERT_TRUE(Live(e, "AdNetworkA/AdInterstitial"));
+    ASSERT_FALSE(Live(e, "AdNetworkA/AdInterstitial/Close"));
+    PressBack(e);
+    EXPECT_TRUE(Live(e, "AdNetworkA/AdInterstitial")) << "no close offered yet: back does nothing";
+    EXPECT_FALSE(Live(e, "Canvas/QuitConfirm"));
+    e.RunFor(6);
+    ASSERT_TRUE(Live(e, "AdNetworkA/AdInterstitial/Close"));
+    PressBack(e);
+    EXPECT_FALSE(Live(e, "AdNetworkA/AdInterstitial"));
+    EXPECT_FALSE(Live(e, "Canvas/QuitConfirm"));
+    // With no ad left, back is the menu's again.
+    PressBack(e);
+    EXPECT_TRUE(Live(e, "Canvas/QuitConfirm"));
+    EXPECT_FALSE(e.quitRequested());
+}
+
 // The real binary, twice on one data directory: the reward is still there after a restart.
 testsupport::RunResult RunClient(const testsupport::TempDir& dir, const std::string& script) {
     const std::string path = dir / ("script-" + std::to_string(std::hash<std::string>{}(script)) + ".txt");
@@ -174,6 +216,32 @@ testsupport::RunResult RunClient(const testsupport::TempDir& dir, const std::str
     return testsupport::RunBinary(testsupport::BuiltBinary("boardgames"),
                                   {"--headless", "--seed", "1", "--data-dir", dir / "data", "--script", path},
                                   options);
+}
+
+// The profile card: a tap opens the editor; the name and the avatar picked there are stored in the profile
+// and are still there after a restart; an empty name is refused with a word, and Cancel or back change
+// nothing.
+TEST(MenuSceneTest, ProfileCardChangesTheNameAndTheAvatar) {
+    testsupport::TempDir dir("bg-profile-card");
+    const testsupport::RunResult r = RunClient(dir,
+                        "tap Canvas/Profile\nexpect-active Canvas/ProfileEditor true\n"
+                        "expect-text Canvas/ProfileEditor/Box/NameField Player\n"
+                        "type Canvas/ProfileEditor/Box/NameField \"   \"\ntap Canvas/ProfileEditor/Box/Save\n"
+                        "expect-text Canvas/ProfileEditor/Box/Message \"Enter a name\"\n"
+                        "expect-active Canvas/ProfileEditor true\n"
+                        "type Canvas/ProfileEditor/Box/NameField Zoe\ntap Canvas/ProfileEditor/Box/Avatar_7\n"
+                        "tap Canvas/ProfileEditor/Box/Save\nexpect-active Canvas/ProfileEditor false\n"
+                        "expect-text Profile/PlayerName Zoe\n"
+                        "tap Canvas/Profile\ntype Canvas/ProfileEditor/Box/NameField Someone\n"
+                        "tap Canvas/ProfileEditor/Box/Cancel\nexpect-text Profile/PlayerName Zoe\n"
+                        "tap Canvas/Profile\nkey back\nexpect-active Canvas/ProfileEditor false\n"
+                        "expect-active Canvas/QuitConfirm false\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    Client c(dir / "data");
+    EXPECT_EQ(ShellState::Instance().profile.GetPlayerName(), "Zoe");
+    EXPECT_EQ(ShellState::Instance().avatarMy, "avatar_7");
+    EXPECT_EQ(c.app->engine().FindPath("Canvas/Profile/Avatar")->Get<engine::Image>()->sprite, "avatar_7");
+    EXPECT_EQ(c.Run("expect-text Profile/PlayerName Zoe\n"), 0) << c.out.str();
 }
 
 TEST(MenuSceneTest, RewardSurvivesARestartOfTheClient) {

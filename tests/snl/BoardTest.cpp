@@ -148,18 +148,34 @@ TEST_F(BoardTest, ClassicModeShowsEveryDrawnPiece) {
     }
 }
 
+// Boards 0 and 1 take the small scale; boards 2 and 3 keep the scene's, which this test sets apart from it.
 TEST_F(BoardTest, BoardScaleByPicture) {
+    constexpr float kSceneScale = 0.9f;
+    engine::Engine::RegisterScene("Scene_GamePlay_AI", [](engine::Engine& en) {
+        scenes::BuildSnlGameScene(en);
+        en.Find("board")->localScale = {kSceneScale, kSceneScale, kSceneScale};
+    });
     struct Case {
         int board;
         std::string sprite;
+        float scale;
     };
-    for (const Case& c : {Case{0, "board_0"}, Case{1, "board_1"}, Case{2, "board_2"}, Case{3, "board_3"}}) {
+    for (const Case& c : {Case{0, "board_plain_0", 0.6608203f}, Case{1, "board_plain_1", 0.6608203f},
+                          Case{2, "board_plain_2", kSceneScale}, Case{3, "board_plain_3", kSceneScale}}) {
         MultiplayerRoomWaiting::currentBoardSelected = c.board;
         Start("2p");
         EXPECT_EQ(gm()->sp->sprite, c.sprite);
-        EXPECT_FLOAT_EQ(gm()->sp->object().localScale.x, 0.6608203f);
+        // The board's numbers, drawn over its snakes and ladders, follow the board.
+        EXPECT_EQ(gm()->numbers->sprite, "board_numbers_" + std::to_string(c.board));
+        EXPECT_GT(gm()->numbers->sortingOrder,
+                  gm()->sNLControllers[0]->object().Get<engine::SpriteRenderer>()->sortingOrder);
+        const engine::Vec3 scale = gm()->sp->object().localScale;
+        EXPECT_FLOAT_EQ(scale.x, c.scale) << c.board;
+        EXPECT_FLOAT_EQ(scale.y, c.scale) << c.board;
+        EXPECT_FLOAT_EQ(scale.z, c.scale) << c.board;
     }
     MultiplayerRoomWaiting::currentBoardSelected = 0;
+    engine::Engine::RegisterScene("Scene_GamePlay_AI", scenes::BuildSnlGameScene);
 }
 
 }  // namespace

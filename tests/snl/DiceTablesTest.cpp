@@ -126,6 +126,26 @@ TEST(SnlSimulateTool, PrintsOneJsonObjectAndRefusesBadFlags) {
     EXPECT_EQ(r.exitCode, 2);
 }
 
+// Out-of-range numbers are refused with exit code 2 and a message naming the flag, never wrapped or left to
+// run for ever.
+TEST(SnlSimulateTool, NumbersOutOfRangeAreRefused) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    for (const Case& c : {Case{{"--games", "1", "--seed", "-1"}, "--seed"}, Case{{"--games", "3000000000"}, "--games"},
+                          Case{{"--games", "1000001"}, "--games"}, Case{{"--games", "-2"}, "--games"},
+                          Case{{"--games", "1", "--frame-seconds", "1e-9"}, "--frame-seconds"},
+                          Case{{"--games", "1", "--frame-seconds", "0.5"}, "--frame-seconds"}}) {
+        const testsupport::RunResult r = RunTool(c.arguments);
+        EXPECT_EQ(r.exitCode, 2) << c.message << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.message << "\n" << r.out;
+    }
+    snlsim::Options fine;
+    fine.frameSeconds = snlsim::kMinFrameSeconds;
+    EXPECT_EQ(snlsim::Check(fine), "");
+}
+
 TEST(SnlSimulateTool, MissedTurnsEndGamesInTheMenu) {
     engine::Log::SetEcho(false);
     snlsim::Options options;

@@ -44,12 +44,31 @@ TEST_F(PresentationTest, TwoTokensOnABlockStandApartSmallerAndTheOneLeftReturnsT
     EXPECT_NEAR(a.position().x, gm()->blocks[1].BlockPos().x, 1e-5);
 }
 
+// Three (or four) tokens on one block keep whatever size they had: two that stood apart stay small and apart,
+// the one that joins them stays at its normal size.
 TEST_F(PresentationTest, ThreeTokensOnABlockKeepTheirSizes) {
     Start("4p");
     e->RunFor(1.0);  // four tokens on the starting block: nothing changes
     for (int seat = 0; seat < 4; ++seat) {
         ExpectScale(token(seat)->object(), token(seat)->GetInial());
     }
+    Place(0, 5);
+    Place(1, 5);
+    Place(2, 9);
+    Place(3, 12);
+    gm()->CheckScaleManager();
+    ASSERT_FLOAT_EQ(token(0)->object().localScale.x, PlayerScaleController::kSharedScale.x);
+    const engine::Vec3 at0 = token(0)->object().position();
+    const engine::Vec3 at1 = token(1)->object().position();
+
+    Place(2, 5);
+    gm()->CheckScaleManager();
+    ExpectScale(token(0)->object(), PlayerScaleController::kSharedScale);
+    ExpectScale(token(1)->object(), PlayerScaleController::kSharedScale);
+    ExpectScale(token(2)->object(), token(2)->GetInial());
+    EXPECT_FLOAT_EQ(token(0)->object().position().x, at0.x);
+    EXPECT_FLOAT_EQ(token(1)->object().position().x, at1.x);
+    ExpectScale(token(3)->object(), token(3)->GetInial());
 }
 
 // Plays from the block before the finish, every die showing 1, until the victory scene opens.
@@ -145,8 +164,11 @@ TEST_F(CameraTest, SceneCameraFitsTheBoardOnNarrowAndWideScreens) {
         float halfW = halfH * w / h;
         EXPECT_GE(halfW + 1e-4, boardW / 2);
         EXPECT_GE(halfH + 1e-4, boardH / 2);
-        EXPECT_NEAR(halfH, SNLMain::CameraSizeHandler::FittedSize(boardW, boardH, float(w) / h, fit->changeF),
-                    1e-4);
+        // Fitting the tighter side: the height on a wide screen, the width (over the screen's ratio) on a
+        // narrow one; the scene's margin comes off either way.
+        const float heightFit = boardH / 2;
+        const float widthFit = boardW / 2 * h / w;
+        EXPECT_NEAR(halfH, std::max(heightFit, widthFit) - fit->changeF, 1e-4);
     }
 }
 

@@ -207,6 +207,58 @@ TEST_F(TurnLoopTest, ComputerSeatsRollWithinThreeSeconds) {
     EXPECT_EQ(token(1)->missedCount, 0);
 }
 
+// After the person's countdown runs out, the computer's turn belongs to the computer: the person's die does
+// not answer, and the computer rolls once.
+TEST_F(TurnLoopTest, PersonsDieIsStillDuringTheComputersTurnAfterATimeout) {
+    Start("2pComp");
+    ASSERT_TRUE(WaitForTurn(0));
+    Force(1, 2);  // the computer's roll is lost on the starting block: one roll, then the turn passes
+    int personRolls = 0;
+    int computerRolls = 0;
+    die(0)->rolled = [&](int, bool, bool) { ++personRolls; };
+    die(1)->rolled = [&](int, bool, bool) { ++computerRolls; };
+    e->RunFor(7.05);
+    ASSERT_EQ(gm()->currentPlayer, 1);
+    EXPECT_EQ(token(0)->missedCount, 1);
+    EXPECT_FALSE(Interactable(0));
+    std::string error;
+    (void)driver->Tap("Canvas/BlueDice", error);
+    e->RunFor(0.7);
+    EXPECT_EQ(computerRolls, 0) << "the tap rolled the computer's die";
+    ASSERT_TRUE(e->RunUntil([&] { return computerRolls > 0; }, 4));
+    ASSERT_TRUE(WaitForTurn(0, 5));
+    // Nothing pending rolls the person's die on the person's behalf.
+    e->RunFor(3.5);
+    EXPECT_EQ(computerRolls, 1);
+    EXPECT_EQ(personRolls, 0);
+}
+
+// What the screen tells the player: whose turn, the six needed on START, the missed turns of the five, the
+// number just rolled beside its die, and "You" on the player's seat against the computer.
+TEST_F(TurnLoopTest, StatusLineAndRolledNumber) {
+    Start("2pComp");
+    ASSERT_TRUE(WaitForTurn(0));
+    auto text = [&](const std::string& path) {
+        engine::Object* o = driver->Resolve(path);
+        return o ? harness::Driver::TextOf(*o) : "<missing " + path + ">";
+    };
+    EXPECT_EQ(text("Canvas/BlueDice/Frame/Avatar/Label"), "You");
+    EXPECT_EQ(text("Canvas/YellowDice/Frame/Avatar/Label"), "Yellow");
+    EXPECT_EQ(text("Canvas/Status"), "Your turn: roll a 6 to leave START");
+    Force(1, 2);
+    e->RunFor(7.05);  // the player's countdown runs out
+    EXPECT_EQ(text("Canvas/Status"), "Yellow's turn: a 6 leaves START");
+    ASSERT_TRUE(WaitForTurn(0, 5));
+    EXPECT_EQ(text("Canvas/YellowDice/Rolled"), "2");
+    EXPECT_EQ(text("Canvas/Status"), "Your turn: roll a 6 to leave START  (missed 1 of 5)");
+    Force(0, 6);
+    Tap(0);
+    ASSERT_TRUE(WaitForTurn(0, 5));
+    EXPECT_EQ(text("Canvas/BlueDice/Rolled"), "6");
+    EXPECT_EQ(text("Canvas/YellowDice/Rolled"), "") << "only the last roll shows";
+    EXPECT_EQ(text("Canvas/Status"), "Your turn  (missed 1 of 5)");
+}
+
 TEST_F(TurnLoopTest, FifthTimeoutOfASeatReturnsToTheMenuAndFourDoNot) {
     Start("2p");
     // Nobody taps: the seats time out in turn, every 7 seconds.
@@ -235,10 +287,25 @@ TEST_F(TurnLoopTest, RollWithinTheCountdownPreventsTheTimeoutAndTheNextRingStart
     EXPECT_FALSE(die(0)->timer->activeSelf());
 }
 
-TEST_F(TurnLoopTest, BackKeyLeavesForTheMenu) {
+// The back key and the back arrow ask before leaving: No or back again stays, Yes leaves for the menu.
+TEST_F(TurnLoopTest, BackAsksBeforeLeavingForTheMenu) {
     Start("4pComp");
     e->RunFor(2);
+    auto shown = [&] { return driver->Resolve("LeavePanel")->activeInHierarchy(); };
     driver->Back();
+    e->Frame();
+    EXPECT_EQ(e->sceneName(), "Scene_GamePlay_AI");
+    EXPECT_TRUE(shown());
+    driver->Back();
+    EXPECT_FALSE(shown());
+    std::string error;
+    ASSERT_TRUE(driver->Tap("Canvas/BackButton", error)) << error;
+    EXPECT_TRUE(shown());
+    ASSERT_TRUE(driver->Tap("LeavePanel/Box/No", error)) << error;
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(e->sceneName(), "Scene_GamePlay_AI");
+    driver->Back();
+    ASSERT_TRUE(driver->Tap("LeavePanel/Box/Yes", error)) << error;
     e->Frame();
     EXPECT_EQ(e->sceneName(), "MenuScene");
     EXPECT_FALSE(SNLMain::GameManager::Instance.has_value());

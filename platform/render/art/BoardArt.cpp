@@ -46,10 +46,67 @@ int NumberAt(int col, int row) {
     return row * 10 + (row % 2 == 0 ? col + 1 : 10 - col);
 }
 
+const BoardTheme& Theme(int theme) {
+    return kThemes[((theme % kBoardThemes) + kBoardThemes) % kBoardThemes];
+}
+
+// The blocks' numbers (and "START"), each at its block, in the theme's label styles.
+void DrawLabels(Canvas& c, const BoardTheme& t) {
+    const float margin = kBoardSpriteMargin, pitch = kBoardSpriteBlock;
+    Font font(FontFace::Bold, 36);
+    Font small(FontFace::Bold, 13);
+    Font finishFont(FontFace::Bold, 30);
+    LabelStyle numberStyle;
+    numberStyle.outline = 2.5f;
+    numberStyle.outlineColor = Hex(t.numberOutline, 0.55f);
+    numberStyle.shadowDy = 2;
+    numberStyle.shadowBlur = 0;  // a crisp drop shadow: cheaper than a blur and reads well small
+    numberStyle.shadowColor = Color{0, 0, 0, 0.3f};
+
+    // Every block of one colour looks the same apart from its number, so each colour is drawn once
+    // (with its shadow) and stamped onto the grid.
+    // Light blocks carry dark numbers with a light rim, which read better than white on cream.
+    LabelStyle darkStyle = numberStyle;
+    darkStyle.fill = Solid(Hex(t.numberOutline));
+    darkStyle.outlineColor = Color{1, 1, 1, 0.55f};
+    darkStyle.shadowColor = Color{0, 0, 0, 0.15f};
+
+    for (int row = 0; row < 10; ++row) {
+        for (int col = 0; col < 10; ++col) {
+            int n = NumberAt(col, row);
+            float x = margin + col * pitch, y = margin + (9 - row) * pitch;
+            size_t k = t.checker ? (row + col) % 2 : (col + 2 * row) % t.tiles.size();
+            float cx = x + pitch / 2, cy = y + pitch / 2;
+            if (n == 100) {
+                LabelStyle s = numberStyle;
+                s.outlineColor = Hex(0x9C5B00, 0.75f);
+                DrawLabel(c, finishFont, "100", cx, cy + 12, s);
+                continue;
+            }
+            if (n == 1) {
+                LabelStyle s;
+                s.fill = Solid(Color{1, 1, 1, 0.95f});
+                s.outline = 1.5f;
+                s.outlineColor = Hex(t.numberOutline, 0.6f);
+                DrawLabel(c, small, "START", cx, y + pitch - 18, s);
+                cy -= 6;
+            }
+            DrawLabel(c, font, std::to_string(n), cx, cy,
+                      Luma(Hex(t.tiles[k])) > 0.78f ? darkStyle : numberStyle);
+        }
+    }
+}
+
 }  // namespace
 
-Canvas DrawBoard(int theme) {
-    const BoardTheme& t = kThemes[((theme % kBoardThemes) + kBoardThemes) % kBoardThemes];
+Canvas DrawBoardNumbers(int theme) {
+    Canvas c(kBoardSpriteSize, kBoardSpriteSize);
+    DrawLabels(c, Theme(theme));
+    return c;
+}
+
+Canvas DrawBoard(int theme, bool numbers) {
+    const BoardTheme& t = Theme(theme);
     const float size = kBoardSpriteSize, margin = kBoardSpriteMargin, pitch = kBoardSpriteBlock;
     Canvas c(kBoardSpriteSize, kBoardSpriteSize);
 
@@ -69,24 +126,6 @@ Canvas DrawBoard(int theme) {
     Shape grid = RoundRect(margin, margin, size - 2 * margin, size - 2 * margin, 0);
     c.Fill(Subtract(well, Inflate(grid, -2)), Hex(t.well));
     c.InnerGlow(well, 10, Color{0, 0, 0, 0.45f}, 0, 4);
-
-    Font font(FontFace::Bold, 36);
-    Font small(FontFace::Bold, 13);
-    Font finishFont(FontFace::Bold, 30);
-    LabelStyle numberStyle;
-    numberStyle.outline = 2.5f;
-    numberStyle.outlineColor = Hex(t.numberOutline, 0.55f);
-    numberStyle.shadowDy = 2;
-    numberStyle.shadowBlur = 0;  // a crisp drop shadow: cheaper than a blur and reads well small
-    numberStyle.shadowColor = Color{0, 0, 0, 0.3f};
-
-    // Every block of one colour looks the same apart from its number, so each colour is drawn once
-    // (with its shadow) and stamped onto the grid.
-    // Light blocks carry dark numbers with a light rim, which read better than white on cream.
-    LabelStyle darkStyle = numberStyle;
-    darkStyle.fill = Solid(Hex(t.numberOutline));
-    darkStyle.outlineColor = Color{1, 1, 1, 0.55f};
-    darkStyle.shadowColor = Color{0, 0, 0, 0.15f};
 
     const float inset = 3.5f, radius = 16;
     auto drawTile = [&](Color base) {
@@ -121,26 +160,13 @@ Canvas DrawBoard(int theme) {
             float x = margin + col * pitch, y = margin + (9 - row) * pitch;
             size_t k = t.checker ? (row + col) % 2 : (col + 2 * row) % t.tiles.size();
             c.Draw(n == 100 ? finishTile : tiles[k], static_cast<int>(x), static_cast<int>(y));
-
-            float cx = x + pitch / 2, cy = y + pitch / 2;
             if (n == 100) {
-                PaintCrown(c, cx, y + 24, 40);
-                LabelStyle s = numberStyle;
-                s.outlineColor = Hex(0x9C5B00, 0.75f);
-                DrawLabel(c, finishFont, "100", cx, cy + 12, s);
-                continue;
+                PaintCrown(c, x + pitch / 2, y + 24, 40);
             }
-            if (n == 1) {
-                LabelStyle s;
-                s.fill = Solid(Color{1, 1, 1, 0.95f});
-                s.outline = 1.5f;
-                s.outlineColor = Hex(t.numberOutline, 0.6f);
-                DrawLabel(c, small, "START", cx, y + pitch - 18, s);
-                cy -= 6;
-            }
-            DrawLabel(c, font, std::to_string(n), cx, cy,
-                      Luma(Hex(t.tiles[k])) > 0.78f ? darkStyle : numberStyle);
         }
+    }
+    if (numbers) {
+        DrawLabels(c, t);
     }
     return c;
 }
