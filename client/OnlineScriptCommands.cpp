@@ -16,7 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/harness/Driver.h"
 #include "platform/harness/ScriptRunner.h"
-#include "platform/room/EnetClient.h"
+#include "platform/room/NetworkClient.h"
 #include "platform/room/OfflineClient.h"
 #include "platform/room/RoomClient.h"
 #include "platform/shell/ShellState.h"
@@ -56,10 +56,10 @@ std::vector<std::string> Words(const std::string& args) {
 
 room::RoomClient& NetworkClient(harness::Driver& driver) {
     // The app starts with the offline client; a connection needs the network one.
-    static std::unique_ptr<room::EnetClient> net;
+    static std::unique_ptr<room::RoomClient> net;
     if (dynamic_cast<room::OfflineClient*>(&room::Client())) {
         const bool sync = room::Client().AutomaticallySyncScene();
-        net = std::make_unique<room::EnetClient>();
+        net = room::MakeNetworkClient();
         net->SetAutomaticallySyncScene(sync);
         room::SetClient(net.get());
         engine::Engine* e = &driver.engine();

@@ -18,12 +18,13 @@ namespace {
 using engine::Color;
 using engine::Object;
 
-// A prize panel: a caption, then the amount (its second child), with a coin.
+// A prize panel: a caption, then the amount (its second child), with a coin. It stands between the podium's
+// side steps.
 Object* MakePrize(Object* canvas, const std::string& name, const std::string& caption, float y) {
-    Object* panel = MakePanel(canvas, name, {0.5f, 0}, {0, y}, {600, 130}, {"panel", {}});
-    MakeText(panel, "Caption", caption, {0, 0.5f}, {150, 0}, {260, 90}, 42, {1, 0.95f, 0.8f, 1}, true);
-    MakeText(panel, "Amount", "0", {1, 0.5f}, {-190, 0}, {260, 90}, 56, {1, 0.85f, 0.3f, 1}, true);
-    MakePanel(panel, "Coin", {1, 0.5f}, {-55, 0}, {80, 80}, {"coin", {}});
+    Object* panel = MakePanel(canvas, name, {0.5f, 0}, {0, y}, {330, 120}, {"panel", {}});
+    MakeText(panel, "Caption", caption, {0, 0.5f}, {75, 0}, {130, 70}, 32, Color::Rgb(70, 70, 110), true);
+    MakeText(panel, "Amount", "0", {1, 0.5f}, {-125, 0}, {150, 80}, 46, Color::Rgb(230, 150, 20), true);
+    MakePanel(panel, "Coin", {1, 0.5f}, {-35, 0}, {56, 56}, {"coin", {}});
     panel->SetActive(false);
     return panel;
 }
@@ -82,7 +83,8 @@ void BuildSnlVictoryScene(engine::Engine& e) {
                                    {s.x, floor + height / 2, 0}, {2.8f, height}, 2);
         block->Get<engine::SpriteRenderer>()->color = s.color;
         block->SetActive(used);
-        WorldText(e, block, "Rank", s.label, {0, 0, 0}, 1.3f, {1, 1, 1, 0.95f}, 3);
+        // The rank low on its step, clear of the avatar and prize above it.
+        WorldText(e, block, "Rank", s.label, {0, 0.8f - height / 2, 0}, 1.3f, {1, 1, 1, 0.95f}, 3);
         Object* place = e.CreateObject(s.name);
         place->localPosition = {s.x, s.top + 0.75f * s.scale, 0};
         place->localScale = {s.scale, s.scale, 1};
@@ -118,16 +120,17 @@ void BuildSnlVictoryScene(engine::Engine& e) {
     // The prizes: the winners' avatars above their places and what the first two places win.
     Object* prizesObject = e.CreateObject("VictoryController");
     auto* prizes = prizesObject->Add<SNLMain::VictoryController>();
-    const engine::Vec2 avatarAt[] = {{0, 420}, {-310, 250}, {310, 170}};
+    // Each avatar on its step of the podium, below the figure.
+    const engine::Vec2 avatarAt[] = {{0, -80}, {-310, -170}, {310, -240}};
     for (int i = 0; i < 3; ++i) {
         Object* avatar = MakePanel(canvas, "Winner" + std::to_string(i + 1), {0.5f, 0.5f}, avatarAt[i],
-                                   {i == 0 ? 200.0f : 160.0f, i == 0 ? 200.0f : 160.0f}, {"avatar_1", {}});
+                                   {i == 0 ? 190.0f : 150.0f, i == 0 ? 190.0f : 150.0f}, {"avatar_1", {}});
         avatar->Get<engine::Image>()->raycastTarget = false;
         avatar->SetActive(false);
         prizes->checkWinner[i] = avatar;
     }
-    prizes->first = MakePrize(canvas, "FirstPrize", "Winner", 740);
-    prizes->second = MakePrize(canvas, "SecondPrize", "Second", 590);
+    prizes->first = MakePrize(canvas, "FirstPrize", "Winner", 710);
+    prizes->second = MakePrize(canvas, "SecondPrize", "Second", 565);
     // Leaving this screen also leaves the room of an online game.
     for (const auto& [button, scene] :
          {std::pair{"PlayAgain", "Scene_HomeScreen"}, std::pair{"Home", "MenuScene"}}) {

@@ -12,6 +12,7 @@ TEST_F(OnlineSnlFixture, ADroppedDeviceRejoinsItsRoomAndPlaysOn) {
     StartAs(false);
     const int actor = device->LocalPlayer().actorNumber;
     hub.DropConnection(*device);
+    ASSERT_TRUE(e->RunUntil([&] { return !device->InRoom(); }, 1));
     ASSERT_TRUE(e->RunUntil([&] { return device->InRoom(); }, 5));
     EXPECT_TRUE(engine::Log::Contains("Taking the place in room 4242_snl back"));
     EXPECT_EQ(device->LocalPlayer().actorNumber, actor);
@@ -32,6 +33,7 @@ TEST_F(OnlineSnlFixture, AGameThatEndedDoesNotRejoin) {
     hub.DropConnection(*device);
     e->RunFor(1);
     EXPECT_FALSE(device->InRoom());
+    EXPECT_EQ(device->State(), room::ClientState::Disconnected);
     EXPECT_FALSE(engine::Log::Contains("Taking the place in room"));
 }
 
