@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FreePort.h"
@@ -94,8 +97,10 @@ protected:
         std::string log;
     };
     // Runs both clients to their scripts' ends, side by side.
+    // `during` runs once both clients have started, with the creator's and the friend's processes.
+    using During = std::function<void(ChildProcess& creator, ChildProcess& other)>;
     std::pair<Run, Run> Play(const std::string& creator, const std::string& friendScript, bool realtime,
-                             int seed) {
+                             int seed, const During& during = {}) {
         std::vector<Run> runs;
         std::vector<std::unique_ptr<ChildProcess>> clients;
         const std::pair<const char*, const std::string*> who[] = {{"creator", &creator},
@@ -111,6 +116,9 @@ protected:
                 args.push_back("--realtime");
             }
             clients.push_back(std::make_unique<ChildProcess>(BuiltBinary("boardgames"), args));
+        }
+        if (during) {
+            during(*clients[0], *clients[1]);
         }
         for (size_t i = 0; i < clients.size(); ++i) {
             const int code = clients[i]->WaitExit(realtime ? 700s : 120s);
@@ -152,8 +160,19 @@ TEST_P(OnlineWholeGameTest, EndsAlikeOnBothDevicesAndPaysOnlyTheWinner) {
         "expect-active Canvas/BlueDice/Dice/Highlight true\nexpect-active Canvas/RedDice/Dice/Highlight "
         "false\n"
         "dump Canvas/BlueDice/Dice\ndump Canvas/RedDice/Dice\n";
-    auto [creator, other] =
-        Play(CreatorScript(play), FriendScript(friendStart + play), GetParam().realtime, GetParam().seed);
+    // At a person's pace, the friend's device is also paused mid-game for a few seconds (a window minimised,
+    // the network gone): both must still end with the same game.
+    During pause;
+    if (GetParam().realtime) {
+        pause = [](ChildProcess&, ChildProcess& other) {
+            std::this_thread::sleep_for(30s);
+            other.Signal(SIGSTOP);
+            std::this_thread::sleep_for(4s);
+            other.Signal(SIGCONT);
+        };
+    }
+    auto [creator, other] = Play(CreatorScript(play), FriendScript(friendStart + play), GetParam().realtime,
+                                 GetParam().seed, pause);
     ASSERT_EQ(creator.exitCode, 0) << creator.out;
     ASSERT_EQ(other.exitCode, 0) << other.out;
     EXPECT_EQ(other.out.find("\"interactable\":true"), std::string::npos) << other.out;
