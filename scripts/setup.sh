@@ -28,6 +28,7 @@ packages=(
   libenet-dev libmsgpack-cxx-dev nlohmann-json3-dev libsqlite3-dev
   libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev libssl-dev libpq-dev postgresql
   xvfb
+  clang
 )
 missing=()
 for p in "${packages[@]}"; do

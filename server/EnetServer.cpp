@@ -11,6 +11,17 @@
 
 namespace server {
 
+struct EnetServer::Link {
+    ENetPeer* peer = nullptr;
+    PeerId id = 0;
+    std::uint32_t ip = 0;
+    std::uint16_t port = 0;
+    std::size_t queuedBytes = 0;  // packets handed to ENet and not yet freed (acknowledged)
+    std::size_t queuedPackets = 0;
+    bool closing = false;  // a close is pending: nothing more is sent
+    bool gone = false;     // the server forgot it; freed with its last packet
+};
+
 namespace {
 
 std::int64_t SteadyNs() {
@@ -19,14 +30,36 @@ std::int64_t SteadyNs() {
         .count();
 }
 
+std::uint64_t EndpointKey(std::uint32_t ip, std::uint16_t port) {
+    return (static_cast<std::uint64_t>(ip) << 16) | port;
+}
+
+void OnPacketFreed(ENetPacket* packet) {
+    auto* link = static_cast<EnetServer::Link*>(packet->userData);
+    link->queuedBytes -= packet->dataLength;
+    if (--link->queuedPackets == 0 && link->gone)
+        delete link;
+}
+
+// The server stops caring for the link; it is freed now or with its last packet.
+void Release(EnetServer::Link* link) {
+    link->gone = true;
+    link->peer->data = nullptr;
+    if (link->queuedPackets == 0)
+        delete link;
+}
+
 }  // namespace
 
 EnetServer::EnetServer(EnetServerSettings settings)
     : settings_(std::move(settings)), service_(settings_.service, *this), startNs_(SteadyNs()) {}
 
 EnetServer::~EnetServer() {
+    for (auto& [id, link] : peers_)
+        Release(link);
+    peers_.clear();
     if (host_)
-        enet_host_destroy(host_);
+        enet_host_destroy(host_);  // frees the packets still queued, and with them the links
 }
 
 std::int64_t EnetServer::NowUs() const {
@@ -54,9 +87,20 @@ bool EnetServer::Start(std::string* error) {
         return false;
     }
     // Packets a little over the message limit still arrive, so that they are refused with a
-    // logged reason; far larger ones ENet drops on its own.
-    host_->maximumPacketSize = settings_.service.maxMessageBytes * 2 + 4096;
+    // logged reason; far larger ones ENet drops on its own. The same limit bounds what the
+    // server sends, so it also holds the largest room a joiner can be sent.
+    const RoomServiceSettings& service = settings_.service;
+    const std::size_t joined = room::protocol::JoinedMessageBound(
+        service.maxRoomPropertyBytes, static_cast<std::size_t>(service.maxRoomPlayers),
+        service.maxViewOwners);
+    host_->maximumPacketSize = std::max(service.maxMessageBytes * 2 + 4096, joined);
     host_->maximumWaitingData = host_->maximumPacketSize * 4;
+    // ENet's own cap of connections from one address, a little above ours so that those we
+    // refuse still hear why.
+    if (settings_.maxConnectionsPerIp > 0)
+        host_->duplicatePeers = settings_.maxConnectionsPerIp + 16;
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, settings_.socketBufferBytes);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, settings_.socketBufferBytes);
     ENetAddress bound{};
     if (enet_socket_get_address(host_->socket, &bound) == 0)
         port = bound.port;
@@ -65,48 +109,92 @@ bool EnetServer::Start(std::string* error) {
     return true;
 }
 
+void EnetServer::Accept(ENetPeer* peer) {
+    const auto timeout = static_cast<enet_uint32>(settings_.peerTimeoutMs);
+    enet_peer_timeout(peer, 0, timeout / 2 > 0 ? timeout / 2 : 1, timeout);
+    peer->data = nullptr;
+    const std::uint32_t ip = peer->address.host;
+    const std::uint16_t port = peer->address.port;
+    room::DisconnectCause refusal = room::DisconnectCause::None;
+    std::string why;
+    if (peers_.size() >= settings_.maxClients) {
+        refusal = room::DisconnectCause::ServerFull;
+        why = std::to_string(peers_.size()) + " clients";
+    } else if (settings_.maxConnectionsPerEndpoint > 0 &&
+               perEndpoint_[EndpointKey(ip, port)] >= settings_.maxConnectionsPerEndpoint) {
+        refusal = room::DisconnectCause::TooManyConnections;
+        why = std::to_string(settings_.maxConnectionsPerEndpoint) + " already from its socket";
+    } else if (settings_.maxConnectionsPerIp > 0 && perIp_[ip] >= settings_.maxConnectionsPerIp) {
+        refusal = room::DisconnectCause::TooManyConnections;
+        why = std::to_string(settings_.maxConnectionsPerIp) + " already from its address";
+    }
+    if (refusal != room::DisconnectCause::None) {
+        room::LogWarning("refusing a connection: " + why);
+        enet_peer_disconnect(peer, static_cast<enet_uint32>(refusal));
+        return;
+    }
+    auto* link = new Link;
+    link->peer = peer;
+    link->id = nextPeer_++;
+    link->ip = ip;
+    link->port = port;
+    peer->data = link;
+    peers_[link->id] = link;
+    ++perEndpoint_[EndpointKey(ip, port)];
+    ++perIp_[ip];
+    service_.OnConnect(link->id, NowUs());
+}
+
+void EnetServer::Forget(PeerId id) {
+    auto it = peers_.find(id);
+    if (it == peers_.end())
+        return;
+    Link* link = it->second;
+    peers_.erase(it);
+    const std::uint64_t endpoint = EndpointKey(link->ip, link->port);
+    if (--perEndpoint_[endpoint] == 0)
+        perEndpoint_.erase(endpoint);
+    if (--perIp_[link->ip] == 0)
+        perIp_.erase(link->ip);
+    Release(link);
+}
+
 void EnetServer::HandleEvents(int waitMs) {
     ENetEvent event;
     // One service call takes in what the socket holds; the events it queued are then drained
     // without another pass over every peer.
     int got = enet_host_service(host_, &event, static_cast<enet_uint32>(waitMs));
     for (; got > 0; got = enet_host_check_events(host_, &event)) {
+        auto* link = static_cast<Link*>(event.peer->data);
         switch (event.type) {
-            case ENET_EVENT_TYPE_CONNECT: {
-                const PeerId id = nextPeer_++;
-                event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-                const auto timeout = static_cast<enet_uint32>(settings_.peerTimeoutMs);
-                enet_peer_timeout(event.peer, 0, timeout / 2 > 0 ? timeout / 2 : 1, timeout);
-                if (peers_.size() >= settings_.maxClients) {
-                    room::LogWarning("refusing a connection: " + std::to_string(peers_.size()) + " clients");
-                    enet_peer_disconnect(event.peer,
-                                         static_cast<enet_uint32>(room::DisconnectCause::ServerFull));
-                    event.peer->data = nullptr;
-                    break;
-                }
-                peers_[id] = event.peer;
-                service_.OnConnect(id, NowUs());
+            case ENET_EVENT_TYPE_CONNECT:
+                Accept(event.peer);
                 break;
-            }
-            case ENET_EVENT_TYPE_RECEIVE: {
-                const auto id = static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(event.peer->data));
-                if (id != 0)
-                    service_.OnMessage(id, event.packet->data, event.packet->dataLength, NowUs());
+            case ENET_EVENT_TYPE_RECEIVE:
+                if (link && !link->closing)
+                    service_.OnMessage(link->id, event.packet->data, event.packet->dataLength, NowUs());
                 enet_packet_destroy(event.packet);
                 break;
-            }
-            case ENET_EVENT_TYPE_DISCONNECT: {
-                const auto id = static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(event.peer->data));
-                event.peer->data = nullptr;
-                if (id != 0) {
-                    peers_.erase(id);
+            case ENET_EVENT_TYPE_DISCONNECT:
+                if (link) {
+                    const PeerId id = link->id;
+                    Forget(id);
                     service_.OnDisconnect(id, NowUs());
                 }
                 break;
-            }
             case ENET_EVENT_TYPE_NONE:
                 break;
         }
+        ClosePending();
+    }
+}
+
+void EnetServer::ClosePending() {
+    while (!pendingCloses_.empty()) {
+        std::vector<PendingClose> batch;
+        batch.swap(pendingCloses_);
+        for (const PendingClose& c : batch)
+            service_.Close(c.peer, c.cause, c.reason, NowUs());
     }
 }
 
@@ -114,6 +202,7 @@ void EnetServer::RunOnce(int maxWaitMs) {
     const std::int64_t untilTick = service_.NextDeadlineUs(NowUs()) / 1000;
     HandleEvents(static_cast<int>(std::min<std::int64_t>(maxWaitMs, untilTick)));
     service_.Tick(NowUs());
+    ClosePending();
     enet_host_flush(host_);
 }
 
@@ -125,13 +214,16 @@ void EnetServer::Run(const std::atomic<bool>& stop) {
 void EnetServer::Shutdown() {
     if (!host_)
         return;
-    for (auto& [id, peer] : peers_) {
-        peer->data = nullptr;
-        enet_peer_disconnect(peer, static_cast<enet_uint32>(room::DisconnectCause::ServerShutdown));
+    std::vector<PeerId> ids;
+    for (auto& [id, link] : peers_)
+        ids.push_back(id);
+    for (PeerId id : ids) {
+        enet_peer_disconnect(peers_[id]->peer,
+                             static_cast<enet_uint32>(room::DisconnectCause::ServerShutdown));
+        Forget(id);
         service_.OnDisconnect(id, NowUs());
     }
-    const std::size_t told = peers_.size();
-    peers_.clear();
+    const std::size_t told = ids.size();
     // Give the goodbyes a moment to be acknowledged.
     const std::int64_t until = NowUs() + 500000;
     ENetEvent event;
@@ -150,20 +242,55 @@ void EnetServer::Shutdown() {
 
 void EnetServer::Send(PeerId peer, std::uint8_t channel, const char* data, std::size_t size) {
     auto it = peers_.find(peer);
-    if (it == peers_.end())
+    if (it == peers_.end() || it->second->closing)
         return;
+    Link* link = it->second;
+    // A peer on its way out (its disconnect event still to come) takes nothing more.
+    if (link->peer->state != ENET_PEER_STATE_CONNECTED)
+        return;
+    auto fail = [&] {
+        link->closing = true;
+        service_.CountSendFailure();
+        room::LogError("could not send a message of " + std::to_string(size) + " bytes to peer " +
+                       std::to_string(peer));
+        pendingCloses_.push_back(
+            {peer, room::DisconnectCause::ServerError, "a message to it could not be sent"});
+    };
+    // Never dropped without a word: a message that cannot go ends its client's connection.
+    if (size > host_->maximumPacketSize)
+        return fail();
+    if (link->queuedBytes + size > settings_.maxSendQueueBytes) {
+        link->closing = true;
+        service_.CountFellBehind();
+        pendingCloses_.push_back({peer, room::DisconnectCause::FellBehind,
+                                  std::to_string(link->queuedBytes) + " bytes wait to reach it (at most " +
+                                      std::to_string(settings_.maxSendQueueBytes) + ")"});
+        return;
+    }
     ENetPacket* packet = enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE);
-    if (enet_peer_send(it->second, channel, packet) != 0)
-        enet_packet_destroy(packet);
+    if (!packet || enet_peer_send(link->peer, channel, packet) != 0) {
+        if (packet)
+            enet_packet_destroy(packet);
+        return fail();
+    }
+    packet->userData = link;
+    packet->freeCallback = OnPacketFreed;
+    link->queuedBytes += size;
+    ++link->queuedPackets;
 }
 
 void EnetServer::Close(PeerId peer, room::DisconnectCause cause) {
     auto it = peers_.find(peer);
     if (it == peers_.end())
         return;
-    it->second->data = nullptr;
-    enet_peer_disconnect(it->second, static_cast<enet_uint32>(cause));
-    peers_.erase(it);
+    ENetPeer* enetPeer = it->second->peer;
+    Forget(peer);
+    if (cause == room::DisconnectCause::FellBehind) {
+        // What waits for it is the problem: dropped at once, with a word that may not arrive.
+        enet_peer_disconnect_now(enetPeer, static_cast<enet_uint32>(cause));
+    } else {
+        enet_peer_disconnect(enetPeer, static_cast<enet_uint32>(cause));
+    }
 }
 
 }  // namespace server

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/RoomService.h"
 
@@ -16,6 +17,15 @@ struct EnetServerSettings {
     std::string listen = "127.0.0.1:5055";  // HOST:PORT; port 0 picks a free one
     std::size_t maxClients = 4000;
     int peerTimeoutMs = 10000;  // a silent connection counts as lost after this
+    // Connections from one UDP socket (address and port) and from one IP address (0: no limit).
+    std::size_t maxConnectionsPerEndpoint = 2;
+    std::size_t maxConnectionsPerIp = 1000;
+    // What may wait to reach one client (sent, not yet acknowledged); a client that falls this
+    // far behind is disconnected.
+    std::size_t maxSendQueueBytes = 512 * 1024;
+    // Receive and send buffers of the server's socket, so that a storm of datagrams waits
+    // rather than being dropped (the kernel caps them at net.core.rmem_max and wmem_max).
+    int socketBufferBytes = 4 * 1024 * 1024;
     RoomServiceSettings service;
 };
 
@@ -46,9 +56,23 @@ public:
     void Send(PeerId peer, std::uint8_t channel, const char* data, std::size_t size) override;
     void Close(PeerId peer, room::DisconnectCause cause) override;
 
+    // One connection as the transport knows it; it outlives its peer until ENet has freed the
+    // last packet queued for it.
+    struct Link;
+
 private:
+    struct PendingClose {
+        PeerId peer;
+        room::DisconnectCause cause;
+        std::string reason;
+    };
+
     std::int64_t NowUs() const;
     void HandleEvents(int waitMs);
+    void Accept(ENetPeer* peer);
+    void Forget(PeerId id);
+    // Closes what a send found broken, once the service is out of its present call.
+    void ClosePending();
 
     EnetServerSettings settings_;
     RoomService service_;
@@ -57,7 +81,10 @@ private:
     std::uint16_t port_ = 0;
     std::int64_t startNs_ = 0;
     PeerId nextPeer_ = 1;
-    std::unordered_map<PeerId, ENetPeer*> peers_;
+    std::unordered_map<PeerId, Link*> peers_;
+    std::unordered_map<std::uint64_t, std::size_t> perEndpoint_;
+    std::unordered_map<std::uint32_t, std::size_t> perIp_;
+    std::vector<PendingClose> pendingCloses_;
 };
 
 }  // namespace server

@@ -6,6 +6,15 @@ namespace room {
 
 Hub::Hub(server::RoomServiceSettings settings) : service_(std::move(settings), *this) {}
 
+server::RoomServiceSettings Hub::TestSettings() {
+    server::RoomServiceSettings s;
+    s.messagesPerSecond = 1e12;
+    s.bytesPerSecond = 1e15;
+    s.maxRoomsPerClient = 1000000;
+    s.roomCreatesPerMinute = 1e12;
+    return s;
+}
+
 Hub::~Hub() {
     for (auto& [peer, client] : clients_)
         client->LinkLost(DisconnectCause::ServerShutdown);

@@ -17,7 +17,11 @@ class HubClient;
 // its clients. Single-threaded.
 class Hub : public server::Outbox {
 public:
-    explicit Hub(server::RoomServiceSettings settings = {});
+    explicit Hub(server::RoomServiceSettings settings = TestSettings());
+
+    // The server's rules without its defences against hostile clients (budgets of messages, of
+    // rooms created): game code under test sends what it sends, on time that may stand still.
+    static server::RoomServiceSettings TestSettings();
     ~Hub() override;
 
     // A new client of this hub (not connected yet: call Connect with any server address).

@@ -37,12 +37,34 @@ bool Matchmaker::Exists(const Session& s, const std::string& name) const {
     return rooms_.count(Key(s.space, name)) > 0;
 }
 
+bool Matchmaker::MayCreate(Session& s, const room::RoomOptions& options, Kind request, std::int64_t nowUs) {
+    if (rooms_.size() >= settings_.maxRooms) {
+        mailer_.Fail(s, request, ErrorCode::ServerBusy, "too many rooms");
+        return false;
+    }
+    auto created = openRoomsByCreator_.find(s.peer);
+    if (created != openRoomsByCreator_.end() && created->second >= settings_.maxRoomsPerClient) {
+        mailer_.Fail(s, request, ErrorCode::TooManyRequests,
+                     "this client already made " + std::to_string(created->second) + " rooms that are open");
+        return false;
+    }
+    std::string reason;
+    if (!room::protocol::PropertiesFit(options.customProperties, settings_.maxRoomProperties,
+                                       settings_.maxRoomPropertyBytes, &reason)) {
+        mailer_.Fail(s, request, ErrorCode::InvalidRequest, reason);
+        return false;
+    }
+    if (!s.roomCreates.Take(1, nowUs)) {
+        mailer_.Fail(s, request, ErrorCode::TooManyRequests, "rooms created too fast");
+        return false;
+    }
+    return true;
+}
+
 void Matchmaker::Create(Session& s, const std::string& requestedName, room::RoomOptions options, Kind request,
                         std::int64_t nowUs) {
-    if (rooms_.size() >= settings_.maxRooms)
-        return mailer_.Fail(s, request, ErrorCode::ServerBusy, "too many rooms");
-    if (options.customProperties.size() > settings_.maxRoomProperties)
-        return mailer_.Fail(s, request, ErrorCode::InvalidRequest, "too many room properties");
+    if (!MayCreate(s, options, request, nowUs))
+        return;
     const std::string name = requestedName.empty() ? NewRoomName(s.space) : requestedName;
     if (Room* existing = Find(s.space, name)) {
         existing->ExpirePlaces(nowUs);
@@ -56,14 +78,18 @@ void Matchmaker::Create(Session& s, const std::string& requestedName, room::Room
                              : options.maxPlayers;
     options.emptyRoomTtlMs = ClampTtl(options.emptyRoomTtlMs, settings_.maxEmptyRoomTtlMs);
     options.playerTtlMs = ClampTtl(options.playerTtlMs, settings_.maxPlayerTtlMs);
-    auto owned = std::make_unique<Room>(s.space, name, std::move(options), capacity, nextSequence_++, mailer_,
-                                        counters_);
+    const std::uint64_t sequence = nextSequence_++;
+    auto owned = std::make_unique<Room>(s.space, name, std::move(options), capacity, sequence, s.peer,
+                                        mailer_, counters_);
     Room& r = *owned;
     rooms_[Key(s.space, name)] = std::move(owned);
+    bySpace_[s.space][sequence] = &r;
+    ++openRoomsByCreator_[s.peer];
     ++counters_.rooms;
     ++counters_.roomsCreated;
     room::LogInfo("room " + Quote(name) + " created by user " + Quote(s.userId));
     r.Enter(s, nowUs);
+    Reschedule(r);
 }
 
 void Matchmaker::Join(Session& s, const std::string& name, Kind request, std::int64_t nowUs) {
@@ -80,22 +106,24 @@ void Matchmaker::Join(Session& s, const std::string& name, Kind request, std::in
     if (refusal != ErrorCode::Ok)
         return mailer_.Fail(s, request, refusal, reason);
     r->Enter(s, nowUs);
+    Reschedule(*r);
 }
 
 void Matchmaker::JoinRandom(Session& s, const room::Value::Map& expected, int expectedMax,
                             std::int64_t nowUs) {
-    Room* best = nullptr;
-    for (auto& [key, r] : rooms_) {
-        if (r->Space() != s.space)
-            continue;
-        r->ExpirePlaces(nowUs);
+    Tick(nowUs);
+    auto space = bySpace_.find(s.space);
+    if (space != bySpace_.end()) {
         // The oldest matching room fills first.
-        if (r->MatchesRandom(s, expected, expectedMax) && (!best || r->Sequence() < best->Sequence()))
-            best = r.get();
+        for (auto& [sequence, r] : space->second) {
+            if (r->MatchesRandom(s, expected, expectedMax)) {
+                r->Enter(s, nowUs);
+                Reschedule(*r);
+                return;
+            }
+        }
     }
-    if (!best)
-        return mailer_.Fail(s, Kind::JoinRandomRoom, ErrorCode::NoMatchFound, "no open room matches");
-    best->Enter(s, nowUs);
+    mailer_.Fail(s, Kind::JoinRandomRoom, ErrorCode::NoMatchFound, "no open room matches");
 }
 
 void Matchmaker::Rejoin(Session& s, const std::string& name, const std::string& secret, std::int64_t nowUs) {
@@ -105,6 +133,7 @@ void Matchmaker::Rejoin(Session& s, const std::string& name, const std::string& 
     r->ExpirePlaces(nowUs);
     std::string reason;
     const ErrorCode refusal = r->Rejoin(s, secret, &reason);
+    Reschedule(*r);
     if (refusal != ErrorCode::Ok)
         mailer_.Fail(s, Kind::RejoinRoom, refusal, reason);
 }
@@ -116,33 +145,36 @@ void Matchmaker::Leave(Session& s, bool becomeInactive, std::int64_t nowUs) {
 }
 
 bool Matchmaker::DisposeIfDone(Room& r, std::int64_t nowUs) {
-    if (!r.IsDone(nowUs))
+    if (!r.IsDone(nowUs)) {
+        Reschedule(r);
         return false;
+    }
     r.Dispose();
     --counters_.rooms;
+    deadlines_.Remove(&r);
+    auto space = bySpace_.find(r.Space());
+    space->second.erase(r.Sequence());
+    if (space->second.empty())
+        bySpace_.erase(space);
+    auto created = openRoomsByCreator_.find(r.Creator());
+    if (created != openRoomsByCreator_.end() && --created->second == 0)
+        openRoomsByCreator_.erase(created);
     rooms_.erase(Key(r.Space(), r.Name()));  // r is gone after this
     return true;
 }
 
 void Matchmaker::Tick(std::int64_t nowUs) {
-    std::vector<Room*> all;
-    all.reserve(rooms_.size());
-    for (auto& [key, r] : rooms_)
-        all.push_back(r.get());
-    for (Room* r : all) {
+    for (Room* r : deadlines_.TakeDue(nowUs)) {
         r->ExpirePlaces(nowUs);
         DisposeIfDone(*r, nowUs);
     }
 }
 
 std::int64_t Matchmaker::NextDeadlineUs(std::int64_t nowUs) const {
-    std::int64_t next = 1000000;
-    for (const auto& [key, r] : rooms_) {
-        const std::int64_t due = r->NextDeadlineUs();
-        if (due != std::numeric_limits<std::int64_t>::max())
-            next = std::min(next, due - nowUs);
-    }
-    return std::max<std::int64_t>(next, 0);
+    const std::int64_t next = deadlines_.Next();
+    if (next == DeadlineQueue<Room*>::kNever)
+        return 1000000;
+    return std::clamp<std::int64_t>(next - nowUs, 0, 1000000);
 }
 
 int Matchmaker::ClampTtl(int ttlMs, int maxMs) const {

@@ -5,8 +5,10 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 
 #include "platform/room/Protocol.h"
+#include "server/DeadlineQueue.h"
 #include "server/Mailer.h"
 #include "server/Room.h"
 #include "server/RoomServiceSettings.h"
@@ -16,7 +18,8 @@ namespace server {
 
 // Finds sessions their room: creation, join by name, random join on the properties a room lists
 // for the lobby, and rejoin. Owns every room, by space and name, and disposes of finished ones.
-// A request it cannot meet ends in a failure notice to the session.
+// A request it cannot meet ends in a failure notice to the session. The rooms' deadlines (time to
+// live of inactive places and of empty rooms) are kept in time order, so that idle rooms cost nothing.
 class Matchmaker {
 public:
     Matchmaker(const RoomServiceSettings& settings, Mailer& mailer, ServerCounters& counters);
@@ -32,7 +35,7 @@ public:
     // Takes s out of its room, and disposes of the room when it is done.
     void Leave(Session& s, bool becomeInactive, std::int64_t nowUs);
 
-    // Ends inactive places and empty rooms whose time to live ran out.
+    // Ends inactive places and empty rooms whose time to live ran out (cheap when none did).
     void Tick(std::int64_t nowUs);
     // Microseconds until the next Tick has work (or a second when nothing waits).
     std::int64_t NextDeadlineUs(std::int64_t nowUs) const;
@@ -40,15 +43,22 @@ public:
 
 private:
     Room* Find(const std::string& space, const std::string& name);
-    // Expires the room's places; true (and the room is gone) when it was done.
+    // Whether s may create one more room now; if not, it has been told why.
+    bool MayCreate(Session& s, const room::RoomOptions& options, room::protocol::Kind request,
+                   std::int64_t nowUs);
+    // True (and the room is gone) when it was done; otherwise its next deadline is filed.
     bool DisposeIfDone(Room& r, std::int64_t nowUs);
+    void Reschedule(Room& r) { deadlines_.Set(&r, r.NextDeadlineUs()); }
     int ClampTtl(int ttlMs, int maxMs) const;
     std::string NewRoomName(const std::string& space);
 
     const RoomServiceSettings& settings_;
     Mailer& mailer_;
     ServerCounters& counters_;
-    std::map<std::string, std::unique_ptr<Room>> rooms_;  // by space and name
+    std::map<std::string, std::unique_ptr<Room>> rooms_;             // by space and name
+    std::map<std::string, std::map<std::uint64_t, Room*>> bySpace_;  // oldest first, for random joins
+    std::unordered_map<PeerId, std::size_t> openRoomsByCreator_;
+    DeadlineQueue<Room*> deadlines_;
     std::uint64_t nextSequence_ = 1;
     std::mt19937_64 random_;
 };

@@ -27,12 +27,13 @@ std::string Quote(const std::string& s) {
 }  // namespace
 
 Room::Room(std::string space, std::string name, room::RoomOptions options, int capacity,
-           std::uint64_t sequence, Mailer& mailer, ServerCounters& counters)
+           std::uint64_t sequence, PeerId creator, Mailer& mailer, ServerCounters& counters)
     : space_(std::move(space)),
       name_(std::move(name)),
       options_(std::move(options)),
       capacity_(capacity),
       sequence_(sequence),
+      creator_(creator),
       mailer_(mailer),
       counters_(counters) {}
 
@@ -227,10 +228,10 @@ void Room::UpdateMaster() {
 // in the room
 
 bool Room::SetProperties(const room::Value::Map& changed, const bool* open, const bool* visible,
-                         std::size_t maxProperties) {
+                         std::size_t maxProperties, std::size_t maxPropertyBytes, std::string* reason) {
     room::Value::Map merged = options_.customProperties;
     protocol::MergeProperties(merged, changed);
-    if (merged.size() > maxProperties)
+    if (!protocol::PropertiesFit(merged, maxProperties, maxPropertyBytes, reason))
         return false;
     options_.customProperties = std::move(merged);
     if (open)
@@ -268,13 +269,14 @@ void Room::Rpc(const Session& s, std::int64_t viewId, const std::string& method,
     Broadcast(w, target == room::RpcTarget::Others ? s.actor : 0);
 }
 
-void Room::TransferOwnership(const Session& s, int viewId, int newOwner) {
+void Room::TransferOwnership(const Session& s, int viewId, int newOwner, std::size_t maxOwners) {
     auto it = owners_.find(viewId);
     const int owner = it == owners_.end() ? 0 : it->second;
     // Only the owner gives a view away; a level-owned view is the master client's to give.
     const bool allowed = owner == s.actor || (owner == 0 && s.actor == master_);
     const bool knownTarget = newOwner == 0 || FindPlace(newOwner) != nullptr;
-    if (!allowed || !knownTarget) {
+    const bool room = newOwner == 0 || it != owners_.end() || owners_.size() < maxOwners;
+    if (!allowed || !knownTarget || !room) {
         room::LogInfo("actor " + std::to_string(s.actor) + " of room " + Quote(name_) +
                       " may not give view " + std::to_string(viewId) + " (owner " + std::to_string(owner) +
                       ") to " + std::to_string(newOwner));

@@ -18,13 +18,14 @@ namespace server {
 class Room {
 public:
     Room(std::string space, std::string name, room::RoomOptions options, int capacity, std::uint64_t sequence,
-         Mailer& mailer, ServerCounters& counters);
+         PeerId creator, Mailer& mailer, ServerCounters& counters);
 
     const std::string& Space() const { return space_; }
     const std::string& Name() const { return name_; }
     const room::RoomOptions& Options() const { return options_; }
     std::uint64_t Sequence() const { return sequence_; }  // rooms made earlier have smaller ones
     int Master() const { return master_; }
+    PeerId Creator() const { return creator_; }
 
     // Why s may not enter by name (Ok when it may), with a reason for the refusal.
     room::ErrorCode EntryRefusal(const Session& s, std::string* reason) const;
@@ -47,14 +48,17 @@ public:
     void Dispose();
 
     // --- what players do in the room (s is in it) ---
-    // Merges changed properties and flags; false (nothing changed) when they would pass maxProperties.
+    // Merges changed properties and flags; false (nothing changed, reason set) when the properties
+    // would pass the limits of count or encoded size.
     bool SetProperties(const room::Value::Map& changed, const bool* open, const bool* visible,
-                       std::size_t maxProperties);
+                       std::size_t maxProperties, std::size_t maxPropertyBytes, std::string* reason);
     void RaiseEvent(const Session& s, std::int64_t code, const room::Value::Array& content,
                     room::ReceiverGroup receivers);
     void Rpc(const Session& s, std::int64_t viewId, const std::string& method, room::RpcTarget target,
              const room::Value::Array& args, std::int64_t nowUs);
-    void TransferOwnership(const Session& s, int viewId, int newOwner);
+    // Refused (and told to s) when s may not give the view, or when the room already has
+    // maxOwners views with an owner.
+    void TransferOwnership(const Session& s, int viewId, int newOwner, std::size_t maxOwners);
     // Only the master client loads levels for the room; false when s is not it.
     bool LoadLevel(const Session& s, const std::string& level);
 
@@ -85,6 +89,7 @@ private:
     room::RoomOptions options_;
     int capacity_ = 0;
     std::uint64_t sequence_ = 0;
+    PeerId creator_ = 0;
     int nextActor_ = 1;
     int master_ = 0;
     std::string level_;

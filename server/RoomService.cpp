@@ -41,10 +41,17 @@ RoomService::~RoomService() = default;
 // ---------------------------------------------------------------------------------------------
 // connections
 
-void RoomService::OnConnect(PeerId peer, std::int64_t /*nowUs*/) {
+void RoomService::OnConnect(PeerId peer, std::int64_t nowUs) {
     Session s;
     s.peer = peer;
+    s.messages = TokenBucket(settings_.messagesPerSecond, 2 * settings_.messagesPerSecond);
+    s.bytes = TokenBucket(
+        settings_.bytesPerSecond,
+        std::max(2 * settings_.bytesPerSecond, 2.0 * static_cast<double>(settings_.maxMessageBytes)));
+    s.roomCreates =
+        TokenBucket(settings_.roomCreatesPerMinute / 60.0, std::max(1.0, settings_.roomCreatesPerMinute / 6));
     sessions_[peer] = s;
+    helloDeadlines_.Set(peer, nowUs + static_cast<std::int64_t>(settings_.helloTimeoutMs) * 1000);
     ++counters_.connections;
     ++counters_.connectionsTotal;
 }
@@ -60,11 +67,12 @@ void RoomService::OnDisconnect(PeerId peer, std::int64_t nowUs) {
     if (s.room)
         matchmaker_.Leave(s, true, nowUs);
     sessions_.erase(it);
+    helloDeadlines_.Remove(peer);
     --counters_.connections;
 }
 
-void RoomService::CloseSession(PeerId peer, room::DisconnectCause cause, const std::string& reason,
-                               std::int64_t nowUs) {
+void RoomService::Close(PeerId peer, room::DisconnectCause cause, const std::string& reason,
+                        std::int64_t nowUs) {
     auto it = sessions_.find(peer);
     if (it == sessions_.end())
         return;
@@ -81,30 +89,74 @@ void RoomService::OnMessage(PeerId peer, const std::uint8_t* data, std::size_t s
         return;  // closed: whatever was still in flight is dropped
     ++counters_.messagesIn;
     counters_.bytesIn += size;
+    // Deadlines that passed are met before the message is looked at.
+    matchmaker_.Tick(nowUs);
+    if (!WithinBudget(it->second, data, size, nowUs))
+        return;
     if (size > settings_.maxMessageBytes) {
-        CloseSession(peer, room::DisconnectCause::ProtocolError,
-                     "oversized message of " + std::to_string(size) + " bytes (at most " +
-                         std::to_string(settings_.maxMessageBytes) + ")",
-                     nowUs);
+        Close(peer, room::DisconnectCause::ProtocolError,
+              "oversized message of " + std::to_string(size) + " bytes (at most " +
+                  std::to_string(settings_.maxMessageBytes) + ")",
+              nowUs);
         return;
     }
     try {
         // Decoding reads the whole message before anything is applied, so a bad message
         // changes nothing.
-        const MessageReader m(data, size);
+        const MessageReader m(data, size, settings_.maxMessageElements);
         Handle(it->second, m, nowUs);
     } catch (const room::MalformedMessage& e) {
-        CloseSession(peer, room::DisconnectCause::ProtocolError,
-                     std::string("malformed message: ") + e.what(), nowUs);
+        Close(peer, room::DisconnectCause::ProtocolError, std::string("malformed message: ") + e.what(),
+              nowUs);
     }
+}
+
+bool RoomService::WithinBudget(Session& s, const std::uint8_t* data, std::size_t size, std::int64_t nowUs) {
+    // Both budgets are charged, so that neither many small messages nor a few large ones pass.
+    const bool messageOk = s.messages.Take(1, nowUs);
+    const bool bytesOk = s.bytes.Take(static_cast<double>(size), nowUs);
+    if (messageOk && bytesOk) {
+        // A run of refusals ends when the client has slowed down, not at the first message that
+        // the refill lets through.
+        if (s.refusedSinceUs >= 0 && s.messages.AtLeastHalfFull(nowUs) && s.bytes.AtLeastHalfFull(nowUs))
+            s.refusedSinceUs = -1;
+        return true;
+    }
+    ++counters_.refusedMessages;
+    if (s.refusedSinceUs < 0) {
+        s.refusedSinceUs = nowUs;
+        room::LogWarning("peer " + std::to_string(s.peer) +
+                         (s.userId.empty() ? "" : " (user " + Quote(s.userId) + ")") +
+                         " sends more than its budget; its messages are refused");
+    } else if (nowUs - s.refusedSinceUs > static_cast<std::int64_t>(settings_.rateLimitGraceMs) * 1000) {
+        Close(s.peer, room::DisconnectCause::RateLimited, "over its message budget for too long", nowUs);
+        return false;
+    }
+    // A refused request still gets its answer, so that the client does not wait for one; other
+    // refused messages are only counted.
+    const int kind = protocol::PeekKind(data, size);
+    const bool request =
+        kind == static_cast<int>(Kind::CreateRoom) || kind == static_cast<int>(Kind::JoinRoom) ||
+        kind == static_cast<int>(Kind::JoinOrCreateRoom) || kind == static_cast<int>(Kind::JoinRandomRoom) ||
+        kind == static_cast<int>(Kind::RejoinRoom) || kind == static_cast<int>(Kind::JoinLobby);
+    if (s.welcomed && request)
+        mailer_.Fail(s, static_cast<Kind>(kind), ErrorCode::TooManyRequests, "over the message budget");
+    return false;
 }
 
 void RoomService::Tick(std::int64_t nowUs) {
     matchmaker_.Tick(nowUs);
+    for (PeerId peer : helloDeadlines_.TakeDue(nowUs)) {
+        Close(peer, room::DisconnectCause::Timeout,
+              "no hello within " + std::to_string(settings_.helloTimeoutMs) + " ms", nowUs);
+    }
 }
 
 std::int64_t RoomService::NextDeadlineUs(std::int64_t nowUs) const {
-    return matchmaker_.NextDeadlineUs(nowUs);
+    std::int64_t next = matchmaker_.NextDeadlineUs(nowUs);
+    if (helloDeadlines_.Next() != DeadlineQueue<PeerId>::kNever)
+        next = std::min(next, std::max<std::int64_t>(helloDeadlines_.Next() - nowUs, 0));
+    return next;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -223,9 +275,13 @@ void RoomService::HandleHello(Session& s, const MessageReader& m, std::int64_t n
         s.userId = NewUserId();
     s.space = s.appId + '\n' + s.gameVersion;
     s.welcomed = true;
+    helloDeadlines_.Remove(s.peer);
     room::LogInfo("peer " + std::to_string(s.peer) + " is user " + Quote(s.userId) + " of " + Quote(s.appId) +
                   " version " + Quote(s.gameVersion));
-    mailer_.Send(s.peer, Writer(Kind::Welcome, 2).Str(s.userId).Int(nowUs));
+    mailer_.Send(s.peer, Writer(Kind::Welcome, 3)
+                             .Str(s.userId)
+                             .Int(nowUs)
+                             .Int(static_cast<std::int64_t>(settings_.maxMessageBytes)));
 }
 
 void RoomService::HandleJoinRandom(Session& s, const MessageReader& m, std::int64_t nowUs) {
@@ -251,9 +307,10 @@ void RoomService::HandleSetProperties(Session& s, const MessageReader& m) {
     const bool visibleValue = setVisible && codec::ReadBool(visible);
     if (!s.room)
         return mailer_.Fail(s, Kind::SetProperties, ErrorCode::InvalidOperation, "not in a room");
+    std::string reason;
     if (!s.room->SetProperties(changed, setOpen ? &openValue : nullptr, setVisible ? &visibleValue : nullptr,
-                               settings_.maxRoomProperties)) {
-        return mailer_.Fail(s, Kind::SetProperties, ErrorCode::InvalidRequest, "too many room properties");
+                               settings_.maxRoomProperties, settings_.maxRoomPropertyBytes, &reason)) {
+        return mailer_.Fail(s, Kind::SetProperties, ErrorCode::InvalidRequest, reason);
     }
 }
 
@@ -286,7 +343,7 @@ void RoomService::HandleTransfer(Session& s, const MessageReader& m) {
     const int newOwner = static_cast<int>(codec::ReadInt(m.Field(1), 0, kIntMax));
     if (!s.room)
         return mailer_.Fail(s, Kind::TransferOwnership, ErrorCode::InvalidOperation, "not in a room");
-    s.room->TransferOwnership(s, viewId, newOwner);
+    s.room->TransferOwnership(s, viewId, newOwner, settings_.maxViewOwners);
 }
 
 void RoomService::HandleLoadLevel(Session& s, const MessageReader& m) {

@@ -11,6 +11,7 @@
 
 #include "platform/room/Codec.h"
 #include "platform/room/Protocol.h"
+#include "server/DeadlineQueue.h"
 #include "server/Mailer.h"
 #include "server/Matchmaker.h"
 #include "server/Outbox.h"
@@ -32,12 +33,18 @@ public:
     void OnConnect(PeerId peer, std::int64_t nowUs);
     void OnMessage(PeerId peer, const std::uint8_t* data, std::size_t size, std::int64_t nowUs);
     void OnDisconnect(PeerId peer, std::int64_t nowUs);
-    // Ends inactive places and empty rooms whose time to live ran out.
+    // Forgets the peer and has the transport close its connection with this cause; reason is logged.
+    void Close(PeerId peer, room::DisconnectCause cause, const std::string& reason, std::int64_t nowUs);
+    // Ends inactive places and empty rooms whose time to live ran out, and connections that
+    // never said hello.
     void Tick(std::int64_t nowUs);
     // Microseconds until the next Tick has work (or a second when nothing waits).
     std::int64_t NextDeadlineUs(std::int64_t nowUs) const;
 
     const ServerCounters& Counters() const { return counters_; }
+    // For the transport, which finds these.
+    void CountFellBehind() { ++counters_.fellBehind; }
+    void CountSendFailure() { ++counters_.sendFailures; }
     const RoomServiceSettings& Settings() const { return settings_; }
     std::size_t RoomCount() const { return matchmaker_.RoomCount(); }
     std::size_t SessionCount() const { return sessions_.size(); }
@@ -52,8 +59,8 @@ private:
     void HandleTransfer(Session& s, const room::MessageReader& m);
     void HandleLoadLevel(Session& s, const room::MessageReader& m);
 
-    void CloseSession(PeerId peer, room::DisconnectCause cause, const std::string& reason,
-                      std::int64_t nowUs);
+    // Charges a message to the session's budgets; false when it is refused (or the session closed).
+    bool WithinBudget(Session& s, const std::uint8_t* data, std::size_t size, std::int64_t nowUs);
     std::string NewUserId();
 
     RoomServiceSettings settings_;
@@ -62,6 +69,7 @@ private:
     Mailer mailer_;
     Matchmaker matchmaker_;
     std::unordered_map<PeerId, Session> sessions_;
+    DeadlineQueue<PeerId> helloDeadlines_;
     std::mt19937_64 random_;
 };
 

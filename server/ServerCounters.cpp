@@ -8,7 +8,8 @@ std::string ServerCounters::ToString() const {
            " connections_total=" + std::to_string(connectionsTotal) +
            " messages_in=" + std::to_string(messagesIn) + " messages_out=" + std::to_string(messagesOut) +
            " bytes_in=" + std::to_string(bytesIn) + " bytes_out=" + std::to_string(bytesOut) +
-           " rejected=" + std::to_string(rejected);
+           " rejected=" + std::to_string(rejected) + " refused_messages=" + std::to_string(refusedMessages) +
+           " send_failures=" + std::to_string(sendFailures) + " fell_behind=" + std::to_string(fellBehind);
 }
 
 }  // namespace server

@@ -16,7 +16,10 @@ struct ServerCounters {
     std::uint64_t messagesOut = 0;
     std::uint64_t bytesIn = 0;
     std::uint64_t bytesOut = 0;
-    std::uint64_t rejected = 0;  // connections closed for a bad message
+    std::uint64_t rejected = 0;         // connections closed for a bad message
+    std::uint64_t refusedMessages = 0;  // messages over their client's budget
+    std::uint64_t sendFailures = 0;     // messages the transport could not take (their client is closed)
+    std::uint64_t fellBehind = 0;       // clients closed because what they had to receive piled up
 
     // One line: "rooms=1 rooms_created=3 players=2 ...".
     std::string ToString() const;

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "server/Outbox.h"
+#include "server/TokenBucket.h"
 
 namespace server {
 
 class Room;
 
-// One connection as the service knows it: who it is once it said hello, and where it plays.
+// One connection as the service knows it: who it is once it said hello, where it plays, and
+// what is left of its budgets.
 struct Session {
     PeerId peer = 0;
     bool welcomed = false;
@@ -20,6 +23,11 @@ struct Session {
     bool inLobby = false;
     Room* room = nullptr;
     int actor = 0;
+
+    TokenBucket messages;
+    TokenBucket bytes;
+    TokenBucket roomCreates;
+    std::int64_t refusedSinceUs = -1;  // start of the present run of refused messages
 };
 
 }  // namespace server

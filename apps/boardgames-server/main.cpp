@@ -80,6 +80,66 @@ int main(int argc, char** argv) {
                    "Longest time an inactive player's place is kept, whatever the room asked")
         ->check(CLI::Range(0, 86400000))
         ->capture_default_str();
+    app.add_option("--max-message-elements", settings.service.maxMessageElements,
+                   "Most array and map elements in one message, all together; more closes the connection")
+        ->check(CLI::Range(16, 1 << 20))
+        ->capture_default_str();
+    app.add_option("--max-room-property-bytes", settings.service.maxRoomPropertyBytes,
+                   "Largest encoded size of one room's custom properties")
+        ->check(CLI::Range(256, 4 * 1024 * 1024))
+        ->capture_default_str();
+    app.add_option("--max-room-properties", settings.service.maxRoomProperties,
+                   "Most custom properties of one room")
+        ->check(CLI::Range(1, 65536))
+        ->capture_default_str();
+    app.add_option("--max-view-owners", settings.service.maxViewOwners,
+                   "Most views of one room that have an owner other than the level")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    app.add_option("--hello-timeout-ms", settings.service.helloTimeoutMs,
+                   "A connection that has not said hello within this time is closed")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    app.add_option("--max-rooms-per-client", settings.service.maxRoomsPerClient,
+                   "Most open rooms that one client has created")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    app.add_option("--room-creates-per-minute", settings.service.roomCreatesPerMinute,
+                   "Rooms one client may create a minute (a burst may take ten seconds' worth)")
+        ->check(CLI::Range(0.1, 1e6))
+        ->capture_default_str();
+    app.add_option(
+           "--messages-per-second", settings.service.messagesPerSecond,
+           "Messages one client may send a second (a burst may take two seconds' worth); more are refused")
+        ->check(CLI::Range(1.0, 1e7))
+        ->capture_default_str();
+    app.add_option(
+           "--bytes-per-second", settings.service.bytesPerSecond,
+           "Bytes one client may send a second (a burst may take two seconds' worth); more are refused")
+        ->check(CLI::Range(1024.0, 1e10))
+        ->capture_default_str();
+    app.add_option("--rate-limit-grace-ms", settings.service.rateLimitGraceMs,
+                   "A client whose messages are refused for longer than this is disconnected")
+        ->check(CLI::Range(0, 600000))
+        ->capture_default_str();
+    app.add_option("--max-connections-per-endpoint", settings.maxConnectionsPerEndpoint,
+                   "Most connections from one UDP socket (address and port); 0: no limit")
+        ->check(CLI::Range(0, 4000))
+        ->capture_default_str();
+    app.add_option("--max-connections-per-ip", settings.maxConnectionsPerIp,
+                   "Most connections from one IP address; 0: no limit")
+        ->check(CLI::Range(0, 4000))
+        ->capture_default_str();
+    app.add_option(
+           "--max-send-queue-bytes", settings.maxSendQueueBytes,
+           "Most bytes waiting to reach one client; a client that falls further behind is disconnected")
+        ->check(CLI::Range(64 * 1024, 1 << 30))
+        ->capture_default_str();
+    app.add_option(
+           "--socket-buffer-bytes", settings.socketBufferBytes,
+           "Receive and send buffer of the server's socket (capped by net.core.rmem_max and wmem_max)")
+        ->check(CLI::Range(64 * 1024, 1 << 30))
+        ->capture_default_str();
     app.add_option("--app-id", settings.service.appIds,
                    "Application id served (repeat for several); none given: any application");
     app.add_option("--log-file", logFile, "Also write the log to this file (appended)");
@@ -87,7 +147,19 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}))
         ->capture_default_str();
     backend::AddBackendOptions(app, backendOptions);
+    bool printConfig = false;
+    app.add_flag("--print-config", printConfig,
+                 "Print a settings file with every setting at its value (defaults unless changed) and what "
+                 "it means, then exit")
+        ->configurable(false);
     CLI11_PARSE(app, argc, argv);
+    // A settings file written by --print-config lists app-id with no value: that means any application.
+    std::erase(settings.service.appIds, std::string());
+    if (printConfig) {
+        std::cout << "# boardgames-server settings: pass this file with --config FILE.\n"
+                  << app.config_to_str(true, true);
+        return 0;
+    }
 
     std::ofstream logStream;
     if (!logFile.empty()) {

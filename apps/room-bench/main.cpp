@@ -34,6 +34,7 @@ struct BenchClient : room::RoomListener {
     std::int64_t outOfOrder = 0;
     std::int64_t nextSendUs = 0;
     std::vector<std::int64_t>* latencies = nullptr;
+    bool playing = true;  // false when its pair never met: it sends nothing
 
     BenchClient() { client.AddListener(this); }
     ~BenchClient() override { client.RemoveListener(this); }
@@ -55,9 +56,14 @@ struct Pair {
     std::unique_ptr<BenchClient> a;
     std::unique_ptr<BenchClient> b;
     std::string room;
+    bool connected = false;  // both clients connected
 };
 
 struct ThreadResult {
+    std::int64_t connected = 0;  // clients that connected
+    std::int64_t failed = 0;     // clients that did not connect, or whose pair never met
+    std::int64_t pairsMet = 0;
+    std::int64_t connectUs = 0;  // until the last client of this share connected
     std::int64_t sent = 0;
     std::int64_t received = 0;
     std::int64_t outOfOrder = 0;
@@ -98,34 +104,61 @@ void RunShare(std::vector<Pair>& pairs, const room::ConnectSettings& base, int r
     };
 
     // Set-up: connect, the first of each pair creates the room, the second joins it.
-    if (!waitFor([&] { return allOf([](BenchClient& c) { return c.client.IsConnectedAndReady(); }); },
-                 30000)) {
-        out.error = "not every client connected within 30 s";
-    }
+    const std::int64_t connectStartUs = NowUs();
+    auto settled = [](BenchClient& c) {
+        return c.client.IsConnectedAndReady() || c.client.State() == room::ClientState::Disconnected;
+    };
+    waitFor([&] { return allOf(settled); }, 30000);
+    out.connectUs = NowUs() - connectStartUs;
+    for (BenchClient* c : all)
+        c->client.IsConnectedAndReady() ? ++out.connected : ++out.failed;
+    if (out.failed > 0)
+        out.error = std::to_string(out.failed) + " clients did not connect";
+    // Pairs of which a client failed still count what the others do.
     room::RoomOptions options;
     options.maxPlayers = 2;
     for (Pair& p : pairs)
-        p.a->client.CreateRoom(p.room, options);
-    if (out.error.empty() && !waitFor(
-                                 [&] {
-                                     return std::all_of(pairs.begin(), pairs.end(),
-                                                        [](Pair& p) { return p.a->client.InRoom(); });
-                                 },
-                                 30000)) {
-        out.error = "not every room was created within 30 s";
+        p.connected = p.a->client.IsConnectedAndReady() && p.b->client.IsConnectedAndReady();
+    auto ready = [](Pair& p) { return p.connected; };
+    for (Pair& p : pairs) {
+        if (ready(p))
+            p.a->client.CreateRoom(p.room, options);
     }
-    for (Pair& p : pairs)
-        p.b->client.JoinRoom(p.room);
-    if (out.error.empty() && !waitFor(
-                                 [&] {
-                                     return std::all_of(pairs.begin(), pairs.end(), [](Pair& p) {
-                                         return p.b->client.InRoom() && p.a->client.CurrentRoom() &&
-                                                p.a->client.CurrentRoom()->PlayerCount() == 2;
-                                     });
-                                 },
-                                 30000)) {
-        out.error = "not every pair met within 30 s";
+    waitFor(
+        [&] {
+            return std::all_of(pairs.begin(), pairs.end(), [&](Pair& p) {
+                return !ready(p) || p.a->client.InRoom() || p.a->client.State() != room::ClientState::Joining;
+            });
+        },
+        30000);
+    for (Pair& p : pairs) {
+        if (ready(p) && p.a->client.InRoom())
+            p.b->client.JoinRoom(p.room);
     }
+    auto met = [](Pair& p) {
+        return p.b->client.InRoom() && p.a->client.CurrentRoom() &&
+               p.a->client.CurrentRoom()->PlayerCount() == 2;
+    };
+    waitFor(
+        [&] {
+            return std::all_of(pairs.begin(), pairs.end(), [&](Pair& p) {
+                const bool bGaveUp =
+                    p.b->client.State() != room::ClientState::Joining && !p.b->client.InRoom();
+                return met(p) || !p.a->client.InRoom() || bGaveUp;
+            });
+        },
+        30000);
+    for (Pair& p : pairs) {
+        if (met(p)) {
+            ++out.pairsMet;
+        } else {
+            p.a->playing = false;
+            p.b->playing = false;
+        }
+    }
+    const std::int64_t unmet = static_cast<std::int64_t>(pairs.size()) - out.pairsMet;
+    if (unmet > 0 && out.error.empty())
+        out.error = std::to_string(unmet) + " pairs did not meet";
 
     // Everyone starts together once every share is ready.
     ++readyCount;
@@ -140,9 +173,14 @@ void RunShare(std::vector<Pair>& pairs, const room::ConnectSettings& base, int r
         all[i]->nextSendUs =
             begin + static_cast<std::int64_t>((i * 7919) % static_cast<std::size_t>(intervalUs));
     }
-    const bool canSend = out.error.empty();
     const std::int64_t perClient = static_cast<std::int64_t>(rate) * seconds;
-    std::size_t done = canSend ? 0 : all.size();
+    std::size_t done = 0;
+    for (BenchClient* c : all) {
+        if (!c->playing) {
+            c->nextSeq = perClient;
+            ++done;
+        }
+    }
     while (done < all.size()) {
         const std::int64_t now = NowUs();
         for (BenchClient* c : all) {
@@ -198,7 +236,8 @@ int main(int argc, char** argv) {
     CLI::App app{
         "room-bench: connects N pairs of clients to a running boardgames-server, each pair in its own\n"
         "room, each client raising R events a second at the other for S seconds, then prints one JSON line:\n"
-        "{\"pairs\":N,\"sent\":n,\"received\":n,\"lost\":n,\"out_of_order\":n,\"latency_ms\":{\"p50\":x,"
+        "{\"pairs\":N,\"connected\":n,\"failed\":n,\"pairs_met\":n,\"connect_ms\":x,\"sent\":n,\"received\":"
+        "n,\"lost\":n,\"out_of_order\":n,\"latency_ms\":{\"p50\":x,"
         "\"p99\":x,\"max\":x}}"};
     app.add_option("--server", server, "Room server address, HOST:PORT")->capture_default_str();
     app.add_option("--pairs", pairs, "Pairs of clients (one room each)")
@@ -213,6 +252,15 @@ int main(int argc, char** argv) {
     app.add_option("--threads", threads, "Threads that run the clients")
         ->check(CLI::Range(1, 64))
         ->capture_default_str();
+    int connectTimeoutMs = 20000;
+    int disconnectTimeoutMs = 20000;
+    app.add_option("--disconnect-timeout-ms", disconnectTimeoutMs,
+                   "Silence from the server after which a client counts its connection as lost")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    app.add_option("--connect-timeout-ms", connectTimeoutMs, "How long a client may take to connect")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
     app.add_option("--app-id", appId, "Application id the clients use")->capture_default_str();
     app.add_option("--game-version", version, "Game version the clients use")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
@@ -222,8 +270,8 @@ int main(int argc, char** argv) {
     base.serverAddress = server;
     base.appId = appId;
     base.gameVersion = version;
-    base.connectTimeoutMs = 20000;
-    base.disconnectTimeoutMs = 20000;
+    base.connectTimeoutMs = connectTimeoutMs;
+    base.disconnectTimeoutMs = disconnectTimeoutMs;
 
     threads = std::min(threads, pairs);
     std::vector<std::vector<Pair>> shares(threads);
@@ -251,6 +299,10 @@ int main(int argc, char** argv) {
 
     ThreadResult total;
     for (ThreadResult& r : results) {
+        total.connected += r.connected;
+        total.failed += r.failed;
+        total.pairsMet += r.pairsMet;
+        total.connectUs = std::max(total.connectUs, r.connectUs);
         total.sent += r.sent;
         total.received += r.received;
         total.outOfOrder += r.outOfOrder;
@@ -258,18 +310,21 @@ int main(int argc, char** argv) {
         if (!r.error.empty() && total.error.empty())
             total.error = r.error;
     }
-    if (!total.error.empty()) {
+    // Whatever happened, what was measured is reported; a failed set-up also says so and exits 1.
+    if (!total.error.empty())
         std::fprintf(stderr, "room-bench: %s (server %s)\n", total.error.c_str(), server.c_str());
-        return 1;
-    }
     std::sort(total.latencies.begin(), total.latencies.end());
     std::printf(
-        "{\"pairs\":%d,\"sent\":%lld,\"received\":%lld,\"lost\":%lld,\"out_of_order\":%lld,"
+        "{\"pairs\":%d,\"connected\":%lld,\"failed\":%lld,\"pairs_met\":%lld,\"connect_ms\":%.1f,"
+        "\"sent\":%lld,\"received\":%lld,\"lost\":%lld,\"out_of_order\":%lld,"
         "\"latency_ms\":{\"p50\":%.3f,\"p99\":%.3f,\"max\":%.3f}}\n",
-        pairs, static_cast<long long>(total.sent), static_cast<long long>(total.received),
+        pairs, static_cast<long long>(total.connected), static_cast<long long>(total.failed),
+        static_cast<long long>(total.pairsMet), static_cast<double>(total.connectUs) / 1000.0,
+        static_cast<long long>(total.sent), static_cast<long long>(total.received),
         static_cast<long long>(std::max<std::int64_t>(total.sent - total.received, 0)),
         static_cast<long long>(total.outOfOrder), Percentile(total.latencies, 0.50),
         Percentile(total.latencies, 0.99),
         total.latencies.empty() ? 0.0 : static_cast<double>(total.latencies.back()) / 1000.0);
-    return 0;
+    std::fflush(stdout);
+    return total.error.empty() ? 0 : 1;
 }

@@ -4,6 +4,9 @@
 
 namespace engine {
 
+// Times this close count as reached: sums of frame times drift by rounding.
+inline constexpr double kTimeEpsilon = 1e-9;
+
 // Where frame time comes from. The window runs on the real clock; headless runs and tests on a virtual clock
 // with a fixed frame time, optionally paced to real time (online runs need the peers to see real seconds).
 class Clock {

@@ -21,17 +21,13 @@ void Component::SetEnabled(bool on) {
     }
 }
 
-bool Component::IsActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
-}
-
 void Component::DumpFields(nlohmann::json&) const {}
 
 void Component::StartRoutine(Routine routine) {
-    engine().StartRoutineFor(this, std::move(routine));
+    engine().scheduler().StartRoutine(this, std::move(routine));
 }
 void Component::StopAllRoutines() {
-    engine().StopRoutinesOf(this);
+    engine().scheduler().StopRoutinesOf(this);
 }
 
 void Component::RegisterMethod(const std::string& name, std::function<void()> method) {
@@ -50,21 +46,21 @@ bool Component::CallMethod(const std::string& name) {
 }
 
 void Component::Invoke(const std::string& method, double delaySeconds) {
-    engine().AddInvoke(this, method, delaySeconds, -1);
+    engine().scheduler().AddInvoke(this, method, delaySeconds, -1);
 }
 
 void Component::InvokeRepeating(const std::string& method, double delaySeconds, double repeatSeconds) {
-    engine().AddInvoke(this, method, delaySeconds, repeatSeconds);
+    engine().scheduler().AddInvoke(this, method, delaySeconds, repeatSeconds);
 }
 
 void Component::CancelInvoke(const std::string& method) {
-    engine().CancelInvokes(this, method);
+    engine().scheduler().CancelInvokes(this, method);
 }
 void Component::CancelInvoke() {
-    engine().CancelInvokes(this, "");
+    engine().scheduler().CancelInvokes(this, "");
 }
 bool Component::IsInvoking(const std::string& method) const {
-    return engine().HasInvoke(this, method);
+    return engine().scheduler().HasInvoke(this, method);
 }
 
 }  // namespace engine

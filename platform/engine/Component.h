@@ -32,7 +32,8 @@ public:
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
-    bool IsActiveAndEnabled() const;
+    // Inline (defined in Object.h): the engine asks it of every component in every pass of a frame.
+    inline bool IsActiveAndEnabled() const;
     bool created() const { return created_; }
 
     virtual const char* TypeName() const { return "Component"; }
@@ -83,3 +84,6 @@ private:
 };
 
 }  // namespace engine
+
+// Defines the inline members above; it includes this header itself, so either may come first.
+#include "platform/engine/Object.h"

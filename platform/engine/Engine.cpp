@@ -5,12 +5,7 @@
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Audio.h"
-#include "platform/engine/Button.h"
 #include "platform/engine/Camera.h"
-#include "platform/engine/Canvas.h"
-#include "platform/engine/Collider2D.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/InputField.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
 
@@ -23,9 +18,6 @@ std::map<std::string, SceneBuilder>& SceneRegistry() {
     static std::map<std::string, SceneBuilder> registry;
     return registry;
 }
-
-constexpr double kTimeEpsilon = 1e-9;
-constexpr float kDragThresholdPixels = 12;
 
 }  // namespace
 
@@ -43,12 +35,7 @@ Engine::~Engine() {
     for (auto& root : roots_) {
         DestroyTree(root.get());
     }
-    for (auto& entry : routines_) {
-        if (entry.handle) {
-            entry.handle.destroy();
-        }
-    }
-    routines_.clear();
+    scheduler_.Clear();
     roots_.clear();
     if (g_current == this) {
         g_current = nullptr;
@@ -216,16 +203,13 @@ void Engine::DestroyTree(Object* object) {
     for (Object* o : objects) {
         o->destroyPending_ = true;
         tweens_->Forget(o);
-        if (pressed_ == o) {
-            pressed_ = nullptr;
-        }
+        inputRouter_.Forget(o);
         std::erase(kept_, o);
     }
 }
 
 void Engine::ForgetComponent(const Component* component) {
-    StopRoutinesOf(component);
-    CancelInvokes(component, "");
+    scheduler_.Forget(component);
     std::erase(pendingCreation_, component);
     std::erase(animators_, component);
 }
@@ -361,7 +345,7 @@ void Engine::NotifyActivation(Component* component, bool active) {
     }
     RefreshEnabled(component);
     if (!active) {
-        StopRoutinesOf(component);
+        scheduler_.StopRoutinesOf(component);
     }
 }
 
@@ -415,122 +399,6 @@ void Engine::RunUpdates(bool late) {
     }
 }
 
-// ---- routines ----
-
-void Engine::StartRoutineFor(Component* owner, Routine routine) {
-    Routine::Handle handle = routine.Release();
-    if (!handle) {
-        return;
-    }
-    Routine::Handle outer = running_;
-    const Component* outerOwner = runningOwner_;
-    bool outerStopped = runningStopped_;
-    running_ = handle;
-    runningOwner_ = owner;
-    runningStopped_ = false;
-    handle.resume();
-    bool stopped = runningStopped_;
-    running_ = outer;
-    runningOwner_ = outerOwner;
-    runningStopped_ = outerStopped || (outer && outerOwner == owner && stopped);
-    if (handle.done() || stopped) {
-        handle.destroy();
-        return;
-    }
-    routines_.push_back({owner, handle, order_++});
-}
-
-void Engine::StopRoutinesOf(const Component* owner) {
-    if (running_ && runningOwner_ == owner) {
-        runningStopped_ = true;  // the routine running right now is destroyed once it suspends
-    }
-    for (auto& entry : routines_) {
-        if (entry.owner == owner && entry.handle) {
-            if (entry.handle != running_) {
-                entry.handle.destroy();
-            }
-            entry.handle = {};
-        }
-    }
-}
-
-void Engine::RunRoutines() {
-    size_t count = routines_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Routine::Handle h = routines_[i].handle;
-        if (!h) {
-            continue;
-        }
-        const RoutineWait& wait = h.promise().wait;
-        bool due = true;
-        if (wait.untilTime >= 0 && time_ + kTimeEpsilon < wait.untilTime) {
-            due = false;
-        }
-        if (wait.untilFrame >= 0 && frame_ < wait.untilFrame) {
-            due = false;
-        }
-        if (due && wait.until && !wait.until()) {
-            due = false;
-        }
-        if (!due) {
-            continue;
-        }
-        h.promise().wait = {};
-        running_ = h;
-        runningOwner_ = routines_[i].owner;
-        runningStopped_ = false;
-        h.resume();
-        running_ = {};
-        runningOwner_ = nullptr;
-        if (runningStopped_ || h.done()) {
-            h.destroy();
-            // StopRoutinesOf cleared the entry already when stopped; clear it when done.
-            if (routines_[i].handle == h) {
-                routines_[i].handle = {};
-            }
-        }
-    }
-    std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
-}
-
-// ---- calls by name ----
-
-void Engine::AddInvoke(Component* owner, const std::string& method, double delay, double repeat) {
-    invokes_.push_back({owner, method, time_ + std::max(0.0, delay), repeat, order_++});
-}
-
-void Engine::CancelInvokes(const Component* owner, const std::string& method) {
-    for (auto& entry : invokes_) {
-        if (entry.owner == owner && (method.empty() || entry.method == method)) {
-            entry.cancelled = true;
-        }
-    }
-}
-
-bool Engine::HasInvoke(const Component* owner, const std::string& method) const {
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) {
-        return !e.cancelled && e.owner == owner && (method.empty() || e.method == method);
-    });
-}
-
-void Engine::RunInvokes() {
-    size_t count = invokes_.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (invokes_[i].cancelled || time_ + kTimeEpsilon < invokes_[i].due) {
-            continue;
-        }
-        Component* owner = invokes_[i].owner;
-        std::string method = invokes_[i].method;
-        if (invokes_[i].repeat > 0) {
-            invokes_[i].due += invokes_[i].repeat;
-        } else {
-            invokes_[i].cancelled = true;
-        }
-        owner->CallMethod(method);
-    }
-    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
-}
-
 // ---- animations ----
 
 void Engine::RegisterAnimator(Animator* animator, bool on) {
@@ -573,12 +441,12 @@ void Engine::Frame() {
     for (auto& callback : posted) {
         callback();
     }
-    ProcessInput();
+    inputRouter_.Deliver();
 
     RunStarts();
     RunUpdates(false);
-    RunRoutines();
-    RunInvokes();
+    scheduler_.RunRoutines();
+    scheduler_.RunInvokes();
     tweens_->Advance(dt);
     RunAnimators();
     RunUpdates(true);
@@ -667,179 +535,6 @@ void Engine::OpenURL(const std::string& url) {
         return;
     }
     openUrlHandler(url);
-}
-
-// ---- input ----
-
-static bool IsUiHandler(const Object& o) {
-    return o.Get<Button>() || o.Get<InputField>();
-}
-
-static bool IsRaycastTarget(const Object& o) {
-    if (IsUiHandler(o)) {
-        return true;
-    }
-    Image* image = o.Get<Image>();
-    return image && image->enabled() && image->raycastTarget;
-}
-
-static Object* PickInTree(Object* o, Vec2 canvasPoint) {
-    if (!o->activeSelf() || o->destroyPending()) {
-        return nullptr;
-    }
-    // Later children draw on top, so they are tested first.
-    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) {
-        if (Object* hit = PickInTree(it->get(), canvasPoint)) {
-            return hit;
-        }
-    }
-    if (o->Get<Canvas>() == nullptr && IsRaycastTarget(*o) && RectOf(*o).Contains(canvasPoint)) {
-        return o;
-    }
-    return nullptr;
-}
-
-Object* Engine::PickUi(Vec2 screen, Pointer& where) const {
-    std::vector<Canvas*> canvases = FindAll<Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });
-    for (Canvas* canvas : canvases) {
-        if (!canvas->IsActiveAndEnabled()) {
-            continue;
-        }
-        Vec2 p = ScreenToCanvas(*canvas, screen);
-        if (Object* hit = PickInTree(&canvas->object(), p)) {
-            where.canvas = p;
-            for (Object* o = hit; o; o = o->parent()) {
-                if (IsUiHandler(*o)) {
-                    return o;
-                }
-            }
-            return hit;
-        }
-    }
-    return nullptr;
-}
-
-Object* Engine::PickWorld(Vec2 screen, Pointer& where) const {
-    Camera* camera = mainCamera();
-    if (!camera) {
-        return nullptr;
-    }
-    Vec2 w = camera->ScreenToWorld(screen);
-    where.world = {w.x, w.y, 0};
-    Collider2D* best = nullptr;
-    for (Collider2D* c : FindAll<Collider2D>()) {
-        if (c->IsActiveAndEnabled() && c->Contains(where.world) &&
-            (!best || c->sortingOrder >= best->sortingOrder)) {
-            best = c;
-        }
-    }
-    return best ? &best->object() : nullptr;
-}
-
-void Engine::DeliverPointer(const PointerEvent& event) {
-    Pointer where;
-    where.screen = event.screen;
-    if (Camera* camera = mainCamera()) {
-        Vec2 w = camera->ScreenToWorld(event.screen);
-        where.world = {w.x, w.y, 0};
-    }
-    auto each = [](Object* o, auto&& fn) {
-        std::vector<Component*> comps;
-        for (auto& c : o->components()) {
-            comps.push_back(c.get());
-        }
-        for (Component* c : comps) {
-            if (c->IsActiveAndEnabled()) {
-                fn(c);
-            }
-        }
-    };
-    switch (event.kind) {
-        case PointerEvent::Kind::Down: {
-            input_.SetPointer(event.screen, true);
-            Object* target = PickUi(event.screen, where);
-            if (!target) {
-                target = PickWorld(event.screen, where);
-            }
-            pressed_ = target;
-            pressStart_ = event.screen;
-            dragging_ = false;
-            if (target) {
-                if (Button* b = target->Get<Button>()) {
-                    b->pressed = b->interactable;
-                }
-                each(target, [&](Component* c) { c->OnPointerDown(where); });
-            }
-            break;
-        }
-        case PointerEvent::Kind::Move: {
-            input_.SetPointer(event.screen, input_.pointerHeld());
-            if (!pressed_) {
-                break;
-            }
-            Vec2 d = event.screen - pressStart_;
-            if (!dragging_ && d.x * d.x + d.y * d.y > kDragThresholdPixels * kDragThresholdPixels) {
-                dragging_ = true;
-                if (Button* b = pressed_->Get<Button>()) {
-                    b->pressed = false;
-                }
-                each(pressed_, [&](Component* c) { c->OnDragBegin(where); });
-            }
-            if (dragging_ && pressed_) {
-                each(pressed_, [&](Component* c) { c->OnDrag(where); });
-            }
-            break;
-        }
-        case PointerEvent::Kind::Up: {
-            input_.SetPointer(event.screen, false);
-            Object* target = pressed_;
-            pressed_ = nullptr;
-            if (!target) {
-                break;
-            }
-            if (Button* b = target->Get<Button>()) {
-                b->pressed = false;
-            }
-            each(target, [&](Component* c) { c->OnPointerUp(where); });
-            if (dragging_) {
-                each(target, [&](Component* c) { c->OnDragEnd(where); });
-            } else {
-                each(target, [&](Component* c) { c->OnTap(); });
-            }
-            dragging_ = false;
-            break;
-        }
-    }
-}
-
-void Engine::ProcessInput() {
-    for (const PointerEvent& event : input_.TakePointerEvents()) {
-        DeliverPointer(event);
-    }
-    std::vector<Input::TextEdit> edits = input_.TakeTextEdits();
-    if (edits.empty()) {
-        return;
-    }
-    for (InputField* field : FindAll<InputField>()) {
-        if (!field->focused || !field->IsActiveAndEnabled()) {
-            continue;
-        }
-        for (const Input::TextEdit& edit : edits) {
-            switch (edit.kind) {
-                case Input::TextEdit::Kind::Text:
-                    field->Append(edit.text);
-                    break;
-                case Input::TextEdit::Kind::Backspace:
-                    field->Backspace();
-                    break;
-                case Input::TextEdit::Kind::Enter:
-                    field->EndEdit();
-                    break;
-            }
-        }
-    }
 }
 
 }  // namespace engine

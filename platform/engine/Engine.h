@@ -9,8 +9,10 @@
 
 #include "platform/engine/Clock.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/InputRouter.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Scheduler.h"
 
 namespace engine {
 
@@ -33,7 +35,8 @@ struct EngineOptions {
 
 // The engine: the object tree, scenes, time, routines, calls by name, tweens, animations, input and the
 // main-thread queue for service callbacks. One engine is current at a time; components reach it through
-// Engine::Current().
+// Engine::Current(). Routines and calls by name run in its Scheduler, tweens in its TweenSystem, and its
+// InputRouter hands the input to the objects.
 //
 // A frame: pumps (input, network) and queued callbacks; OnStart for components not yet started; OnUpdate;
 // routines whose wait ended; calls by name that are due; tweens and animations; OnLateUpdate; destruction of
@@ -121,18 +124,20 @@ public:
     bool quitRequested() const { return quit_; }
     void OpenURL(const std::string& url);
     bool headless = true;
+    // Opens an address for OpenURL when there is a window.
+    std::function<void(const std::string&)> openUrlHandler;
 
     TweenSystem& tweens() { return *tweens_; }
 
+private:
     // Internal to the engine's own classes.
+    friend class Object;
+    friend class Component;
+    friend class Animator;
     void ScheduleCreation(Component* component);
     void CreateComponent(Component* component);
     void NotifyActivation(Component* component, bool active);
-    void StartRoutineFor(Component* owner, Routine routine);
-    void StopRoutinesOf(const Component* owner);
-    void AddInvoke(Component* owner, const std::string& method, double delay, double repeat);
-    void CancelInvokes(const Component* owner, const std::string& method);
-    bool HasInvoke(const Component* owner, const std::string& method) const;
+    Scheduler& scheduler() { return scheduler_; }
     void RegisterAnimator(Animator* animator, bool on);
     void ForgetComponent(const Component* component);
     void RefreshEnabled(Component* component);
@@ -140,9 +145,7 @@ public:
     void MarkTreeChanged() { treeChanged_ = true; }
     std::unique_ptr<Object> TakeRoot(Object* root);
     void AdoptRoot(std::unique_ptr<Object> root);
-    std::function<void(const std::string&)> openUrlHandler;
 
-private:
     template <typename T>
     static void Collect(Object* object, bool includeInactive, std::vector<T*>& out) {
         if (!includeInactive && !object->activeSelf()) {
@@ -156,35 +159,14 @@ private:
         }
     }
 
-    struct RoutineEntry {
-        Component* owner;
-        Routine::Handle handle;
-        uint64_t order;
-    };
-    struct InvokeEntry {
-        Component* owner;
-        std::string method;
-        double due;
-        double repeat;
-        uint64_t order;
-        bool cancelled = false;
-    };
-
-    void ProcessInput();
     void RunStarts();
     void RunUpdates(bool late);
-    void RunRoutines();
-    void RunInvokes();
     void RunAnimators();
     void FlushDestroyed();
     void DestroyTree(Object* object);
     void CollectComponents(Object* object, std::vector<Component*>& out) const;
     // The components of active objects in tree order, rebuilt only after the tree changed.
     const std::vector<Component*>& ActiveComponents();
-    void ResumeRoutine(RoutineEntry& entry);
-    Object* PickUi(Vec2 screen, Pointer& where) const;
-    Object* PickWorld(Vec2 screen, Pointer& where) const;
-    void DeliverPointer(const PointerEvent& event);
 
     EngineOptions options_;
     Clock clock_;
@@ -207,18 +189,11 @@ private:
     std::vector<Component*> activeComponents_;
     bool treeChanged_ = true;
 
-    std::vector<RoutineEntry> routines_;
-    Routine::Handle running_{};
-    const Component* runningOwner_ = nullptr;
-    bool runningStopped_ = false;
-    std::vector<InvokeEntry> invokes_;
-    uint64_t order_ = 0;
+    Scheduler scheduler_{*this};
     std::vector<Animator*> animators_;
 
     Input input_;
-    Object* pressed_ = nullptr;
-    Vec2 pressStart_;
-    bool dragging_ = false;
+    InputRouter inputRouter_{*this};
 
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;

@@ -258,12 +258,19 @@ const msgpack::unpack_limit kLimits(/*array*/ 65536, /*map*/ 4096, /*str*/ 1 << 
 // Walks the bytes before anything is allocated: msgpack allocates every array and map at the
 // size its header claims, so a small hostile message could claim gigabytes. A well-formed
 // message spends at least one byte per element, so all claims together fit in its size.
+// A reader may also bound the elements of all arrays and maps together, which bounds what a
+// message costs to decode and relay whatever its size.
 struct Validator : msgpack::null_visitor {
-    explicit Validator(std::size_t size) : budget(size) {}
+    Validator(std::size_t size, std::size_t maxElements) : budget(size), elements(maxElements) {}
     bool Claim(std::size_t n) {
         if (n > budget || ++depth > kMaxDepth + 2)
             return false;
+        if (n > elements) {
+            tooManyElements = true;
+            return false;
+        }
         budget -= n;
+        elements -= n;
         return true;
     }
     bool start_array(std::uint32_t n) { return Claim(n); }
@@ -277,18 +284,23 @@ struct Validator : msgpack::null_visitor {
         return true;
     }
     std::size_t budget;
+    std::size_t elements;
+    bool tooManyElements = false;
     int depth = 0;
 };
 
-msgpack::object_handle Unpack(const std::uint8_t* data, std::size_t size) {
+msgpack::object_handle Unpack(const std::uint8_t* data, std::size_t size,
+                              std::size_t maxElements = std::numeric_limits<std::size_t>::max()) {
     std::size_t offset = 0;
-    Validator validator(size);
+    Validator validator(size, maxElements);
     bool wellFormed = false;
     try {
         wellFormed = msgpack::parse(reinterpret_cast<const char*>(data), size, offset, validator);
     } catch (const std::exception& e) {
         throw MalformedMessage(std::string("undecodable: ") + e.what());
     }
+    if (validator.tooManyElements)
+        throw MalformedMessage("more than " + std::to_string(maxElements) + " elements");
     if (!wellFormed)
         throw MalformedMessage("undecodable, truncated or nested too deeply");
     if (offset != size)
@@ -370,8 +382,8 @@ Bytes MessageWriter::Take() const {
     return Bytes(p, p + buffer_.size());
 }
 
-MessageReader::MessageReader(const std::uint8_t* data, std::size_t size)
-    : handle_(codec::Unpack(data, size)) {
+MessageReader::MessageReader(const std::uint8_t* data, std::size_t size, std::size_t maxElements)
+    : handle_(codec::Unpack(data, size, maxElements)) {
     const msgpack::object& root = handle_.get();
     if (root.type != msgpack::type::ARRAY || root.via.array.size == 0) {
         throw MalformedMessage("a message is an array starting with its kind");

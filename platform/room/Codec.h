@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -80,10 +81,12 @@ private:
     codec::Packer packer_{buffer_};
 };
 
-// One received message, parsed with limits. Throws MalformedMessage.
+// One received message, parsed with limits: besides the fixed ones, at most maxElements array
+// and map elements in all. Throws MalformedMessage.
 class MessageReader {
 public:
-    MessageReader(const std::uint8_t* data, std::size_t size);
+    MessageReader(const std::uint8_t* data, std::size_t size,
+                  std::size_t maxElements = std::numeric_limits<std::size_t>::max());
     std::uint8_t Kind() const { return kind_; }
     std::size_t FieldCount() const { return count_; }
     // Field i (0 is the first field after the kind); throws when absent.

@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/room/EnetSupport.h"
@@ -49,9 +50,15 @@ bool EnetClient::OpenLink(const ConnectSettings& settings) {
         DestroyHost();
         return false;
     }
-    const auto timeout =
-        static_cast<enet_uint32>(settings.disconnectTimeoutMs > 0 ? settings.disconnectTimeoutMs : 10000);
-    enet_peer_timeout(peer_, 0, timeout / 2 > 0 ? timeout / 2 : 1, timeout);
+    // The connection counts as lost after this much silence from the server. ENet's own time-out
+    // (a packet unacknowledged that long) is kept well above it: its retransmissions back off, so on
+    // a lossy network a few losses in a row would reach a short one while the server still answers.
+    silenceMs_ =
+        static_cast<enet_uint32>(settings.disconnectTimeoutMs > 0 ? settings.disconnectTimeoutMs : 1500);
+    enet_peer_timeout(peer_, 0, std::max<enet_uint32>(5000, 2 * silenceMs_),
+                      std::max<enet_uint32>(10000, 4 * silenceMs_));
+    // Pings often enough that silence means a lost server, not a quiet one.
+    enet_peer_ping_interval(peer_, std::max<enet_uint32>(50, std::min<enet_uint32>(500, silenceMs_ / 6)));
     everUp_ = false;
     enet_host_flush(host_);
     return true;
@@ -91,13 +98,21 @@ void EnetClient::PollLink() {
     ENetEvent event;
     bool down = false;
     DisconnectCause cause = DisconnectCause::None;
+    // Silence counts only while this client listens: after a long frame (a scene loading, say) the
+    // server gets its chance to be heard again before the connection is called lost.
+    const enet_uint32 polledAt = enet_time_get();
+    if (polledAt - lastPollMs_ > silenceMs_ / 2)
+        lastHeardMs_ = polledAt;
+    lastPollMs_ = polledAt;
     while (!down && enet_host_service(host_, &event, 0) > 0) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 everUp_ = true;
+                lastHeardMs_ = host_->serviceTime;
                 PushLinkUp();
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
+                lastHeardMs_ = host_->serviceTime;
                 PushLinkMessage(event.packet->data, event.packet->dataLength);
                 enet_packet_destroy(event.packet);
                 break;
@@ -115,6 +130,17 @@ void EnetClient::PollLink() {
                 break;
             case ENET_EVENT_TYPE_NONE:
                 break;
+        }
+    }
+    // Heard from lately: a message, or an acknowledgement of what this client sent (pings included).
+    if (!down && everUp_ && peer_ && peer_->state == ENET_PEER_STATE_CONNECTED) {
+        const enet_uint32 now = host_->serviceTime;
+        const enet_uint32 silent = std::min(now - lastHeardMs_, now - peer_->lastReceiveTime);
+        if (silent > silenceMs_) {
+            LogWarning("nothing from the room server for " + std::to_string(silent) + " ms");
+            enet_peer_reset(peer_);
+            down = true;
+            cause = DisconnectCause::Timeout;
         }
     }
     if (down) {

@@ -28,6 +28,9 @@ private:
     ENetHost* host_ = nullptr;
     ENetPeer* peer_ = nullptr;
     bool everUp_ = false;
+    std::uint32_t silenceMs_ = 1500;  // silence from the server after which the connection is lost
+    std::uint32_t lastHeardMs_ = 0;   // ENet time of the last event from the server
+    std::uint32_t lastPollMs_ = 0;    // ENet time of the last PollLink
 };
 
 }  // namespace room

@@ -41,14 +41,40 @@ LogLevel GetLogLevel() {
     return g_level;
 }
 
+std::string EscapeControlCharacters(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f && c != '\\') {
+            out += c;
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        }
+    }
+    return out;
+}
+
 void Log(LogLevel level, const std::string& text) {
     if (level < g_level)
         return;
+    const std::string line = EscapeControlCharacters(text);
     std::lock_guard lock(g_mutex);
     if (g_sink) {
-        g_sink(level, text);
+        g_sink(level, line);
     } else {
-        std::fprintf(stderr, "[room %s] %s\n", ToString(level), text.c_str());
+        std::fprintf(stderr, "[room %s] %s\n", ToString(level), line.c_str());
     }
 }
 

@@ -15,7 +15,10 @@ using LogSink = std::function<void(LogLevel level, const std::string& text)>;
 void SetLogSink(LogSink sink);  // an empty sink restores the default
 void SetLogLevel(LogLevel lowest);
 LogLevel GetLogLevel();
+// Control characters in the text (a newline in a user id, say) are written escaped, so that one
+// call is always one line and no value can forge a line of its own.
 void Log(LogLevel level, const std::string& text);
+std::string EscapeControlCharacters(const std::string& text);
 const char* ToString(LogLevel level);
 
 inline void LogDebug(const std::string& text) {

@@ -73,6 +73,24 @@ const char* ToString(Kind kind) {
     return "?";
 }
 
+int PeekKind(const std::uint8_t* data, std::size_t size) {
+    std::size_t at = 0;
+    if (size >= 1 && data[0] >= 0x91 && data[0] <= 0x9f) {
+        at = 1;  // fixarray
+    } else if (size >= 3 && data[0] == 0xdc) {
+        at = 3;  // array 16
+    } else if (size >= 5 && data[0] == 0xdd) {
+        at = 5;  // array 32
+    } else {
+        return -1;
+    }
+    if (at < size && data[at] < 0x80)
+        return data[at];  // positive fixint
+    if (at + 1 < size && data[at] == 0xcc)
+        return data[at + 1];  // uint 8
+    return -1;
+}
+
 void MergeProperties(Value::Map& properties, const Value::Map& changed) {
     for (const auto& [k, v] : changed) {
         if (v.IsNil()) {
@@ -81,6 +99,35 @@ void MergeProperties(Value::Map& properties, const Value::Map& changed) {
             properties[k] = v;
         }
     }
+}
+
+bool PropertiesFit(const Value::Map& properties, std::size_t maxCount, std::size_t maxBytes,
+                   std::string* reason) {
+    if (properties.size() > maxCount) {
+        *reason = "too many room properties";
+        return false;
+    }
+    msgpack::sbuffer buffer;
+    codec::Packer packer(buffer);
+    codec::WriteMap(packer, properties);
+    if (buffer.size() > maxBytes) {
+        *reason = "room properties of " + std::to_string(buffer.size()) + " bytes (at most " +
+                  std::to_string(maxBytes) + ")";
+        return false;
+    }
+    return true;
+}
+
+std::size_t JoinedMessageBound(std::size_t propertyBytes, std::size_t players, std::size_t viewOwners) {
+    constexpr std::size_t kInt = 9;                    // the widest msgpack integer
+    constexpr std::size_t kName = kMaxNameLength + 5;  // a string of the longest name, with its header
+    constexpr std::size_t kArray = 5;                  // the widest array or map header
+    const std::size_t options =
+        kArray + kInt + 2 + propertyBytes + kArray + kMaxListedProperties * kName + 2 * kInt;
+    const std::size_t player = kArray + kInt + 2 * kName + 1;
+    const std::size_t snapshot = kArray + kName + options + kInt + kArray + players * player + kName +
+                                 kArray + viewOwners * 2 * kInt + kInt;
+    return kArray + 2 + snapshot + kSecretLength + 5 + 64;
 }
 
 void Write(MessageWriter& w, const RoomOptions& options) {

@@ -42,7 +42,7 @@ enum class Kind : std::uint8_t {
     Ping,               // [clientTimeUs]
 
     // server to client
-    Welcome = 64,      // [userId, serverTimeUs]
+    Welcome = 64,      // [userId, serverTimeUs, maxMessageBytes]
     JoinedLobby,       // []
     Joined,            // [snapshot]
     OperationFailed,   // [request kind, error code, message]
@@ -59,6 +59,9 @@ enum class Kind : std::uint8_t {
 };
 
 const char* ToString(Kind kind);
+// The kind of an encoded message read from its first bytes alone, without decoding it (-1 when
+// they are not the start of a message).
+int PeekKind(const std::uint8_t* data, std::size_t size);
 
 // What a joining client learns about the room.
 struct RoomSnapshot {
@@ -70,6 +73,12 @@ struct RoomSnapshot {
 // Applies changed custom properties to a room's: a nil value removes its key. Server and client
 // both keep a room's properties this way.
 void MergeProperties(Value::Map& properties, const Value::Map& changed);
+// Whether a room's custom properties keep within a number of keys and an encoded size; if not, why.
+bool PropertiesFit(const Value::Map& properties, std::size_t maxCount, std::size_t maxBytes,
+                   std::string* reason);
+// The most bytes a Joined message can take for a room whose properties keep within propertyBytes,
+// with at most `players` places and `viewOwners` owned views.
+std::size_t JoinedMessageBound(std::size_t propertyBytes, std::size_t players, std::size_t viewOwners);
 
 void Write(MessageWriter& w, const RoomOptions& options);
 void Write(MessageWriter& w, const Player& player);

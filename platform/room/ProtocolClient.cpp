@@ -85,7 +85,36 @@ void ProtocolClient::Service() {
         CloseLink();
         EndConnection(DisconnectCause::ConnectFailed);
     }
+    if ((state_ == ClientState::Joining || state_ == ClientState::JoiningLobby) &&
+        LocalTimeUs() > requestDeadlineUs_) {
+        RequestTimedOut();
+    }
     MaybePing();
+}
+
+void ProtocolClient::RequestTimedOut() {
+    const std::string message =
+        "no answer from the room server within " + std::to_string(settings_.requestTimeoutMs) + " ms";
+    LogWarning(std::string(protocol::ToString(pendingRequest_)) + " failed: " + message);
+    if (state_ == ClientState::JoiningLobby) {
+        state_ = ClientState::Connected;
+        return;
+    }
+    // An answer that still comes is a room joined unasked, which is left at once.
+    state_ = stateBeforeJoin_;
+    const ErrorCode code = ErrorCode::RequestTimedOut;
+    if (pendingRequest_ == Kind::CreateRoom) {
+        Notify([&](RoomListener& l) { l.OnCreateRoomFailed(code, message); });
+    } else if (pendingRequest_ == Kind::JoinRandomRoom) {
+        Notify([&](RoomListener& l) { l.OnJoinRandomFailed(code, message); });
+    } else {
+        Notify([&](RoomListener& l) { l.OnJoinRoomFailed(code, message); });
+    }
+}
+
+void ProtocolClient::StartRequest(Kind kind) {
+    pendingRequest_ = kind;
+    requestDeadlineUs_ = LocalTimeUs() + static_cast<std::int64_t>(settings_.requestTimeoutMs) * 1000;
 }
 
 void ProtocolClient::HandleLinkEvent(LinkEvent& event) {
@@ -122,6 +151,7 @@ void ProtocolClient::EndConnection(DisconnectCause cause) {
 void ProtocolClient::DropConnection() {
     ++generation_;
     linkUp_ = false;
+    serverMaxMessageBytes_ = 0;
     state_ = ClientState::Disconnected;
     inbox_.clear();
     ResetRoom();
@@ -206,13 +236,16 @@ bool ProtocolClient::JoinLobby() {
     }
     Send(Writer(Kind::JoinLobby, 0));
     state_ = ClientState::JoiningLobby;
+    StartRequest(Kind::JoinLobby);
     return true;
 }
 
-bool ProtocolClient::StartJoin(Kind /*kind*/, const MessageWriter& w) {
+bool ProtocolClient::StartJoin(Kind kind, const MessageWriter& w) {
+    if (!Send(w))
+        return false;
     stateBeforeJoin_ = state_;
     state_ = ClientState::Joining;
-    Send(w);
+    StartRequest(kind);
     return true;
 }
 
@@ -335,7 +368,8 @@ bool ProtocolClient::SetRoomVisible(bool visible) {
 bool ProtocolClient::SetCustomProperties(const Value::Map& properties) {
     if (!RequireRoom("SetCustomProperties"))
         return false;
-    Send(Writer(Kind::SetProperties, 3).Map(properties).Val(Value()).Val(Value()));
+    if (!Send(Writer(Kind::SetProperties, 3).Map(properties).Val(Value()).Val(Value())))
+        return false;
     protocol::MergeProperties(room_->options.customProperties, properties);
     return true;
 }
@@ -343,8 +377,7 @@ bool ProtocolClient::SetCustomProperties(const Value::Map& properties) {
 bool ProtocolClient::RaiseEvent(std::uint8_t code, const Value::Array& content, ReceiverGroup receivers) {
     if (!RequireRoom("RaiseEvent"))
         return false;
-    Send(Writer(Kind::RaiseEvent, 3).Int(code).Arr(content).Int(static_cast<int>(receivers)));
-    return true;
+    return Send(Writer(Kind::RaiseEvent, 3).Int(code).Arr(content).Int(static_cast<int>(receivers)));
 }
 
 bool ProtocolClient::Rpc(int viewId, const std::string& method, RpcTarget target, const Value::Array& args) {
@@ -354,8 +387,7 @@ bool ProtocolClient::Rpc(int viewId, const std::string& method, RpcTarget target
         LogWarning("Rpc refused: a view id above 0 and a method name of 1 to 128 bytes are needed");
         return false;
     }
-    Send(Writer(Kind::Rpc, 4).Int(viewId).Str(method).Int(static_cast<int>(target)).Arr(args));
-    return true;
+    return Send(Writer(Kind::Rpc, 4).Int(viewId).Str(method).Int(static_cast<int>(target)).Arr(args));
 }
 
 int ProtocolClient::ViewOwner(int viewId) const {
@@ -435,10 +467,21 @@ void ProtocolClient::HandlePong(const MessageReader& m) {
 // ---------------------------------------------------------------------------------------------
 // messages from the server
 
-void ProtocolClient::Send(const MessageWriter& w, std::uint8_t channel) {
+bool ProtocolClient::Send(const MessageWriter& w, std::uint8_t channel) {
     if (!linkUp_)
-        return;
+        return false;
+    if (serverMaxMessageBytes_ > 0 && w.Size() > serverMaxMessageBytes_) {
+        // The server would close the connection for it (or, far above its limit, never take it
+        // in and let the connection time out): end it now, with the reason.
+        LogError("a message of " + std::to_string(w.Size()) + " bytes is over the room server's limit of " +
+                 std::to_string(serverMaxMessageBytes_) + " bytes; ending the connection");
+        CloseLink();
+        linkUp_ = false;
+        PushLinkDown(DisconnectCause::ProtocolError);
+        return false;
+    }
     SendBytes(channel, w.Data(), w.Size());
+    return true;
 }
 
 void ProtocolClient::HandleMessage(const MessageReader& m) {
@@ -458,6 +501,9 @@ void ProtocolClient::HandleMessage(const MessageReader& m) {
             const std::int64_t serverUs = codec::ReadInt(m.Field(1));
             if (state_ != ClientState::Connecting)
                 return;
+            // Servers that state their message limit say it third.
+            serverMaxMessageBytes_ =
+                m.FieldCount() >= 3 ? static_cast<std::size_t>(codec::ReadInt(m.Field(2), 0, kIntMax)) : 0;
             settings_.userId = userId;
             assignedUserId_ = userId;
             offsetUs_ = serverUs - LocalTimeUs();

@@ -97,10 +97,15 @@ private:
     void ResetRoom();
     bool CanStartRoomOperation(const char* what) const;
     bool StartJoin(protocol::Kind kind, const MessageWriter& w);
+    // Every request that waits for an answer gets a deadline; RequestTimedOut fails it.
+    void StartRequest(protocol::Kind kind);
+    void RequestTimedOut();
     // A join that names the room and gives the options to create it with.
     bool StartJoinWithOptions(protocol::Kind kind, const std::string& name, const RoomOptions& options);
     bool RequireRoom(const char* what) const;
-    void Send(const MessageWriter& w, std::uint8_t channel = protocol::kChannelReliable);
+    // False when the message could not go: no link, or over the server's message limit (which
+    // ends the connection as a protocol error).
+    bool Send(const MessageWriter& w, std::uint8_t channel = protocol::kChannelReliable);
     void SendHello();
     bool SendRejoin(const std::string& name);
     void MaybePing();
@@ -112,6 +117,9 @@ private:
     std::uint64_t generation_ = 0;  // one per connection; events of an older one are dropped
     std::deque<LinkEvent> inbox_;
     std::int64_t connectDeadlineUs_ = 0;
+    protocol::Kind pendingRequest_ = protocol::Kind::JoinRoom;
+    std::int64_t requestDeadlineUs_ = 0;
+    std::size_t serverMaxMessageBytes_ = 0;  // 0: the server did not say
     bool linkUp_ = false;
     std::optional<std::string> rejoinAfterConnect_;
 

@@ -42,6 +42,14 @@ const char* ToString(DisconnectCause cause) {
             return "InvalidApplication";
         case DisconnectCause::ServerFull:
             return "ServerFull";
+        case DisconnectCause::TooManyConnections:
+            return "TooManyConnections";
+        case DisconnectCause::FellBehind:
+            return "FellBehind";
+        case DisconnectCause::RateLimited:
+            return "RateLimited";
+        case DisconnectCause::ServerError:
+            return "ServerError";
         case DisconnectCause::NotAuthenticated:
             return "NotAuthenticated";
     }
@@ -87,6 +95,10 @@ const char* ToString(ErrorCode code) {
             return "InvalidRequest";
         case ErrorCode::ServerBusy:
             return "ServerBusy";
+        case ErrorCode::TooManyRequests:
+            return "TooManyRequests";
+        case ErrorCode::RequestTimedOut:
+            return "RequestTimedOut";
     }
     return "?";
 }

@@ -32,6 +32,10 @@ enum class DisconnectCause : std::uint8_t {
     ProtocolError,       // the server closed the connection because of a bad message
     InvalidApplication,  // the server does not serve this application id
     ServerFull,
+    TooManyConnections,  // this address already holds as many connections as the server allows
+    FellBehind,          // the client read too slowly: what the server had to send it piled up
+    RateLimited,         // the client kept sending more than its budget of messages or bytes
+    ServerError,         // the server could not deliver a message to this client
     NotAuthenticated,  // the server runs with a game backend and the hello had no valid session token
 };
 
@@ -55,6 +59,8 @@ enum class ErrorCode : std::uint8_t {
     InvalidOperation,     // not allowed in the client's present state
     InvalidRequest,       // bad arguments (name too long, too many properties, ...)
     ServerBusy,           // the server's room limit is reached
+    TooManyRequests,      // the client's budget of requests (or of rooms it may create) is spent
+    RequestTimedOut,      // the server did not answer within the client's request time-out
 };
 
 const char* ToString(ErrorCode code);
@@ -82,7 +88,10 @@ struct ConnectSettings {
     // takes the user id from it and ignores userId.
     std::string sessionToken;
     int connectTimeoutMs = 5000;
-    int disconnectTimeoutMs = 10000;  // a silent connection counts as lost after this
+    // A silent connection counts as lost after this: short, so that a dead server is noticed at
+    // once (a player who drops comes back by rejoining).
+    int disconnectTimeoutMs = 1500;
+    int requestTimeoutMs = 10000;     // a join, create, rejoin or lobby request unanswered this long fails
 };
 
 struct RoomOptions {

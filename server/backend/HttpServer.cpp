@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "server/backend/Service.h"
 
@@ -114,6 +116,12 @@ bool HttpServer::Start(const std::string& listen, std::string& error) {
     }
     WidenBacklog(port_);
     thread_ = std::thread([this] { impl_->server.listen_after_bind(); });
+    // A stop() that comes before the accept loop has started is lost and the loop then runs for ever, so
+    // Start returns only once the loop runs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!impl_->server.is_running() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
 }
 

@@ -67,6 +67,36 @@ TEST(RoutineTest, StopsWithItsComponentAndOnDeactivation) {
     EXPECT_EQ(w->steps, 5);
 }
 
+struct SelfStopper : engine::Component {
+    int steps = 0;
+    engine::Routine StopSelfAfter(int frames) {
+        for (;;) {
+            ++steps;
+            if (steps > frames) {
+                StopAllRoutines();  // ends this routine at its next wait
+            }
+            co_await engine::NextFrame();
+        }
+    }
+};
+
+TEST(RoutineTest, RoutineThatStopsItsOwnComponentEndsAtItsNextWait) {
+    // Stopping on the first run (inside StartRoutine) and on a later resume take different paths.
+    for (int frames : {0, 2}) {
+        engine::Engine e;
+        auto* s = e.CreateObject("s")->Add<SelfStopper>();
+        s->StartRoutine(s->StopSelfAfter(frames));
+        e.RunFrames(5);
+        EXPECT_EQ(s->steps, frames + 1) << frames;
+
+        // The component can start routines again afterwards.
+        int before = s->steps;
+        s->StartRoutine(s->StopSelfAfter(1000));
+        e.RunFrames(2);
+        EXPECT_EQ(s->steps, before + 3) << frames;
+    }
+}
+
 TEST(InvokeTest, CancelledCallNeverRunsAndDueCallRunsOnce) {
     engine::Engine e;
     auto* c = e.CreateObject("c")->Add<Counter>();

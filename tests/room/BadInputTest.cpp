@@ -1,11 +1,9 @@
 // Hostile or broken clients, spoken to the real server byte by byte.
 #include <gtest/gtest.h>
 
-#include <enet/enet.h>
-
 #include "platform/room/Codec.h"
-#include "platform/room/EnetSupport.h"
 #include "platform/room/Protocol.h"
+#include "tests/room/RawPeer.h"
 #include "tests/room/ServerFixture.h"
 
 namespace roomtest {
@@ -13,87 +11,6 @@ namespace {
 
 using room::Value;
 using room::protocol::Kind;
-
-room::Bytes Message(Kind kind, const std::function<void(room::MessageWriter&)>& fields, std::uint32_t count) {
-    room::MessageWriter w(static_cast<std::uint8_t>(kind), count);
-    fields(w);
-    return w.Take();
-}
-
-room::Bytes Hello(const std::string& version = "1.0") {
-    return Message(
-        Kind::Hello,
-        [&](room::MessageWriter& w) {
-            w.Int(room::protocol::kVersion).Str("boardgames").Str(version).Str("").Str("raw");
-        },
-        5);
-}
-
-// A bare ENet connection that sends whatever bytes it is given.
-class RawPeer {
-public:
-    explicit RawPeer(std::uint16_t port) {
-        room::EnsureEnetInitialized();
-        host_ = enet_host_create(nullptr, 1, room::protocol::kChannelCount, 0, 0);
-        ENetAddress address{};
-        enet_address_set_host_ip(&address, "127.0.0.1");
-        address.port = port;
-        peer_ = enet_host_connect(host_, &address, room::protocol::kChannelCount, 0);
-    }
-    ~RawPeer() {
-        if (peer_ && connected_ && !closed_)
-            enet_peer_disconnect_now(peer_, 0);
-        enet_host_destroy(host_);
-    }
-
-    bool WaitConnected(int timeoutMs = 2000) {
-        return Pump([&] { return connected_; }, timeoutMs);
-    }
-    void Send(const room::Bytes& bytes) {
-        enet_peer_send(peer_, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(host_);
-    }
-    // Waits for the server to close the connection; its reason is then in cause().
-    bool WaitClosed(int timeoutMs = 2000) {
-        return Pump([&] { return closed_; }, timeoutMs);
-    }
-    bool Pump(const std::function<bool()>& done, int timeoutMs) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done() && std::chrono::steady_clock::now() < until) {
-            ENetEvent event;
-            while (!closed_ && enet_host_service(host_, &event, 1) > 0) {
-                if (event.type == ENET_EVENT_TYPE_CONNECT)
-                    connected_ = true;
-                if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                    received.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
-                    enet_packet_destroy(event.packet);
-                }
-                if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
-                    closed_ = true;
-                    cause = static_cast<room::DisconnectCause>(event.data);
-                }
-            }
-        }
-        return done();
-    }
-    bool HasReceived(Kind kind) const {
-        for (const room::Bytes& b : received) {
-            if (!b.empty() &&
-                room::MessageReader(b.data(), b.size()).Kind() == static_cast<std::uint8_t>(kind))
-                return true;
-        }
-        return false;
-    }
-
-    room::DisconnectCause cause = room::DisconnectCause::None;
-    std::vector<room::Bytes> received;
-
-private:
-    ENetHost* host_ = nullptr;
-    ENetPeer* peer_ = nullptr;
-    bool connected_ = false;
-    bool closed_ = false;
-};
 
 room::Bytes Garbage() {
     return {0xc1, 0xff, 0x00, 0x13, 0x37, 0xde, 0xad};
@@ -155,6 +72,11 @@ TEST_F(BadInputTest, BadMessagesCloseTheirConnectionAndChangeNothingForOtherRoom
         {"claims of huge arrays", true, false, HugeClaims()},
         {"nesting too deep", true, false, DeepNesting()},
         {"not an array", true, false, {0x05}},
+        {"too many elements to be worth relaying", true, true,
+         Message(
+             Kind::RaiseEvent,
+             [](room::MessageWriter& w) { w.Int(1).Arr(Value::Array(2000, Value(Value::Array{}))).Int(0); },
+             3)},
         {"unknown kind", true, false,
          Message(
              static_cast<Kind>(200), [](room::MessageWriter&) {}, 0)},
@@ -272,13 +194,7 @@ TEST_F(BadInputTest, TheServerStampsTheSenderAndOnlyTheMasterLoadsLevels) {
 }
 
 TEST_F(BadInputTest, AServerLimitedToOneApplicationRefusesOthers) {
-    stop_ = true;
-    thread_.join();
-    server_.reset();
-    stop_ = false;
-    server::EnetServerSettings s = TestSettings();
-    s.service.appIds = {"boardgames"};
-    StartServer(s);
+    RestartServer([](server::EnetServerSettings& s) { s.service.appIds = {"boardgames"}; });
     TestClient& ok = NewClient("ok");
     EXPECT_TRUE(ok.client.IsConnected());
     clients_.push_back(std::make_unique<TestClient>());

@@ -567,6 +567,21 @@ TEST_F(RoomServiceTest, OutsideARoomTheClientRefusesRoomOperations) {
     EXPECT_TRUE(a.client.InLobby());
 }
 
+TEST_F(RoomServiceTest, AClientThatStopsListeningForALongFrameStaysConnected) {
+    clients_.push_back(std::make_unique<TestClient>());
+    TestClient& a = *clients_.back();
+    room::ConnectSettings s = Settings("a");
+    s.disconnectTimeoutMs = 600;  // the silence that counts as a lost server
+    ASSERT_TRUE(a.client.Connect(s));
+    ASSERT_TRUE(PumpUntil([&] { return a.client.IsConnectedAndReady(); }));
+    ASSERT_TRUE(CreateAndWait(a, "long-frame"));
+    // A frame far longer than that silence: nothing is serviced meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    PumpFor(300);
+    EXPECT_FALSE(a.rec.HasPrefix("disconnected")) << a.rec.Joined();
+    EXPECT_TRUE(a.client.InRoom());
+}
+
 TEST_F(RoomServiceTest, UnreachableServerReportsAFailedConnection) {
     TestClient& a = NewClient("a");
     a.client.Disconnect();

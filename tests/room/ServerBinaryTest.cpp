@@ -26,6 +26,13 @@ testsupport::ChildProcess StartServer(std::vector<std::string> args) {
     return testsupport::ChildProcess(testsupport::BuiltBinary("boardgames-server"), args, options);
 }
 
+// Another of the binaries, its output and errors together.
+testsupport::ChildProcess StartBinary(const std::string& name, const std::vector<std::string>& args) {
+    testsupport::RunOptions options;
+    options.mergeOutput = true;
+    return testsupport::ChildProcess(testsupport::BuiltBinary(name), args, options);
+}
+
 bool Pump(room::RoomClient& c, const std::function<bool()>& done, int timeoutMs = 3000) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < until) {
@@ -58,6 +65,30 @@ TEST(ServerBinary, HelpAndBadArguments) {
 
     testsupport::ChildProcess unknown = StartServer({"--no-such-option"});
     EXPECT_NE(unknown.WaitExit(), 0);
+}
+
+TEST(ServerBinary, PrintsASettingsFileOfEveryLimitThatItThenReads) {
+    testsupport::ChildProcess print = StartServer({"--print-config"});
+    ASSERT_EQ(print.WaitExit(), 0);
+    std::string config = print.Output();
+    for (const char* key :
+         {"max-room-property-bytes=16384", "hello-timeout-ms=5000", "max-rooms-per-client=8",
+          "messages-per-second=200", "max-connections-per-endpoint=2", "max-send-queue-bytes=524288",
+          "max-message-elements=4096"}) {
+        EXPECT_NE(config.find(key), std::string::npos) << key << " is not in\n" << config;
+    }
+    const std::uint16_t port = testsupport::FreeLoopbackPort();
+    const std::string at = "127.0.0.1:5055";
+    config.replace(config.find(at), at.size(), "127.0.0.1:" + std::to_string(port));
+    const std::string path = ::testing::TempDir() + "/printed-" + std::to_string(getpid()) + ".ini";
+    std::ofstream(path) << config;
+    testsupport::ChildProcess server = StartServer({"--config", path});
+    ASSERT_TRUE(server.WaitForOutput("listening on 127.0.0.1:" + std::to_string(port))) << server.Output();
+    room::EnetClient a;
+    ASSERT_TRUE(a.Connect(Settings(port)));
+    EXPECT_TRUE(Pump(a, [&] { return a.IsConnectedAndReady(); }))
+        << "an empty app-id line serves any application";
+    std::remove(path.c_str());
 }
 
 TEST(ServerBinary, ServesCountsOnRequestAndStopsCleanlyOnSigterm) {
@@ -108,6 +139,71 @@ TEST(ServerBinary, StopsOnSigintAndRefusesATakenPort) {
     first.Signal(SIGINT);
     EXPECT_EQ(first.WaitExit(), 0);
     EXPECT_NE(first.Output().find("counters: "), std::string::npos);
+}
+
+TEST(ServerBinary, AKilledServerIsNoticedWithinSecondsAndARestartedOneStartsEmpty) {
+    testsupport::RunOptions merged;
+    merged.mergeOutput = true;
+    const std::uint16_t port = testsupport::FreeLoopbackPort();
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    auto server = std::make_unique<testsupport::ChildProcess>(
+        testsupport::BuiltBinary("boardgames-server"), std::vector<std::string>{"--http", "none", "--listen", listen},
+        merged);
+    ASSERT_TRUE(server->WaitForOutput("listening on")) << server->Output();
+    room::EnetClient a, b;
+    Recorder ra(a), rb(b);
+    ASSERT_TRUE(a.Connect(Settings(port)));
+    ASSERT_TRUE(b.Connect(Settings(port)));
+    ASSERT_TRUE(Pump(a, [&] { return a.IsConnectedAndReady(); }));
+    ASSERT_TRUE(Pump(b, [&] { return b.IsConnectedAndReady(); }));
+    room::RoomOptions o;
+    o.playerTtlMs = 60000;
+    ASSERT_TRUE(a.CreateRoom("4242_snl", o));
+    ASSERT_TRUE(Pump(a, [&] { return a.InRoom(); }));
+    ASSERT_TRUE(b.JoinRoom("4242_snl"));
+    ASSERT_TRUE(Pump(b, [&] { return b.InRoom(); }));
+
+    server->Signal(SIGKILL);
+    EXPECT_EQ(server->WaitExit(), 128 + SIGKILL);
+    // Mid-game, both devices keep sending; neither hears anything back.
+    const auto killed = std::chrono::steady_clock::now();
+    auto bothKnow = [&] {
+        a.Service();
+        b.Service();
+        if (a.InRoom())
+            a.RaiseEvent(2, {room::Value(1)});
+        return ra.HasPrefix("disconnected") && rb.HasPrefix("disconnected");
+    };
+    ASSERT_TRUE(Pump(a, bothKnow, 3000)) << ra.Joined() << " | " << rb.Joined();
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::milliseconds(3000));
+    EXPECT_TRUE(ra.Has("disconnected:Timeout")) << ra.Joined();
+    EXPECT_FALSE(a.InRoom());
+
+    // A server started again on the same port knows no room: the rejoin fails with the reason.
+    server = std::make_unique<testsupport::ChildProcess>(
+        testsupport::BuiltBinary("boardgames-server"), std::vector<std::string>{"--http", "none", "--listen", listen},
+        merged);
+    ASSERT_TRUE(server->WaitForOutput("listening on")) << server->Output();
+    ASSERT_TRUE(a.RejoinRoom("4242_snl"));
+    ASSERT_TRUE(Pump(a, [&] { return ra.HasPrefix("join-failed"); })) << ra.Joined();
+    EXPECT_TRUE(ra.Has("join-failed:GameDoesNotExist")) << ra.Joined();
+    EXPECT_TRUE(a.IsConnectedAndReady());
+}
+
+TEST(ServerBinary, TheLoadToolReportsWhatItGotWhenNotEveryClientGetsIn) {
+    const std::uint16_t port = testsupport::FreeLoopbackPort();
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    testsupport::ChildProcess server = StartServer({"--listen", listen, "--max-clients", "3"});
+    ASSERT_TRUE(server.WaitForOutput("listening on")) << server.Output();
+    testsupport::ChildProcess bench =
+        StartBinary("room-bench", {"--server", listen, "--pairs", "2", "--seconds", "1", "--rate", "5",
+                                   "--threads", "1", "--connect-timeout-ms", "1500"});
+    EXPECT_EQ(bench.WaitExit(std::chrono::seconds(15)), 1);
+    const std::string out = bench.Output();
+    EXPECT_NE(out.find("\"connected\":3,\"failed\":1,\"pairs_met\":1"), std::string::npos) << out;
+    EXPECT_NE(out.find("1 clients did not connect"), std::string::npos) << out;
+    // The pair that met played: its events are counted.
+    EXPECT_NE(out.find("\"sent\":10,\"received\":10,\"lost\":0"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ protected:
         s.listen = "127.0.0.1:0";
         s.peerTimeoutMs = 1000;
         s.service.maxMessageBytes = 4096;
+        s.service.maxMessageElements = 1000;
         return s;
     }
 
@@ -45,10 +46,23 @@ protected:
 
     void TearDown() override {
         clients_.clear();
+        StopServer();
+    }
+
+    void StopServer() {
         stop_ = true;
         if (thread_.joinable())
             thread_.join();
         server_.reset();
+        stop_ = false;
+    }
+
+    // A server of other settings in place of the first.
+    void RestartServer(const std::function<void(server::EnetServerSettings&)>& change) {
+        StopServer();
+        server::EnetServerSettings s = TestSettings();
+        change(s);
+        StartServer(s);
     }
 
     room::ConnectSettings Settings(const std::string& nick, const std::string& version = "1.0",

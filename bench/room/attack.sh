@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# One attack of room-attack on a fresh boardgames-server on loopback while ten honest pairs play
+# (room-bench, 20 events a second each): prints the attack's line, the honest pairs' line, and the
+# server's CPU (cores) and peak memory.
+# Usage: bench/room/attack.sh --mode silent|rooms|slow|flood [--count N] [--seconds S]
+#        [--server-bin DIR] [-- SERVER ARGS...]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bin=build/bin mode=silent count=4000 seconds=20
+while (($#)); do
+  case "$1" in
+    --server-bin) bin="$2"; shift ;;
+    --mode) mode="$2"; shift ;;
+    --count) count="$2"; shift ;;
+    --seconds) seconds="$2"; shift ;;
+    --) shift; break ;;
+    -h|--help) sed -n '2,6p' "$0" | sed 's/^# //'; exit 0 ;;
+    *) echo "attack.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+"$bin/boardgames-server" --listen "127.0.0.1:$port" --log-level error "$@" >/dev/null 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true' EXIT
+sleep 0.3
+hz=$(getconf CLK_TCK)
+before=$(awk '{print $14 + $15}' "/proc/$server/stat")
+start=$(date +%s.%N)
+build/bin/room-attack --server "127.0.0.1:$port" --mode "$mode" --count "$count" --seconds "$seconds" >/tmp/attack.$$ &
+attacker=$!
+sleep 1
+set +e
+honest=$(build/bin/room-bench --server "127.0.0.1:$port" --pairs 10 --rate 20 --seconds $((seconds - 4)) --threads 1 \
+  --connect-timeout-ms 3000 2>&1 | tail -1)
+set -e
+wait $attacker
+end=$(date +%s.%N)
+after=$(awk '{print $14 + $15}' "/proc/$server/stat")
+rss=$(awk '/VmHWM/ {print $2}' "/proc/$server/status")
+echo "attack: $(cat /tmp/attack.$$)"
+rm -f /tmp/attack.$$
+echo "honest: $honest"
+printf 'server: {"cores":%.2f,"peak_rss_mb":%.1f}\n' "$(echo "($after - $before) / $hz / ($end - $start)" | bc -l)" \
+  "$(echo "$rss / 1024" | bc -l)"

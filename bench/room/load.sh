@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs one room-bench load against a fresh boardgames-server on loopback and prints the bench's
+# JSON line with the server's CPU (cores used while the bench ran) and peak memory added.
+# Usage: bench/room/load.sh [--server-bin DIR] [--pairs N] [--rate R] [--seconds S] [--threads T] [-- SERVER ARGS...]
+# (the server comes from --server-bin, build/bin by default, so that builds can be compared under the
+# same load; room-bench always from build/bin)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bin=build/bin pairs=1000 rate=20 seconds=10 threads=4
+while (($#)); do
+  case "$1" in
+    --server-bin) bin="$2"; shift ;;
+    --pairs) pairs="$2"; shift ;;
+    --rate) rate="$2"; shift ;;
+    --seconds) seconds="$2"; shift ;;
+    --threads) threads="$2"; shift ;;
+    --) shift; break ;;
+    -h|--help) sed -n '2,6p' "$0" | sed 's/^# //'; exit 0 ;;
+    *) echo "load.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+log=$(mktemp)
+"$bin/boardgames-server" --listen "127.0.0.1:$port" --log-level warning "$@" >"$log" 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true; rm -f "$log"' EXIT
+sleep 0.3
+ticks() { awk '{print $14 + $15}' "/proc/$server/stat"; }
+hz=$(getconf CLK_TCK)
+before=$(ticks)
+start=$(date +%s.%N)
+set +e
+result=$(build/bin/room-bench --server "127.0.0.1:$port" --pairs "$pairs" --rate "$rate" --seconds "$seconds" --threads "$threads")
+status=$?
+set -e
+end=$(date +%s.%N)
+after=$(ticks)
+rss=$(awk '/VmHWM/ {print $2}' "/proc/$server/status")
+cores=$(echo "($after - $before) / $hz / ($end - $start)" | bc -l)
+received=$(echo "$result" | sed -n 's/.*"received":\([0-9]*\).*/\1/p')
+per_event=$(echo "($after - $before) / $hz * 1000000 / (${received:-0} + 1)" | bc -l)
+printf '%s {"server_cores":%.2f,"server_cpu_s":%.2f,"server_cpu_us_per_event":%.1f,"server_peak_rss_mb":%.1f,"bench_status":%d}\n' \
+  "$result" "$cores" "$(echo "($after - $before) / $hz" | bc -l)" "$per_event" "$(echo "$rss / 1024" | bc -l)" "$status"
