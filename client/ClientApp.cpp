@@ -5,13 +5,17 @@
 #include <iostream>
 
 #include "client/OnlineScriptCommands.h"
+#include "client/ShellRoomCallbacks.h"
 #include "client/ShellSetup.h"
 #include "platform/engine/Log.h"
+#include "platform/http/CurlClient.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
 #include "platform/harness/ScriptRunner.h"
 #include "platform/room/Log.h"
+#include "platform/room/NetworkClient.h"
 #include "platform/room/RoomClient.h"
+#include "platform/shell/ShareSheet.h"
 #include "scenes/AllScenes.h"
 
 namespace client {
@@ -29,6 +33,17 @@ std::string DefaultDataDir() {
 ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
 
 ClientApp::~ClientApp() {
+    roomCallbacks_.reset();
+    if (net_) {
+        if (&room::Client() == net_.get()) {
+            room::SetClient(nullptr);
+        }
+        net_->Disconnect();
+    }
+    shell::SetShareBackend({});
+    if (engine_) {
+        http::Client().DetachFrom(*engine_);  // the HTTP client outlives the app and its engine
+    }
     driver_.reset();
     engine_.reset();  // components go before the renderer that drew them
     renderer_.reset();
@@ -59,11 +74,17 @@ bool ClientApp::Init(std::string& error) {
     }
     driver_ = std::make_unique<harness::Driver>(*engine_, renderer_.get());
     ConnectRoomService();
+    InstallShareSheet();
     scenes::RegisterAllScenes();
     return SetUpShell(*this, error);
 }
 
 void ClientApp::ConnectRoomService() {
+    // The real room service over the network; the menu connects to the server of the settings.
+    net_ = room::CreateNetworkClient();
+    room::SetClient(net_.get());
+    roomCallbacks_ = std::make_unique<ShellRoomCallbacks>(*engine_);
+    roomCallbacks_->Attach(*net_);
     // Room notices are delivered only from Service(), once per frame, on the main thread.
     engine::Engine* e = engine_.get();
     engine_->AddPump([] { room::Client().Service(); });
@@ -76,6 +97,30 @@ void ClientApp::ConnectRoomService() {
         } else {
             engine::Log::Info(text);
         }
+    });
+}
+
+void ClientApp::InstallShareSheet() {
+    // No share sheet on a computer: the picture goes to the cache folder, the text to the clipboard (with a
+    // window) and on screen.
+    const std::string cache = dataDir_ + "/cache";
+    const bool windowed = !options_.headless;
+    shell::SetShareBackend([cache, windowed](const shell::ShareRequest& r) {
+        shell::ShareResult result;
+        std::error_code ec;
+        std::filesystem::create_directories(cache, ec);
+        result.file = cache + "/shared img.png";
+        result.ok = render::Renderer::SaveSpritePng(r.sprite, result.file);
+        if (!result.ok) {
+            engine::Log::Warning("Share: cannot write the picture " + result.file);
+        }
+        const bool copied = windowed && render::Renderer::CopyToClipboard(r.text);
+        engine::Log::Info("Share: " + r.subject + ": " + r.text +
+                          (copied ? " (copied to the clipboard)" : ""));
+        result.notice = (copied ? "No share sheet on this computer; copied to the clipboard:\n"
+                                : "No share sheet on this computer; send your friend:\n") +
+                        r.text;
+        return result;
     });
 }
 

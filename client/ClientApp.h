@@ -10,7 +10,13 @@
 #include "platform/harness/Driver.h"
 #include "platform/render/Renderer.h"
 
+namespace room {
+class RoomClient;
+}
+
 namespace client {
+
+class ShellRoomCallbacks;
 
 struct ClientOptions {
     bool headless = false;
@@ -49,12 +55,15 @@ public:
 
 private:
     void ConnectRoomService();
+    void InstallShareSheet();
 
     ClientOptions options_;
     std::string dataDir_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<render::Renderer> renderer_;
     std::unique_ptr<harness::Driver> driver_;
+    std::unique_ptr<room::RoomClient> net_;
+    std::unique_ptr<ShellRoomCallbacks> roomCallbacks_;
 };
 
 }  // namespace client

@@ -59,7 +59,7 @@ room::RoomClient& NetworkClient(harness::Driver& driver) {
     static std::unique_ptr<room::RoomClient> net;
     if (dynamic_cast<room::OfflineClient*>(&room::Client())) {
         const bool sync = room::Client().AutomaticallySyncScene();
-        net = room::MakeNetworkClient();
+        net = room::CreateNetworkClient();
         net->SetAutomaticallySyncScene(sync);
         room::SetClient(net.get());
         engine::Engine* e = &driver.engine();
@@ -90,11 +90,13 @@ bool WaitInRoom(harness::Driver& driver, const std::function<void()>& retry, std
 void AddOnlineScriptCommands(harness::ScriptRunner& runner, harness::Driver& driver) {
     runner.AddCommand("room-connect", [&driver](const std::string& args, std::string& error) {
         room::RoomClient& rooms = NetworkClient(driver);
-        room::ConnectSettings settings;
+        room::ConnectSettings settings = ShellState::Instance().RoomConnectSettings("1.0");
         settings.serverAddress = harness::Unquote(args);
-        settings.appId = "boardgames";
-        settings.gameVersion = "1.0";
-        settings.nickName = ShellState::Instance().nameMy;
+        // The menu may be on its way to the server of the settings: this server instead.
+        if (rooms.State() != room::ClientState::Disconnected) {
+            rooms.Disconnect();
+            WaitReal(driver, [&] { return rooms.State() == room::ClientState::Disconnected; }, kAnswerSeconds);
+        }
         if (!rooms.Connect(settings) ||
             !WaitReal(
                 driver, [&] { return rooms.IsConnectedAndReady(); }, kAnswerSeconds)) {

@@ -77,9 +77,11 @@ bool SetUpShell(ClientApp& app, std::string& error) {
         }
     }
     state.nameMy = state.profile.GetPlayerName();
-    // The avatar the player picked on the profile card, if any.
-    state.avatarMy = state.profile.GetUserData("Avatar", state.avatarMy);
+    // The installation's default picture, unless the player picked one on the profile card.
+    state.avatarMy = state.profile.GetUserData("Avatar", settings.avatar);
     state.backendId = state.profile.GetPlayerId();
+    state.room = settings.room;
+    state.app = settings.app;
     engine::Log::Info("Profile " + state.backendId + " (" + state.nameMy +
                       "): " + std::to_string(state.profile.GetCoins()) + " coins");
     return true;

@@ -69,6 +69,21 @@ void InitialSize(int& w, int& h) {
     }
 }
 
+// Where the window opens: centred, or, with BOARDGAMES_WINDOW_SIDE=left or right, in that half of the screen
+// (two clients side by side, as scripts/play-online.sh starts them).
+void InitialPosition(int w, int& x, int& y) {
+    x = SDL_WINDOWPOS_CENTERED;
+    y = SDL_WINDOWPOS_CENTERED;
+    const char* side = std::getenv("BOARDGAMES_WINDOW_SIDE");
+    SDL_Rect usable;
+    if (!side || SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return;
+    }
+    const int half = usable.w / 2;
+    const int left = std::string(side) == "right" ? usable.x + half : usable.x;
+    x = left + std::max(0, (half - w) / 2);
+}
+
 void SetIcon(SDL_Window* window) {
 #ifdef BG_WITH_ART
     SDL_Surface* art = render::CreateSpriteSurface("logo_snl");
@@ -182,8 +197,9 @@ bool Window::Open() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the click that brings the window forward taps too
     int w = 0, h = 0;
     InitialSize(w, h);
-    window_ = SDL_CreateWindow("Board Games", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int x = 0, y = 0;
+    InitialPosition(w, x, y);
+    window_ = SDL_CreateWindow("Board Games", x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         std::cerr << "boardgames: cannot open a window: " << SDL_GetError() << '\n';
         return false;

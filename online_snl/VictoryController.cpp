@@ -45,6 +45,8 @@ void VictoryController::OnCreate() {
         ComputerGame(4, stake);
     } else if (game == "SnlPrivateRoom") {
         OnlineGame(stake);
+    } else {
+        ShowPlaces(0);  // a game of people on one device: no prizes
     }
 }
 
@@ -123,6 +125,10 @@ void VictoryController::ComputerGame(int seats, int64_t stake) {
 void VictoryController::OnlineGame(int64_t stake) {
     caseName_ = "online";
     using Game = MultiPlayerGameManager;
+    if (Game::winner_Id.empty()) {
+        ShowPlaces(0);  // no online game ended here
+        return;
+    }
     ShowPlaces(1);
     if (!Game::winnerSprite.empty()) {
         SetPicture(0, Game::winnerSprite[0]);

@@ -9,6 +9,7 @@ void RegisterAllScenes() {
     RegisterShellScenes();
     RegisterSnlScenes();
     RegisterChessScenes();
+    RegisterOnlineScenes();
 }
 
 }  // namespace scenes

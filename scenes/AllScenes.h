@@ -11,8 +11,9 @@ namespace scenes {
 void RegisterAllScenes();
 
 void BuildMenuScene(engine::Engine& e);
-void RegisterSnlScenes();    // SnlScenes.cpp
-void RegisterChessScenes();  // ChessScenes.cpp
-void RegisterShellScenes();  // ShellScenes.cpp
+void RegisterSnlScenes();     // SnlScenes.cpp
+void RegisterChessScenes();   // ChessScenes.cpp
+void RegisterShellScenes();   // ShellScenes.cpp
+void RegisterOnlineScenes();  // OnlineGameScenes.cpp
 
 }  // namespace scenes

@@ -1,14 +1,19 @@
 // "HomeScreen": the chess home screen. A game against the computer at a random level, a game of two
 // players, settings with the sound switch and the store page, and the exit dialog (also on the back key).
+// The chess waiting room lives here too: WaitingCanvas/Waiting holds its panels (scenes/WaitingRoomParts.h)
+// and Leave, shown only when a chess room was joined; the component sits on "ChessWaitingRoom".
 #include "chess/GameManager.h"
 #include "chess/HomeScreenHandler.h"
+#include "online_chess/MultiplayerRoomWatingChess.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Text.h"
+#include "platform/online/RoomListenerComponent.h"
 #include "scenes/ChessSceneParts.h"
 #include "scenes/SceneKit.h"
 #include "services/ClearPlayerPrefs.h"
+#include "scenes/WaitingRoomParts.h"
 
 namespace scenes {
 
@@ -47,6 +52,29 @@ void BuildChessHomeScreen(engine::Engine& e) {
                              [home] { home->MusicClicked(); }, "MusicClicked", {"sound_on", {}})
                       ->object()
                       .Get<engine::Image>();
+
+    // The waiting room of a chess room, over the home screen.
+    Object* waitingObject = e.CreateObject("ChessWaitingRoom");
+    auto* waiting = waitingObject->Add<MultiPlayerChess::MultiplayerRoomWatingChess>();
+    waiting->listener = waitingObject->Add<online::RoomListenerComponent>();
+    waiting->allavtar = AllAvatars();
+    Object* waitingCanvas = MakeCanvas(e, "WaitingCanvas", 5);
+    // The screen's size, so its children sit where they would on the canvas; the picture overfills it.
+    Object* backdrop =
+        MakePanel(waitingCanvas, "Waiting", {0.5f, 0.5f}, {0, 0}, {1080, 1920}, {"white", {0, 0, 0, 0}});
+    MakePanel(backdrop, "Background", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"menu_background", {}});
+    MakeText(backdrop, "Title", "Chess", {0.5f, 1}, {0, -220}, {1000, 140}, 110, {1, 0.95f, 0.8f, 1}, true);
+    WaitingPanels panels = MakeWaitingPanels(
+        backdrop, 2, [waiting] { waiting->StartGame(); }, [waiting] { waiting->ShareClick(); });
+    MakeButton(backdrop, "Leave", "Leave", {0.5f, 0}, {0, 220}, {420, 130},
+               [waiting] { waiting->LeaveGame(); }, "LeaveGame", {"button_red", {}});
+    waiting->selectedMode = panels.slots;
+    waiting->selectMode = {panels.random, panels.privateRoom};
+    waiting->p1Name = panels.p1Name;
+    waiting->p2Name = panels.p2Name;
+    waiting->shareNotice = panels.shareNotice;
+    waiting->waitingPanel = backdrop;
+    backdrop->SetActive(false);
 
     // Panels the code hides at start; the scene opens none of the mode or category panels.
     Object* overlay = MakeCanvas(e, "OverlayCanvas", 10);

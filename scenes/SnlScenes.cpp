@@ -11,6 +11,7 @@ void RegisterSnlScenes() {
     engine::Engine::RegisterScene("scene_Victory", BuildSnlVictoryScene);
     engine::Engine::RegisterScene("Scene_HomeScreen", BuildSnlHomeScreen);
     engine::Engine::RegisterScene("Snl_GamePlay", BuildSnlOnlineGameScene);
+    engine::Engine::RegisterScene("Snl_GameWaiting", BuildSnlWaitingScene);
 }
 
 }  // namespace scenes

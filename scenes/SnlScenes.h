@@ -28,6 +28,7 @@ constexpr float kSnlBlockPitch = 1.0f;        // world units between block centr
 void BuildSnlGameScene(engine::Engine& e);     // "Scene_GamePlay_AI"
 void BuildSnlVictoryScene(engine::Engine& e);  // "scene_Victory"
 void BuildSnlHomeScreen(engine::Engine& e);    // "Scene_HomeScreen"
+void BuildSnlWaitingScene(engine::Engine& e);  // "Snl_GameWaiting"
 void BuildSnlOnlineGameScene(engine::Engine& e);  // "Snl_GamePlay"
 
 }  // namespace scenes

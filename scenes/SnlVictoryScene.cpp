@@ -1,7 +1,6 @@
 // "scene_Victory": the finishing order of the last Snakes and Ladders game.
 #include "online_snl/VictoryController.h"
 #include "platform/engine/Audio.h"
-#include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/SpriteRenderer.h"
@@ -17,17 +16,6 @@ namespace {
 
 using engine::Color;
 using engine::Object;
-
-// A prize panel: a caption, then the amount (its second child), with a coin. It stands between the podium's
-// side steps.
-Object* MakePrize(Object* canvas, const std::string& name, const std::string& caption, float y) {
-    Object* panel = MakePanel(canvas, name, {0.5f, 0}, {0, y}, {330, 120}, {"panel", {}});
-    MakeText(panel, "Caption", caption, {0, 0.5f}, {75, 0}, {130, 70}, 32, Color::Rgb(70, 70, 110), true);
-    MakeText(panel, "Amount", "0", {1, 0.5f}, {-125, 0}, {150, 80}, 46, Color::Rgb(230, 150, 20), true);
-    MakePanel(panel, "Coin", {1, 0.5f}, {-35, 0}, {56, 56}, {"coin", {}});
-    panel->SetActive(false);
-    return panel;
-}
 
 engine::Text* WorldText(engine::Engine& e, Object* parent, const std::string& name, const std::string& text,
                         engine::Vec3 at, float size, Color color, int order) {
@@ -83,8 +71,7 @@ void BuildSnlVictoryScene(engine::Engine& e) {
                                    {s.x, floor + height / 2, 0}, {2.8f, height}, 2);
         block->Get<engine::SpriteRenderer>()->color = s.color;
         block->SetActive(used);
-        // The rank low on its step, clear of the avatar and prize above it.
-        WorldText(e, block, "Rank", s.label, {0, 0.8f - height / 2, 0}, 1.3f, {1, 1, 1, 0.95f}, 3);
+        WorldText(e, block, "Rank", s.label, {0, 0, 0}, 1.3f, {1, 1, 1, 0.95f}, 3);
         Object* place = e.CreateObject(s.name);
         place->localPosition = {s.x, s.top + 0.75f * s.scale, 0};
         place->localScale = {s.scale, s.scale, 1};
@@ -112,33 +99,34 @@ void BuildSnlVictoryScene(engine::Engine& e) {
              true);
     MakeText(canvas, "Subtitle", "Finishing order", {0.5f, 1}, {0, -280}, {1000, 70}, 48,
              {0.9f, 0.9f, 1, 0.9f});
-    MakeButton(canvas, "PlayAgain", "Play again", {0.5f, 0}, {0, 405}, {640, 170},
-               [&e] { e.LoadScene("Scene_HomeScreen"); }, "PlayAgain", {"button_green", {}});
-    MakeButton(canvas, "Home", "Menu", {0.5f, 0}, {0, 235}, {640, 150}, [&e] { e.LoadScene("MenuScene"); },
-               "Home", {"button", {}});
-
-    // The prizes: the winners' avatars above their places and what the first two places win.
-    Object* prizesObject = e.CreateObject("VictoryController");
-    auto* prizes = prizesObject->Add<SNLMain::VictoryController>();
-    // Each avatar on its step of the podium, below the figure.
-    const engine::Vec2 avatarAt[] = {{0, -80}, {-310, -170}, {310, -240}};
+    // The prizes of a random table played against computer players and of an online game (hidden otherwise).
+    auto* prizes = canvas->Add<SNLMain::VictoryController>();
+    const char* ranks[3] = {"1st", "2nd", "3rd"};
     for (int i = 0; i < 3; ++i) {
-        Object* avatar = MakePanel(canvas, "Winner" + std::to_string(i + 1), {0.5f, 0.5f}, avatarAt[i],
-                                   {i == 0 ? 190.0f : 150.0f, i == 0 ? 190.0f : 150.0f}, {"avatar_1", {}});
-        avatar->Get<engine::Image>()->raycastTarget = false;
-        avatar->SetActive(false);
-        prizes->checkWinner[i] = avatar;
+        Object* w = MakePanel(canvas, "Winner" + std::to_string(i + 1), {0.5f, 1}, {(i - 1) * 200.f, -420},
+                              {150, 150}, {"avatar_0", {}});
+        w->Get<engine::Image>()->raycastTarget = false;
+        MakeText(w, "Rank", ranks[i], {0.5f, 0}, {0, -30}, {150, 50}, 36, {1, 1, 1, 0.95f}, true);
+        prizes->checkWinner[i] = w;
     }
-    prizes->first = MakePrize(canvas, "FirstPrize", "Winner", 710);
-    prizes->second = MakePrize(canvas, "SecondPrize", "Second", 565);
-    // Leaving this screen also leaves the room of an online game.
-    for (const auto& [button, scene] :
-         {std::pair{"PlayAgain", "Scene_HomeScreen"}, std::pair{"Home", "MenuScene"}}) {
-        auto* b = canvas->Child(button)->Get<engine::Button>();
-        b->RemoveAllListeners();
-        b->AddListener([prizes, next = std::string(scene)] { prizes->TryLoadScene(next); },
-                       "VictoryController.TryLoadScene");
-    }
+    auto prize = [&](const std::string& name, const char* rank, float x) {
+        Object* panel =
+            MakePanel(canvas, name, {0.5f, 1}, {x, -600}, {400, 130}, {"panel", {1, 1, 1, 0.95f}});
+        MakePanel(panel, "Coin", {0, 0.5f}, {70, 0}, {80, 80}, {"coin", {}})
+            ->Get<engine::Image>()
+            ->raycastTarget = false;
+        MakeText(panel, "Amount", "0", {0.5f, 0.5f}, {30, 0}, {260, 90}, 60, Color::Rgb(200, 140, 20), true);
+        MakeText(panel, "Rank", rank, {1, 0.5f}, {-45, 0}, {80, 60}, 34, Color::Rgb(70, 74, 100), true);
+        return panel;
+    };
+    prizes->first = prize("FirstPrize", "1st", -220);
+    prizes->second = prize("SecondPrize", "2nd", 220);
+
+    MakeButton(canvas, "PlayAgain", "Play again", {0.5f, 0}, {0, 405}, {640, 170},
+               [prizes] { prizes->TryLoadScene("Scene_HomeScreen"); }, "TryLoadScene Scene_HomeScreen",
+               {"button_green", {}});
+    MakeButton(canvas, "Home", "Menu", {0.5f, 0}, {0, 235}, {640, 150},
+               [prizes] { prizes->TryLoadScene("MenuScene"); }, "TryLoadScene MenuScene", {"button", {}});
 }
 
 }  // namespace scenes

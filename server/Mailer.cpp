@@ -11,6 +11,12 @@ void Mailer::Send(PeerId peer, const room::MessageWriter& w, std::uint8_t channe
     outbox_.Send(peer, channel, w.Data(), w.Size());
 }
 
+void Mailer::SendEncoded(PeerId peer, const std::string& message) {
+    ++counters_.messagesOut;
+    counters_.bytesOut += message.size();
+    outbox_.Send(peer, room::protocol::kChannelReliable, message.data(), message.size());
+}
+
 void Mailer::Fail(const Session& s, room::protocol::Kind request, room::ErrorCode code,
                   const std::string& message) {
     room::LogDebug("user \"" + s.userId + "\": " + room::protocol::ToString(request) + " failed, " +

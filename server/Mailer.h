@@ -19,6 +19,8 @@ public:
 
     void Send(PeerId peer, const room::MessageWriter& w,
               std::uint8_t channel = room::protocol::kChannelReliable);
+    // A message encoded earlier, sent as it is.
+    void SendEncoded(PeerId peer, const std::string& message);
     // Tells the session that its request failed, and why.
     void Fail(const Session& s, room::protocol::Kind request, room::ErrorCode code,
               const std::string& message);

@@ -82,6 +82,7 @@ void Matchmaker::Create(Session& s, const std::string& requestedName, room::Room
     auto owned = std::make_unique<Room>(s.space, name, std::move(options), capacity, sequence, s.peer,
                                         mailer_, counters_);
     Room& r = *owned;
+    r.SetReplayLimits(settings_.replay);
     rooms_[Key(s.space, name)] = std::move(owned);
     bySpace_[s.space][sequence] = &r;
     ++openRoomsByCreator_[s.peer];
@@ -126,13 +127,14 @@ void Matchmaker::JoinRandom(Session& s, const room::Value::Map& expected, int ex
     mailer_.Fail(s, Kind::JoinRandomRoom, ErrorCode::NoMatchFound, "no open room matches");
 }
 
-void Matchmaker::Rejoin(Session& s, const std::string& name, const std::string& secret, std::int64_t nowUs) {
+void Matchmaker::Rejoin(Session& s, const std::string& name, const std::string& secret,
+                        const std::optional<std::uint64_t>& received, std::int64_t nowUs) {
     Room* r = Find(s.space, name);
     if (!r)
         return mailer_.Fail(s, Kind::RejoinRoom, ErrorCode::GameDoesNotExist, "no room named " + Quote(name));
     r->ExpirePlaces(nowUs);
     std::string reason;
-    const ErrorCode refusal = r->Rejoin(s, secret, &reason);
+    const ErrorCode refusal = r->Rejoin(s, secret, received, &reason);
     Reschedule(*r);
     if (refusal != ErrorCode::Ok)
         mailer_.Fail(s, Kind::RejoinRoom, refusal, reason);

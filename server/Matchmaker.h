@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -31,7 +32,8 @@ public:
                 room::protocol::Kind request, std::int64_t nowUs);
     void Join(Session& s, const std::string& name, room::protocol::Kind request, std::int64_t nowUs);
     void JoinRandom(Session& s, const room::Value::Map& expected, int expectedMax, std::int64_t nowUs);
-    void Rejoin(Session& s, const std::string& name, const std::string& secret, std::int64_t nowUs);
+    void Rejoin(Session& s, const std::string& name, const std::string& secret,
+                const std::optional<std::uint64_t>& received, std::int64_t nowUs);
     // Takes s out of its room, and disposes of the room when it is done.
     void Leave(Session& s, bool becomeInactive, std::int64_t nowUs);
 

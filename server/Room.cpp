@@ -88,11 +88,14 @@ void Room::Enter(Session& s, std::int64_t /*nowUs*/) {
     UpdateMaster();
     room::LogDebug("user " + Quote(s.userId) + " joined room " + Quote(name_) + " as actor " +
                    std::to_string(p.actor));
-    SendSnapshot(s, p.rejoinSecret);
+    logs_.erase(p.actor);
+    logs_.try_emplace(p.actor, replayLimits_, counters_);
+    SendJoined(s, p.rejoinSecret);
     TellEntered(p);
 }
 
-ErrorCode Room::Rejoin(Session& s, const std::string& secret, std::string* reason) {
+ErrorCode Room::Rejoin(Session& s, const std::string& secret, const std::optional<std::uint64_t>& received,
+                       std::string* reason) {
     auto found = std::find_if(places_.begin(), places_.end(),
                               [&](const Place& candidate) { return candidate.userId == s.userId; });
     Place* p = found == places_.end() ? nullptr : &*found;
@@ -120,9 +123,32 @@ ErrorCode Room::Rejoin(Session& s, const std::string& secret, std::string* reaso
     UpdateMaster();
     room::LogInfo("user " + Quote(s.userId) + " rejoined room " + Quote(name_) + " as actor " +
                   std::to_string(p->actor));
-    SendSnapshot(s, p->rejoinSecret);
+    ReplayLog& log = logs_.at(p->actor);
+    if (received) {
+        SendReplay(s, *p, *received, log);
+    } else {
+        log.Restart();
+        SendJoined(s, p->rejoinSecret);
+    }
+    log.SetInactive(false);
     TellEntered(*p);
     return ErrorCode::Ok;
+}
+
+void Room::SendReplay(const Session& s, const Place& p, std::uint64_t received, const ReplayLog& log) {
+    std::vector<ReplayLog::Message> missed;
+    if (log.After(received, &missed)) {
+        SendJoined(s, p.rejoinSecret, room::Replay::Complete, missed.size());
+        for (const ReplayLog::Message& m : missed)
+            mailer_.SendEncoded(s.peer, *m);
+    } else {
+        ++counters_.replaysLost;
+        room::LogInfo("actor " + std::to_string(p.actor) + " of room " + Quote(name_) + " received " +
+                      std::to_string(received) + " of " + std::to_string(log.Sent()) +
+                      " messages and more is missing than is kept; its rejoin is told so");
+        SendJoined(s, p.rejoinSecret, room::Replay::Lost);
+    }
+    mailer_.Send(s.peer, Writer(Kind::ReplayEnd, 1).Int(static_cast<std::int64_t>(log.Sent())));
 }
 
 void Room::TellEntered(const Place& p) {
@@ -132,7 +158,8 @@ void Room::TellEntered(const Place& p) {
     Broadcast(w, p.actor);
 }
 
-void Room::SendSnapshot(const Session& s, const std::string& rejoinSecret) {
+void Room::SendJoined(const Session& s, const std::string& rejoinSecret, room::Replay replay,
+                      std::size_t replayed) {
     protocol::RoomSnapshot snap;
     snap.room.name = name_;
     snap.room.options = options_;
@@ -142,9 +169,12 @@ void Room::SendSnapshot(const Session& s, const std::string& rejoinSecret) {
     snap.room.level = level_;
     snap.owners = owners_;
     snap.localActor = s.actor;
-    MessageWriter w = Writer(Kind::Joined, 2);
+    const bool told = replay != room::Replay::None;
+    MessageWriter w = Writer(Kind::Joined, told ? 4 : 2);
     protocol::Write(w, snap);
     w.Str(rejoinSecret);
+    if (told)
+        w.Int(static_cast<int>(replay)).Int(static_cast<std::int64_t>(replayed));
     mailer_.Send(s.peer, w);
 }
 
@@ -160,12 +190,13 @@ void Room::Leave(Session& s, bool becomeInactive, std::int64_t nowUs) {
         p->inactive = true;
         p->peer = 0;
         p->expiresUs = nowUs + static_cast<std::int64_t>(options_.playerTtlMs) * 1000;
+        logs_.at(actor).SetInactive(true);
     } else {
         RemovePlace(actor);
     }
     UpdateMaster();
     room::LogDebug("user " + Quote(s.userId) + " left room " + Quote(name_) + (keep ? " (inactive)" : ""));
-    Broadcast(Writer(Kind::PlayerLeft, 3).Int(actor).Bool(keep).Int(master_));
+    Broadcast(Writer(Kind::PlayerLeft, 3).Int(actor).Bool(keep).Int(master_), actor);
     if (places_.empty())
         emptySinceUs_ = nowUs;
 }
@@ -203,11 +234,13 @@ std::int64_t Room::NextDeadlineUs() const {
 }
 
 void Room::Dispose() {
+    logs_.clear();
     room::LogInfo("room " + Quote(name_) + " closed");
 }
 
 void Room::RemovePlace(int actor) {
     std::erase_if(places_, [actor](const Place& p) { return p.actor == actor; });
+    logs_.erase(actor);
     // The views of a player who is gone for good go back to the level.
     std::erase_if(owners_, [actor](const auto& kv) { return kv.second == actor; });
     --counters_.players;
@@ -256,8 +289,10 @@ void Room::RaiseEvent(const Session& s, std::int64_t code, const room::Value::Ar
             Broadcast(w);
             break;
         case room::ReceiverGroup::MasterClient:
-            if (Place* master = FindPlace(master_))
-                mailer_.Send(master->peer, w);
+            if (Place* master = FindPlace(master_)) {
+                ReplayLog::Message kept;
+                SendInRoom(*master, w, kept);
+            }
             break;
     }
 }
@@ -320,10 +355,19 @@ const Room::Place* Room::FindPlaceByUser(const std::string& userId) const {
 }
 
 void Room::Broadcast(const MessageWriter& w, int exceptActor) {
+    ReplayLog::Message kept;  // one copy for every place's log
     for (const Place& p : places_) {
-        if (!p.inactive && p.actor != exceptActor)
-            mailer_.Send(p.peer, w);
+        if (p.actor != exceptActor)
+            SendInRoom(p, w, kept);
     }
+}
+
+void Room::SendInRoom(const Place& p, const MessageWriter& w, ReplayLog::Message& kept) {
+    if (!kept)
+        kept = std::make_shared<const std::string>(w.Data(), w.Size());
+    logs_.at(p.actor).Add(kept);
+    if (!p.inactive)
+        mailer_.Send(p.peer, w);
 }
 
 }  // namespace server

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/room/Codec.h"
 #include "platform/room/RoomTypes.h"
 #include "server/Mailer.h"
+#include "server/ReplayLog.h"
 #include "server/Session.h"
 
 namespace server {
@@ -35,9 +37,15 @@ public:
     // --- lifecycle ---
     // Gives s a new place, sends it the room and tells the others.
     void Enter(Session& s, std::int64_t nowUs);
-    // Gives s back its inactive place, if the secret is the place's; otherwise says why not.
-    room::ErrorCode Rejoin(Session& s, const std::string& secret, std::string* reason);
-    // s leaves; with becomeInactive (and a player time to live) its place is kept for a rejoin.
+    // How much of its traffic each place keeps for a rejoin (before anyone enters).
+    void SetReplayLimits(const ReplayLimits& limits) { replayLimits_ = limits; }
+    // Gives s back its inactive place, if the secret is the place's; otherwise says why not. With the
+    // number of room messages its client received, s also gets those that came after, in order, or
+    // is told that they are no longer all kept.
+    room::ErrorCode Rejoin(Session& s, const std::string& secret,
+                           const std::optional<std::uint64_t>& received, std::string* reason);
+    // s leaves; with becomeInactive (and a player time to live) its place is kept for a rejoin, and
+    // what it misses until then is kept within the limits.
     void Leave(Session& s, bool becomeInactive, std::int64_t nowUs);
     // Ends inactive places whose time to live ran out.
     void ExpirePlaces(std::int64_t nowUs);
@@ -79,7 +87,14 @@ private:
     const Place* FindPlaceByUser(const std::string& userId) const;
     void RemovePlace(int actor);
     void UpdateMaster();
-    void SendSnapshot(const Session& s, const std::string& rejoinSecret);
+    void SendJoined(const Session& s, const std::string& rejoinSecret,
+                    room::Replay replay = room::Replay::None, std::size_t replayed = 0);
+    // Brings a rejoined place up to date: the room, what its client did not receive or that it is
+    // lost, then the number of the last message sent to the place.
+    void SendReplay(const Session& s, const Place& p, std::uint64_t received, const ReplayLog& log);
+    // Sends a room message to a player (an inactive one only keeps it), numbered in its log;
+    // `kept` is the message's shared copy, made by the first call.
+    void SendInRoom(const Place& p, const room::MessageWriter& w, ReplayLog::Message& kept);
     void TellEntered(const Place& p);
     // To the active players; exceptActor 0 sends to all of them.
     void Broadcast(const room::MessageWriter& w, int exceptActor = 0);
@@ -95,6 +110,8 @@ private:
     std::string level_;
     std::map<int, int> owners_;  // view id to actor, for views that are not level-owned
     std::vector<Place> places_;  // by actor number
+    std::map<int, ReplayLog> logs_;  // by actor, for every place
+    ReplayLimits replayLimits_;
     std::int64_t emptySinceUs_ = -1;
     Mailer& mailer_;
     ServerCounters& counters_;

@@ -5,6 +5,7 @@
 
 #include "platform/room/Log.h"
 #include "server/Room.h"
+#include "server/RoomName.h"
 
 namespace server {
 
@@ -18,6 +19,7 @@ namespace protocol = room::protocol;
 namespace {
 
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+constexpr const char* kBadRoomName = "a room name is 1 to 128 letters, digits, '_', '-' or '.'";
 
 MessageWriter Writer(Kind kind, std::uint32_t fields) {
     return MessageWriter(static_cast<std::uint8_t>(kind), fields);
@@ -190,6 +192,8 @@ void RoomService::Handle(Session& s, const MessageReader& m, std::int64_t nowUs)
             room::RoomOptions options = protocol::ReadOptions(m.Field(1));
             if (kind == Kind::JoinOrCreateRoom && name.empty())
                 throw room::MalformedMessage("join or create with no name");
+            if (!name.empty() && !IsWellFormedRoomName(name))
+                return mailer_.Fail(s, kind, ErrorCode::InvalidRequest, kBadRoomName);
             if (s.room)
                 return mailer_.Fail(s, kind, ErrorCode::InvalidOperation, "already in a room");
             if (kind == Kind::JoinOrCreateRoom && matchmaker_.Exists(s, name))
@@ -199,6 +203,8 @@ void RoomService::Handle(Session& s, const MessageReader& m, std::int64_t nowUs)
         case Kind::JoinRoom: {
             m.ExpectFields(1);
             const std::string name = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
+            if (!IsWellFormedRoomName(name))
+                return mailer_.Fail(s, kind, ErrorCode::InvalidRequest, kBadRoomName);
             if (s.room)
                 return mailer_.Fail(s, kind, ErrorCode::InvalidOperation, "already in a room");
             return matchmaker_.Join(s, name, kind, nowUs);
@@ -207,9 +213,16 @@ void RoomService::Handle(Session& s, const MessageReader& m, std::int64_t nowUs)
             m.ExpectFields(2);
             const std::string name = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
             const std::string secret = codec::ReadString(m.Field(1), protocol::kSecretLength);
+            if (!IsWellFormedRoomName(name))
+                return mailer_.Fail(s, kind, ErrorCode::InvalidRequest, kBadRoomName);
+            // With the count of room messages its client received, the rejoin asks for the rest.
+            std::optional<std::uint64_t> received;
+            if (m.FieldCount() > 2)
+                received = static_cast<std::uint64_t>(
+                    codec::ReadInt(m.Field(2), 0, std::numeric_limits<std::int64_t>::max()));
             if (s.room)
                 return mailer_.Fail(s, kind, ErrorCode::InvalidOperation, "already in a room");
-            return matchmaker_.Rejoin(s, name, secret, nowUs);
+            return matchmaker_.Rejoin(s, name, secret, received, nowUs);
         }
         case Kind::JoinRandomRoom:
             return HandleJoinRandom(s, m, nowUs);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "server/ReplayLog.h"
+
 namespace server {
 
 // The operator's limits on the room service. Each one is a command-line option and a key of
@@ -21,6 +23,8 @@ struct RoomServiceSettings {
     std::size_t maxViewOwners = 1024;  // views of a room with an owner other than the level
     int maxEmptyRoomTtlMs = 300000;
     int maxPlayerTtlMs = 300000;
+    // Room traffic kept for inactive places, replayed when they rejoin.
+    ReplayLimits replay;
     std::vector<std::string> appIds;  // empty: any application id
     // With a game backend: the player id of a session token, empty when the token is not valid. A hello
     // then needs a valid token and its user id is the token's player. Unset: user ids as the hello says.

@@ -6,6 +6,8 @@ std::string ServerCounters::ToString() const {
     return "rooms=" + std::to_string(rooms) + " rooms_created=" + std::to_string(roomsCreated) +
            " players=" + std::to_string(players) + " connections=" + std::to_string(connections) +
            " connections_total=" + std::to_string(connectionsTotal) +
+           " replay_logs=" + std::to_string(replayLogs) + " replay_bytes=" + std::to_string(replayBytes) +
+           " replays_lost=" + std::to_string(replaysLost) +
            " messages_in=" + std::to_string(messagesIn) + " messages_out=" + std::to_string(messagesOut) +
            " bytes_in=" + std::to_string(bytesIn) + " bytes_out=" + std::to_string(bytesOut) +
            " rejected=" + std::to_string(rejected) + " refused_messages=" + std::to_string(refusedMessages) +

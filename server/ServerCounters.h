@@ -12,6 +12,9 @@ struct ServerCounters {
     std::uint64_t rooms = 0;             // rooms now open
     std::uint64_t roomsCreated = 0;
     std::uint64_t players = 0;  // places now held in rooms, active or inactive
+    std::uint64_t replayLogs = 0;   // inactive places whose missed traffic is kept for their rejoin
+    std::uint64_t replayBytes = 0;  // room traffic kept for rejoins, of every place
+    std::uint64_t replaysLost = 0;  // rejoins told that what their place missed was not kept
     std::uint64_t messagesIn = 0;
     std::uint64_t messagesOut = 0;
     std::uint64_t bytesIn = 0;

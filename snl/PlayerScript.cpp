@@ -47,7 +47,11 @@ void PlayerScript::CalculateMovePlayer(int finalPosition) {
         target = 1;
     } else {
         int steps = finalPosition;
-        if (CurrentGameMode() == handover::GameMode::Master && finalPosition != 2) {
+        GameManager* gm = GameManager::Running();
+        // Master steps are 2 or 3 and the finish is exact, so a 1 moves the block before the last onto the
+        // last one: without it a token there could never finish.
+        const bool lastStep = gm && finalPosition == 1 && currentPosition == gm->LastIndex() - 1;
+        if (CurrentGameMode() == handover::GameMode::Master && finalPosition != 2 && !lastStep) {
             if (finalPosition != 4 && finalPosition != 6) {
                 StartRoutine(WaitForNextTurnTime());
                 return;

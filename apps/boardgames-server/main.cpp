@@ -76,6 +76,28 @@ int main(int argc, char** argv) {
                    "Longest time an empty room is kept, whatever its creator asked")
         ->check(CLI::Range(0, 86400000))
         ->capture_default_str();
+    app.add_option("--replay-max-messages", settings.service.replay.maxMessages,
+                   "Most messages kept for one inactive place, replayed when it rejoins; a place that misses "
+                   "more is told on its rejoin that its replay was lost (0: nothing is kept)")
+        ->check(CLI::Range(0, 1000000))
+        ->capture_default_str();
+    app.add_option("--replay-max-bytes", settings.service.replay.maxBytes,
+                   "Most bytes kept for one inactive place")
+        ->check(CLI::Range(1024, 64 * 1024 * 1024))
+        ->capture_default_str();
+    app.add_option("--replay-recent-messages", settings.service.replay.recentMessages,
+                   "Last messages kept for an active place, for when its connection turns out to be dead "
+                   "(what the server sent before it noticed is replayed too)")
+        ->check(CLI::Range(0, 1000000))
+        ->capture_default_str();
+    app.add_option("--replay-recent-bytes", settings.service.replay.recentBytes,
+                   "Most bytes of those last messages kept for an active place")
+        ->check(CLI::Range(0, 64 * 1024 * 1024))
+        ->capture_default_str();
+    app.add_option("--replay-max-total-bytes", settings.service.replay.maxTotalBytes,
+                   "Most bytes kept for rejoins, all places of the server together")
+        ->check(CLI::Range(std::size_t{1024}, std::size_t{1} << 40))
+        ->capture_default_str();
     app.add_option("--max-player-ttl-ms", settings.service.maxPlayerTtlMs,
                    "Longest time an inactive player's place is kept, whatever the room asked")
         ->check(CLI::Range(0, 86400000))

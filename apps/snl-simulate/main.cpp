@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/engine/Log.h"
+#include "platform/room/Log.h"
 #include "snl_simulation/SnlSimulation.h"
 
 int main(int argc, char** argv) {
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Log::SetEcho(false);
+    // The output is one JSON object: the room service's notes (the menu finds no server here) go to the
+    // silent log too.
+    room::SetLogSink([](room::LogLevel, const std::string& text) { engine::Log::Info(text); });
     auto begin = std::chrono::steady_clock::now();
     snlsim::Results results = snlsim::Run(options);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

@@ -4,6 +4,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/InputField.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Text.h"
 
@@ -64,6 +65,18 @@ engine::Button* MakeButton(engine::Object* parent, const std::string& name, cons
         MakeText(o, "Text", label, {0.5f, 0.5f}, {0, 0}, size, size.y * 0.36f, {1, 1, 1, 1}, true);
     }
     return button;
+}
+
+engine::InputField* MakeInputField(engine::Object* parent, const std::string& name,
+                                   const std::string& placeholder, engine::Vec2 anchor, engine::Vec2 offset,
+                                   engine::Vec2 size, int characterLimit, Look look) {
+    engine::Object* o = MakePanel(parent, name, anchor, offset, size, look);
+    auto* field = o->Add<engine::InputField>();
+    field->placeholder = placeholder;
+    field->characterLimit = characterLimit;
+    field->textComponent = MakeText(o, "Text", placeholder, {0.5f, 0.5f}, {0, 0}, size, size.y * 0.42f,
+                                    {0.16f, 0.17f, 0.27f, 0.5f}, true);
+    return field;
 }
 
 engine::Object* MakeSprite(engine::Engine& e, engine::Object* parent, const std::string& name,

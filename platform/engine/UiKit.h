@@ -8,6 +8,7 @@
 
 namespace engine {
 class Button;
+class InputField;
 class Text;
 class Image;
 }  // namespace engine
@@ -33,6 +34,10 @@ engine::Button* MakeButton(engine::Object* parent, const std::string& name, cons
                            engine::Vec2 anchor, engine::Vec2 offset, engine::Vec2 size,
                            std::function<void()> onClick, const std::string& handlerName,
                            Look look = {"button", {}});
+// A text field on a panel: the typed text (or the placeholder, dimmed) shows on its child "Text".
+engine::InputField* MakeInputField(engine::Object* parent, const std::string& name,
+                                   const std::string& placeholder, engine::Vec2 anchor, engine::Vec2 offset,
+                                   engine::Vec2 size, int characterLimit = 0, Look look = {"panel", {}});
 engine::Object* MakeSprite(engine::Engine& e, engine::Object* parent, const std::string& name,
                            const std::string& sprite, engine::Vec3 position, engine::Vec2 size,
                            int sortingOrder = 0);

@@ -3,9 +3,12 @@
 #include <istream>
 #include <ostream>
 
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/SpriteRenderer.h"
 
 namespace harness {
 
@@ -43,6 +46,17 @@ static bool ParseSeconds(const std::string& text, double& out) {
     } catch (...) {
         return false;
     }
+}
+
+// The picture an object shows: its sprite renderer's, else its image's.
+static std::string SpriteOf(const engine::Object& o) {
+    if (auto* s = o.Get<engine::SpriteRenderer>()) {
+        return s->sprite;
+    }
+    if (auto* i = o.Get<engine::Image>()) {
+        return i->sprite;
+    }
+    return "";
 }
 
 ScriptRunner::ScriptRunner(Driver& driver, std::ostream& out) : driver_(driver), out_(out) {
@@ -167,6 +181,87 @@ ScriptRunner::ScriptRunner(Driver& driver, std::ostream& out) : driver_(driver),
         }
         return ok;
     };
+    commands_["wait-text"] = [&d](const std::string& args, std::string& error) {
+        auto [path, text] = SplitFirst(args);
+        const std::string expected = Unquote(text);
+        std::string found = "no object at " + path;
+        bool ok = d.WaitUntil(
+            [&] {
+                engine::Object* o = d.Resolve(path);
+                found = o ? "\"" + Driver::TextOf(*o) + "\"" : "no object at " + path;
+                return o && Driver::TextOf(*o) == expected;
+            },
+            kWaitTextSeconds);
+        if (!ok) {
+            error = "expected text \"" + expected + "\" within " + std::to_string(int(kWaitTextSeconds)) +
+                    " s, found " + found;
+        }
+        return ok;
+    };
+    commands_["wait-sprite"] = [&d](const std::string& args, std::string& error) {
+        auto [path, rest] = SplitFirst(args);
+        auto [sprite, secondsText] = SplitFirst(rest);
+        double seconds = 30;
+        if (sprite.empty() || (!secondsText.empty() && !ParseSeconds(secondsText, seconds))) {
+            error = "wait-sprite needs PATH NAME [SECONDS]";
+            return false;
+        }
+        std::string found = "no object at " + path;
+        bool ok = d.WaitUntil(
+            [&] {
+                engine::Object* o = d.Resolve(path);
+                found = o ? "\"" + SpriteOf(*o) + "\"" : "no object at " + path;
+                return o && SpriteOf(*o) == sprite;
+            },
+            seconds);
+        if (!ok) {
+            error = "expected picture \"" + sprite + "\" on " + path + ", found " + found;
+        }
+        return ok;
+    };
+    commands_["save-text"] = [&d](const std::string& args, std::string& error) {
+        auto [path, file] = SplitFirst(args);
+        engine::Object* o = d.Resolve(path);
+        if (!o || file.empty()) {
+            error = o ? "save-text needs PATH FILE" : "no object at " + path;
+            return false;
+        }
+        // Written whole, so another process waiting for the file never reads half of it.
+        if (!engine::WriteFileAtomically(Unquote(file), Driver::TextOf(*o))) {
+            error = "cannot write " + Unquote(file);
+            return false;
+        }
+        return true;
+    };
+    commands_["wait-file"] = [&d](const std::string& args, std::string& error) {
+        auto [file, secondsText] = SplitFirst(args);
+        double seconds = 30;
+        if (file.empty() || (!secondsText.empty() && !ParseSeconds(secondsText, seconds))) {
+            error = "wait-file needs FILE [SECONDS]";
+            return false;
+        }
+        if (!d.WaitUntil([&] { return engine::ReadWholeFile(file).has_value(); }, seconds)) {
+            error = "no file " + file + " within " + (secondsText.empty() ? "30" : secondsText) + " s";
+            return false;
+        }
+        return true;
+    };
+    commands_["type-file"] = [&d](const std::string& args, std::string& error) {
+        auto [path, rest] = SplitFirst(args);
+        auto [file, secondsText] = SplitFirst(rest);
+        double seconds = 30;
+        if (file.empty() || (!secondsText.empty() && !ParseSeconds(secondsText, seconds))) {
+            error = "type-file needs PATH FILE [SECONDS]";
+            return false;
+        }
+        std::optional<std::string> content;
+        d.WaitUntil([&] { return (content = engine::ReadWholeFile(file)).has_value(); }, seconds);
+        if (!content) {
+            error = "no file " + file + " within " + (secondsText.empty() ? "30" : secondsText) + " s";
+            return false;
+        }
+        return d.Type(path, *content, error);
+    };
     commands_["dump"] = [this, &d](const std::string& args, std::string& error) {
         engine::Object* o = d.Resolve(Unquote(args));
         if (!o) {
@@ -197,7 +292,8 @@ void ScriptRunner::AddCommand(const std::string& name, Command command) {
 std::vector<std::string> ScriptRunner::CommandNames() {
     return {"load",       "wait",         "frames",      "tap",           "drag",       "type",
             "key",        "expect-scene", "expect-text", "expect-active", "expect-log", "wait-active",
-            "wait-scene", "dump",         "screenshot",  "realtime"};
+            "wait-scene", "wait-text",    "wait-sprite", "save-text",     "type-file",  "wait-file",
+            "dump",       "screenshot",   "realtime"};
 }
 
 bool ScriptRunner::RunLine(const std::string& raw, int lineNumber) {

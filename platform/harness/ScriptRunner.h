@@ -16,10 +16,15 @@ namespace harness {
 //
 //   load SCENE | wait SECONDS | frames N | tap PATH | drag PATH TO_PATH | type PATH TEXT | key back
 //   expect-scene NAME | expect-text PATH TEXT | expect-active PATH true|false | expect-log TEXT
-//   wait-active PATH [SECONDS] | wait-scene NAME [SECONDS] | dump PATH | screenshot FILE.png
-//   realtime on|off | # comment
+//   wait-active PATH [SECONDS] | wait-scene NAME [SECONDS] | wait-text PATH TEXT (30 s)
+//   wait-sprite PATH NAME [SECONDS] | dump PATH | screenshot FILE.png | realtime on|off | # comment
+// Between two clients: save-text PATH FILE writes what an object shows to FILE; type-file PATH FILE [SECONDS]
+// waits for FILE (another process may still be writing it) and types its content into PATH; wait-file FILE
+// [SECONDS] waits for FILE (a step another process has reached).
 class ScriptRunner {
 public:
+    static constexpr double kWaitTextSeconds = 30;
+
     // A command gets the rest of its line; it returns false and fills `error` when the step fails.
     using Command = std::function<bool(const std::string& args, std::string& error)>;
 

@@ -31,6 +31,12 @@ public:
 
     void Attach(engine::Engine& engine);
     void Detach();
+    // Detaches only when attached to `engine` (an engine about to go away).
+    void DetachFrom(const engine::Engine& engine) {
+        if (engine_ == &engine) {
+            Detach();
+        }
+    }
 
 private:
     struct Transfer;

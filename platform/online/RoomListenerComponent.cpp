@@ -46,6 +46,7 @@ public:
         owner_.OnRoomPropertiesUpdated(changed);
     }
     void OnEvent(const room::EventData& event) override { owner_.OnEvent(event); }
+    void OnRoomResumed(room::Replay replay) override { owner_.OnRoomResumed(replay); }
     void OnDisconnected(room::DisconnectCause cause) override { owner_.OnDisconnected(cause); }
 
 private:
@@ -135,6 +136,9 @@ void RoomListenerComponent::OnRoomPropertiesUpdated(const room::Value::Map& chan
 }
 void RoomListenerComponent::OnEvent(const room::EventData& event) {
     Call(onEvent, event);
+}
+void RoomListenerComponent::OnRoomResumed(room::Replay replay) {
+    Call(onRoomResumed, replay);
 }
 void RoomListenerComponent::OnDisconnected(room::DisconnectCause cause) {
     Call(onDisconnected, cause);

@@ -44,6 +44,7 @@ public:
     std::function<void(const room::Player&)> onMasterClientSwitched;
     std::function<void(const room::Value::Map&)> onRoomPropertiesUpdated;
     std::function<void(const room::EventData&)> onEvent;
+    std::function<void(room::Replay)> onRoomResumed;
     std::function<void(room::DisconnectCause)> onDisconnected;
 
     const char* TypeName() const override { return "RoomListenerComponent"; }
@@ -65,6 +66,7 @@ protected:
     virtual void OnMasterClientSwitched(const room::Player& newMaster);
     virtual void OnRoomPropertiesUpdated(const room::Value::Map& changed);
     virtual void OnEvent(const room::EventData& event);
+    virtual void OnRoomResumed(room::Replay replay);
     virtual void OnDisconnected(room::DisconnectCause cause);
 
 private:

@@ -77,12 +77,16 @@ void DrawSliced(SDL_Renderer* r, SDL_Texture* t, SDL_FRect dst, int border) {
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     border = std::min({border, tw / 2, th / 2});
-    float scale = std::min(dst.w / tw, dst.h / th);
+    // Corners grow with the picture, but not beyond twice their drawn size: more only blurs them.
+    float scale = std::min({dst.w / tw, dst.h / th, 2.0f});
     float b = std::min({border * scale, dst.w / 2, dst.h / 2});
     const int sx[4] = {0, border, tw - border, tw};
     const int sy[4] = {0, border, th - border, th};
-    const float dx[4] = {dst.x, dst.x + b, dst.x + dst.w - b, dst.x + dst.w};
-    const float dy[4] = {dst.y, dst.y + b, dst.y + dst.h - b, dst.y + dst.h};
+    // Whole pixels at the seams, so the nine parts meet without a visible line.
+    const float dx[4] = {std::round(dst.x), std::round(dst.x + b), std::round(dst.x + dst.w - b),
+                         std::round(dst.x + dst.w)};
+    const float dy[4] = {std::round(dst.y), std::round(dst.y + b), std::round(dst.y + dst.h - b),
+                         std::round(dst.y + dst.h)};
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             SDL_Rect src{sx[j], sy[i], sx[j + 1] - sx[j], sy[i + 1] - sy[i]};
@@ -436,6 +440,26 @@ bool Renderer::SavePng(const std::string& path) {
               IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);
     return ok;
+}
+
+bool Renderer::SaveSpritePng(const std::string& sprite, const std::string& path) {
+#ifdef BG_HAVE_ART
+    SDL_Surface* s = CreateSpriteSurface(sprite);
+    if (!s) {
+        return false;
+    }
+    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+#else
+    (void)sprite;
+    (void)path;
+    return false;
+#endif
+}
+
+bool Renderer::CopyToClipboard(const std::string& text) {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.c_str()) == 0;
 }
 
 }  // namespace render

@@ -36,6 +36,12 @@ public:
     void Resize(int width, int height);  // offscreen only
     SDL_Renderer* sdl() const { return renderer_; }
 
+    // Writes a named sprite, drawn from its recipe, as a PNG file; false when it has no recipe or the file
+    // cannot be written.
+    static bool SaveSpritePng(const std::string& sprite, const std::string& path);
+    // Puts a text on the system clipboard; needs a window (false without one).
+    static bool CopyToClipboard(const std::string& text);
+
     // Texture of a named sprite, drawn once from its recipe; nullptr when the name has no recipe. With
     // background making on, a big sprite drawn without text is made on another thread and is nullptr (not
     // drawn) until it is ready: the first frame shows without waiting for it.

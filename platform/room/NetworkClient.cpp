@@ -4,7 +4,7 @@
 
 namespace room {
 
-std::unique_ptr<RoomClient> MakeNetworkClient() {
+std::unique_ptr<RoomClient> CreateNetworkClient() {
     return std::make_unique<EnetClient>();
 }
 

@@ -6,7 +6,8 @@
 
 namespace room {
 
-// A client of a real room server over the network, for code that must not see the transport's headers.
-std::unique_ptr<RoomClient> MakeNetworkClient();
+// A room client that reaches a boardgames-server over the network, for code that should not see the
+// transport's headers (the client's start-up).
+std::unique_ptr<RoomClient> CreateNetworkClient();
 
 }  // namespace room

@@ -69,6 +69,8 @@ const char* ToString(Kind kind) {
             return "LeftRoom";
         case Kind::Pong:
             return "Pong";
+        case Kind::ReplayEnd:
+            return "ReplayEnd";
     }
     return "?";
 }
@@ -127,7 +129,7 @@ std::size_t JoinedMessageBound(std::size_t propertyBytes, std::size_t players, s
     const std::size_t player = kArray + kInt + 2 * kName + 1;
     const std::size_t snapshot = kArray + kName + options + kInt + kArray + players * player + kName +
                                  kArray + viewOwners * 2 * kInt + kInt;
-    return kArray + 2 + snapshot + kSecretLength + 5 + 64;
+    return kArray + 2 + snapshot + kSecretLength + 5 + 2 * kInt + 64;  // the two replay counts of a rejoin
 }
 
 void Write(MessageWriter& w, const RoomOptions& options) {

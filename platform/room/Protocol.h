@@ -32,7 +32,7 @@ enum class Kind : std::uint8_t {
     JoinRoom,           // [name]
     JoinOrCreateRoom,   // [name, options]
     JoinRandomRoom,     // [expectedProperties, expectedMaxPlayers]
-    RejoinRoom,         // [name, rejoinSecret]
+    RejoinRoom,         // [name, rejoinSecret, room messages received (absent: no replay)]
     LeaveRoom,          // [becomeInactive]
     SetProperties,      // [customProperties, open (nil: unchanged), visible (nil: unchanged)]
     RaiseEvent,         // [code, content, receivers]
@@ -44,7 +44,7 @@ enum class Kind : std::uint8_t {
     // server to client
     Welcome = 64,      // [userId, serverTimeUs, maxMessageBytes]
     JoinedLobby,       // []
-    Joined,            // [snapshot]
+    Joined,            // [snapshot, rejoinSecret, replay (absent: Replay::None), replayed count]
     OperationFailed,   // [request kind, error code, message]
     PlayerEntered,     // [player, master]
     PlayerLeft,        // [actor, inactive, master]
@@ -56,6 +56,9 @@ enum class Kind : std::uint8_t {
     LevelLoad,         // [name]
     LeftRoom,          // [backInLobby]
     Pong,              // [clientTimeUs, serverTimeUs]
+    // After a Joined whose replay is not None, and the replayed messages: the number of room messages
+    // sent to the place so far, which its client's count goes on from.
+    ReplayEnd,  // [room messages sent]
 };
 
 const char* ToString(Kind kind);

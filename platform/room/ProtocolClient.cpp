@@ -1,6 +1,7 @@
 #include "platform/room/ProtocolClient.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "platform/room/Log.h"
@@ -74,11 +75,17 @@ void ProtocolClient::Service() {
     // Only what was there when this call began: notices raised now are for the next frame.
     std::deque<LinkEvent> batch;
     batch.swap(inbox_);
-    for (LinkEvent& event : batch) {
+    for (auto it = batch.begin(); it != batch.end(); ++it) {
         // From a connection that is gone; the notice of a Disconnect() is still told.
-        if (event.generation != generation_ && event.type != LinkEventType::Closed)
+        if (it->generation != generation_ && it->type != LinkEventType::Closed)
             continue;
-        HandleLinkEvent(event);
+        HandleLinkEvent(*it);
+        if (holdRest_) {
+            holdRest_ = false;
+            inbox_.insert(inbox_.begin(), std::make_move_iterator(std::next(it)),
+                          std::make_move_iterator(batch.end()));
+            break;
+        }
     }
     if (state_ == ClientState::Connecting && LocalTimeUs() > connectDeadlineUs_) {
         LogWarning("no answer from the room server at " + settings_.serverAddress);
@@ -149,6 +156,7 @@ void ProtocolClient::EndConnection(DisconnectCause cause) {
 }
 
 void ProtocolClient::DropConnection() {
+    KeepForRejoin();
     ++generation_;
     linkUp_ = false;
     serverMaxMessageBytes_ = 0;
@@ -163,6 +171,13 @@ void ProtocolClient::ResetRoom() {
     room_.reset();
     localActor_ = 0;
     owners_.clear();
+    awaitingReplayEnd_ = false;
+    resumedTo_.reset();
+}
+
+void ProtocolClient::KeepForRejoin() {
+    if (state_ == ClientState::InRoom && room_)
+        resumable_ = Resumable{*room_, owners_, localActor_, roomMessages_};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -312,13 +327,24 @@ bool ProtocolClient::SendRejoin(const std::string& name) {
     }
     if (secret.empty())
         LogWarning("RejoinRoom: this client never held a place in room " + Quote(name));
-    return StartJoin(Kind::RejoinRoom, Writer(Kind::RejoinRoom, 2).Str(name).Str(secret));
+    if (!resumable_ || resumable_->room.name != name)
+        return StartJoin(Kind::RejoinRoom, Writer(Kind::RejoinRoom, 2).Str(name).Str(secret));
+    // Asks for what came after the last room message received.
+    return StartJoin(Kind::RejoinRoom, Writer(Kind::RejoinRoom, 3)
+                                           .Str(name)
+                                           .Str(secret)
+                                           .Int(static_cast<std::int64_t>(resumable_->received)));
 }
 
 bool ProtocolClient::LeaveRoom(bool becomeInactive) {
     if (state_ != ClientState::InRoom)
         return false;
     Send(Writer(Kind::LeaveRoom, 1).Bool(becomeInactive));
+    if (becomeInactive) {
+        KeepForRejoin();
+    } else {
+        resumable_.reset();
+    }
     // Left at once for the game; what the old room still sends is dropped until the server
     // confirms, and requests sent from now on reach the server after the leave.
     ++pendingLeaves_;
@@ -490,9 +516,11 @@ void ProtocolClient::HandleMessage(const MessageReader& m) {
     const bool roomMessage = kind == Kind::PlayerEntered || kind == Kind::PlayerLeft ||
                              kind == Kind::RoomProperties || kind == Kind::Event || kind == Kind::RpcCall ||
                              kind == Kind::Ownership || kind == Kind::OwnershipRefused ||
-                             kind == Kind::LevelLoad;
+                             kind == Kind::LevelLoad || kind == Kind::ReplayEnd;
     if (roomMessage && (pendingLeaves_ > 0 || state_ != ClientState::InRoom || !room_))
         return;
+    if (roomMessage && kind != Kind::OwnershipRefused && kind != Kind::ReplayEnd)
+        ++roomMessages_;
 
     switch (kind) {
         case Kind::Welcome: {
@@ -576,11 +604,13 @@ void ProtocolClient::HandleMessage(const MessageReader& m) {
             room_->level = level;
             owners_.clear();
             if (AutomaticallySyncScene())
-                LoadLevelFromRoom(level);
+                FollowRoomLevel(level);
             return;
         }
         case Kind::Pong:
             return HandlePong(m);
+        case Kind::ReplayEnd:
+            return HandleReplayEnd(m);
         default:
             LogWarning("unknown message kind " + std::to_string(m.Kind()) + " from the room server");
             return;
@@ -591,6 +621,12 @@ void ProtocolClient::HandleJoined(const MessageReader& m) {
     m.ExpectFields(2);
     protocol::RoomSnapshot snap = protocol::ReadSnapshot(m.Field(0));
     const std::string secret = codec::ReadString(m.Field(1), protocol::kSecretLength);
+    Replay replay = Replay::None;
+    std::int64_t replayed = 0;
+    if (m.FieldCount() > 3) {
+        replay = static_cast<Replay>(codec::ReadInt(m.Field(2), 0, static_cast<int>(Replay::Lost)));
+        replayed = codec::ReadInt(m.Field(3), 0, kIntMax);
+    }
     if (state_ != ClientState::Joining) {
         LogWarning("joined room " + Quote(snap.room.name) + " unasked; leaving it");
         Send(Writer(Kind::LeaveRoom, 1).Bool(false));
@@ -601,14 +637,33 @@ void ProtocolClient::HandleJoined(const MessageReader& m) {
     rejoinSecrets_.emplace_back(snap.room.name, secret);
     if (rejoinSecrets_.size() > 8)
         rejoinSecrets_.erase(rejoinSecrets_.begin());
-    room_ = std::move(snap.room);
+    // A replay goes on from the room as this client last heard of it.
+    const bool resumes = replay == Replay::Complete && resumable_ &&
+                         resumable_->room.name == snap.room.name && resumable_->localActor == snap.localActor;
+    if (replay == Replay::Complete && !resumes)
+        replay = Replay::Lost;
     localActor_ = snap.localActor;
-    owners_ = std::move(snap.owners);
+    if (resumes) {
+        room_ = resumable_->room;
+        owners_ = resumable_->owners;
+        roomMessages_ = resumable_->received;
+        resumedTo_ = std::move(snap);
+    } else {
+        room_ = std::move(snap.room);
+        owners_ = std::move(snap.owners);
+        roomMessages_ = 0;
+    }
+    resumable_.reset();
     state_ = ClientState::InRoom;
-    LogInfo("joined room " + Quote(room_->name) + " as actor " + std::to_string(localActor_));
+    joinReplay_ = replay;
+    awaitingReplayEnd_ = replay != Replay::None;
+    LogInfo("joined room " + Quote(room_->name) + " as actor " + std::to_string(localActor_) +
+            (replay == Replay::Complete ? "; " + std::to_string(replayed) + " missed messages follow"
+             : replay == Replay::Lost   ? "; what its place missed is lost"
+                                        : ""));
     // A late joiner follows the level the room is on.
     if (AutomaticallySyncScene() && !room_->level.empty() && room_->level != LoadedLevel()) {
-        LoadLevelFromRoom(room_->level);
+        FollowRoomLevel(room_->level);
     }
     if (state_ == ClientState::InRoom)
         Notify([](RoomListener& l) { l.OnJoinedRoom(); });
@@ -708,6 +763,32 @@ void ProtocolClient::HandleRoomProperties(const MessageReader& m) {
     room_->options.isVisible = visible;
     if (!changed.empty())
         Notify([&changed](RoomListener& l) { l.OnRoomPropertiesUpdated(changed); });
+}
+
+void ProtocolClient::FollowRoomLevel(const std::string& level) {
+    LoadLevelFromRoom(level);
+    holdRest_ = true;
+}
+
+void ProtocolClient::HandleReplayEnd(const MessageReader& m) {
+    m.ExpectFields(1);
+    const std::int64_t sent = codec::ReadInt(m.Field(0), 0, std::numeric_limits<std::int64_t>::max());
+    if (!awaitingReplayEnd_)
+        return;
+    awaitingReplayEnd_ = false;
+    roomMessages_ = static_cast<std::uint64_t>(sent);
+    // The replay brought the room to how the rejoin found it; from here it is that room exactly.
+    const int oldMaster = room_->masterClientId;
+    if (resumedTo_) {
+        room_ = std::move(resumedTo_->room);
+        owners_ = std::move(resumedTo_->owners);
+        resumedTo_.reset();
+    }
+    const int master = room_->masterClientId;
+    if (master != oldMaster && master != 0)
+        NotifyMasterSwitched(master);
+    if (state_ == ClientState::InRoom && room_)
+        Notify([replay = joinReplay_](RoomListener& l) { l.OnRoomResumed(replay); });
 }
 
 }  // namespace room

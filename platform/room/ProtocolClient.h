@@ -35,6 +35,7 @@ public:
     bool JoinOrCreateRoom(const std::string& name, const RoomOptions& options = {}) override;
     bool RejoinRoom(const std::string& name) override;
     bool LeaveRoom(bool becomeInactive = true) override;
+    Replay JoinReplay() const override { return joinReplay_; }
 
     const RoomInfo* CurrentRoom() const override;
     Player LocalPlayer() const override;
@@ -88,6 +89,12 @@ private:
     void HandlePlayerEntered(const MessageReader& m);
     void HandlePlayerLeft(const MessageReader& m);
     void HandleRoomProperties(const MessageReader& m);
+    void HandleReplayEnd(const MessageReader& m);
+    // Calls the scene loader for a level of the room; the messages after it wait for the next Service(),
+    // when the level's listeners are there to hear them.
+    void FollowRoomLevel(const std::string& level);
+    // Keeps the room as last heard of, for a rejoin that goes on from there.
+    void KeepForRejoin();
     void HandlePong(const MessageReader& m);
     void NotifyMasterSwitched(int master);
     void TellPlayerChange(int master, const std::function<void(RoomListener&)>& notice);
@@ -130,6 +137,21 @@ private:
     int localActor_ = 0;
     std::map<int, int> owners_;
     int pendingLeaves_ = 0;  // messages of a room we left are dropped until the server confirms
+    Replay joinReplay_ = Replay::None;
+    bool awaitingReplayEnd_ = false;
+    std::uint64_t roomMessages_ = 0;  // room messages received in this place, as the server numbers them
+    // The room as this client last heard of it before it lost its place's connection or left the place
+    // inactive: a rejoin asks for what came after and plays it on top.
+    struct Resumable {
+        RoomInfo room;
+        std::map<int, int> owners;
+        int localActor = 0;
+        std::uint64_t received = 0;
+    };
+    std::optional<Resumable> resumable_;
+    // The room as the rejoin found it, taken up once the replay is delivered.
+    std::optional<protocol::RoomSnapshot> resumedTo_;
+    bool holdRest_ = false;  // the rest of this Service()'s messages wait for the next one
 
     // Server clock: offset from the local clock, from the best (shortest round trip) sample.
     struct TimeSample {

@@ -63,8 +63,13 @@ public:
     virtual bool JoinRoom(const std::string& name) = 0;
     virtual bool JoinOrCreateRoom(const std::string& name, const RoomOptions& options = {}) = 0;
     // Takes back this user's inactive place within the room's player time to live. When the
-    // connection is gone it reconnects with the last settings first.
+    // connection is gone it reconnects with the last settings first. The events and remote calls the
+    // place missed are then delivered as live ones, in order, before OnRoomResumed says whether
+    // that was all of them.
     virtual bool RejoinRoom(const std::string& name) = 0;
+    // What the last join brought back of the traffic its place missed (None for a new place); known
+    // from OnJoinedRoom on.
+    virtual Replay JoinReplay() const { return Replay::None; }
     // becomeInactive keeps the place for the room's player time to live. Outside a room: nothing.
     virtual bool LeaveRoom(bool becomeInactive = true) = 0;
 

@@ -27,6 +27,11 @@ public:
     virtual void OnMasterClientSwitched(const Player& /*newMaster*/) {}
     virtual void OnRoomPropertiesUpdated(const Value::Map& /*changed*/) {}
     virtual void OnEvent(const EventData& /*event*/) {}
+    // After a rejoin that asked for what its place missed (RejoinRoom does): every missed message has
+    // been delivered, in order and like a live one (Replay::Complete), or none could be (Replay::Lost).
+    // Between OnJoinedRoom and this notice the room moves from how it was when the place went inactive
+    // to how it is now; from here on the traffic is live.
+    virtual void OnRoomResumed(Replay /*replay*/) {}
     virtual void OnDisconnected(DisconnectCause /*cause*/) {}
 };
 

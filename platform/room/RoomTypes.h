@@ -124,6 +124,14 @@ struct RoomInfo {
     const Player* FindPlayer(int actorNumber) const;
 };
 
+// What a rejoin brought back of the room traffic its place missed while it was inactive.
+enum class Replay : std::uint8_t {
+    None,      // a new place, or a rejoin that did not ask: nothing is replayed
+    Complete,  // everything missed is delivered, in order, before OnRoomResumed
+    Lost,      // more was missed than the server keeps: the room is as it is now, but the events and
+               // remote calls missed are gone, so the game has to catch up another way
+};
+
 struct EventData {
     std::uint8_t code = 0;
     Value::Array content;

@@ -10,6 +10,37 @@ namespace shell {
 
 using nlohmann::json;
 
+namespace {
+
+// Reads a non-empty string at j[key] into `out` when present; a bad value keeps the default and warns.
+void ReadText(const json& j, const char* section, const char* key, std::string& out,
+              std::vector<std::string>& w, bool (*valid)(const std::string&) = nullptr) {
+    if (!j.contains(key))
+        return;
+    const json& v = j[key];
+    if (v.is_string() && !v.get<std::string>().empty() && (!valid || valid(v.get<std::string>()))) {
+        out = v.get<std::string>();
+    } else {
+        w.push_back(std::string(section) + "." + key +
+                    (valid ? " must be HOST:PORT" : " must be a non-empty string"));
+    }
+}
+
+}  // namespace
+
+bool IsServerAddress(const std::string& address) {
+    const size_t colon = address.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == address.size() || colon + 6 < address.size())
+        return false;
+    int port = 0;
+    for (size_t i = colon + 1; i < address.size(); ++i) {
+        if (address[i] < '0' || address[i] > '9')
+            return false;
+        port = port * 10 + (address[i] - '0');
+    }
+    return port >= 1 && port <= 65535;
+}
+
 ShellSettings ShellSettings::FromJson(const json& j, std::vector<std::string>& w) {
     ShellSettings s;
     if (!j.is_object()) {
@@ -28,6 +59,22 @@ ShellSettings ShellSettings::FromJson(const json& j, std::vector<std::string>& w
                     w.push_back("profile.displayName must be a non-empty string");
                 }
             }
+            if (p.contains("avatar")) {
+                const bool known = p["avatar"].is_string() && [&] {
+                    const std::string a = p["avatar"].get<std::string>();
+                    for (int i = 0; i < 16; ++i) {
+                        if (a == "avatar_" + std::to_string(i)) {
+                            return true;
+                        }
+                    }
+                    return false;
+                }();
+                if (known) {
+                    s.avatar = p["avatar"].get<std::string>();
+                } else {
+                    w.push_back("profile.avatar must be one of avatar_0 to avatar_15");
+                }
+            }
             if (p.contains("startCoins")) {
                 if (p["startCoins"].is_number_integer() && p["startCoins"].get<int64_t>() >= 0) {
                     s.profile.startCoins = p["startCoins"].get<int64_t>();
@@ -40,14 +87,27 @@ ShellSettings ShellSettings::FromJson(const json& j, std::vector<std::string>& w
     if (j.contains("ads")) {
         s.ads = adnet::AdSettings::FromJson(j["ads"], w);
     }
+    for (const char* section : {"room", "app"}) {
+        if (j.contains(section) && !j[section].is_object()) {
+            w.push_back(std::string(section) + " must be an object");
+        }
+    }
+    if (j.contains("room") && j["room"].is_object()) {
+        ReadText(j["room"], "room", "server", s.room.server, w, IsServerAddress);
+        ReadText(j["room"], "room", "appId", s.room.appId, w);
+    }
+    if (j.contains("app") && j["app"].is_object()) {
+        ReadText(j["app"], "app", "productName", s.app.productName, w);
+        ReadText(j["app"], "app", "storePage", s.app.storePage, w);
+    }
     if (j.contains("backend")) {
         const json& b = j["backend"];
         if (!b.is_object()) {
             w.push_back("backend must be an object");
         } else if (b.contains("url")) {
-            const bool ok = b["url"].is_string() &&
-                            (b["url"].get<std::string>().empty() || b["url"].get<std::string>().rfind("http://", 0) == 0 ||
-                             b["url"].get<std::string>().rfind("https://", 0) == 0);
+            const bool ok = b["url"].is_string() && (b["url"].get<std::string>().empty() ||
+                                                     b["url"].get<std::string>().rfind("http://", 0) == 0 ||
+                                                     b["url"].get<std::string>().rfind("https://", 0) == 0);
             if (ok) {
                 s.backendUrl = b["url"].get<std::string>();
             } else {
@@ -59,6 +119,12 @@ ShellSettings ShellSettings::FromJson(const json& j, std::vector<std::string>& w
 }
 
 json ShellSettings::ToJson() const {
+    return json{
+        {"profile",
+         {{"displayName", profile.displayName}, {"startCoins", profile.startCoins}, {"avatar", avatar}}},
+        {"ads", ads.ToJson()},
+        {"room", {{"server", room.server}, {"appId", room.appId}}},
+        {"app", {{"productName", app.productName}, {"storePage", app.storePage}}}};
     return json{{"profile", {{"displayName", profile.displayName}, {"startCoins", profile.startCoins}}},
                 {"ads", ads.ToJson()},
                 {"backend", {{"url", backendUrl}}}};

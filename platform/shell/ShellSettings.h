@@ -12,7 +12,7 @@ namespace shell {
 // The installation's settings, from settings.json in the data directory:
 //
 //   {
-//     "profile": { "displayName": "Player", "startCoins": 5000 },
+//     "profile": { "displayName": "Player", "startCoins": 5000, "avatar": "avatar_0" },
 //     "ads": {
 //       "enabled": true,
 //       "networkA": { "bannerId": "...", "interstitialId": "...", "rewardId": "...",
@@ -22,16 +22,36 @@ namespace shell {
 //       "networkB": { "gameId": "3000001", "bannerPlacement": "banner", "interstitialPlacement": "video",
 //                     "rewardPlacement": "rewardedVideo", "testMode": true, ...the same service keys... }
 //     },
+//     "room": { "server": "127.0.0.1:5055", "appId": "boardgames" },
+//     "app": { "productName": "Board Games", "storePage": "https://..." },
 //     "backend": { "url": "http://127.0.0.1:5080" }
 //   }
 //
-// An empty backend url (the default) keeps the profile on this device, in profile.db.
+// "room.server" is the room service's HOST:PORT; clients of different "room.appId" never meet. "app" names
+// the product and its store page for invitations. An empty backend url (the default) keeps the profile on
+// this device, in profile.db.
 //
 // Unknown keys are ignored; a bad value keeps its default with a log line; "failure" is "none", "no-fill" or
 // "network-error".
+struct RoomSettings {
+    std::string server = "127.0.0.1:5055";
+    std::string appId = "boardgames";
+};
+
+struct AppInfo {
+    std::string productName = "Board Games";
+    std::string storePage = "https://play.google.com/store/apps/details?id=com.boardgames.collection";
+};
+
+// Whether `address` is HOST:PORT with a port of 1 to 65535.
+bool IsServerAddress(const std::string& address);
+
 struct ShellSettings {
     ProfileDefaults profile;
+    std::string avatar = "avatar_0";  // the player's picture: "avatar_0" to "avatar_15"
     adnet::AdSettings ads;
+    RoomSettings room;
+    AppInfo app;
     std::string backendUrl;  // the game backend's base address; empty: the embedded one
 
     static ShellSettings FromJson(const nlohmann::json& j, std::vector<std::string>& warnings);

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/room/RoomTypes.h"
 #include "platform/shell/ProfileStore.h"
+#include "platform/shell/ShellSettings.h"
 
 namespace engine {
 class Object;
@@ -30,6 +32,11 @@ public:
     bool roomOwner = false;            // this device created the room
     engine::Object* dialog = nullptr;  // "not enough coins" message of the current menu scene, if it has one
     std::string backendId;             // the player's id on the backend
+    shell::RoomSettings room;          // where the room service is (settings.json "room")
+    shell::AppInfo app;                // product name and store page (settings.json "app")
+
+    // How this player reaches the room service with a game version (clients of other versions never meet).
+    room::ConnectSettings RoomConnectSettings(const std::string& gameVersion) const;
 
     // Back to the initial values, the profile to a fresh in-memory one (tests).
     void Reset();

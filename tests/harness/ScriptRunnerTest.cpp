@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <sstream>
 
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
 #include "platform/engine/InputField.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Text.h"
@@ -28,6 +32,7 @@ void BuildProbe(engine::Engine& e) {
     hidden->SetActive(false);
     engine::Object* field = e.CreateObject("Code", root);
     field->Add<engine::InputField>()->characterLimit = 4;
+    e.CreateObject("Face", root)->Add<engine::Image>()->sprite = "avatar_3";
 }
 
 class ScriptRunnerTest : public ::testing::Test {
@@ -85,6 +90,42 @@ TEST_F(ScriptRunnerTest, FirstFailureNamesStepExpectedAndFound) {
         EXPECT_EQ(Run(c.script), 1) << c.script;
         EXPECT_NE(out.str().find(c.message), std::string::npos) << "got: " << out.str();
     }
+}
+
+TEST_F(ScriptRunnerTest, TextPassesFromOneRunToAnotherThroughAFile) {
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("bg-code-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove(file);
+    ASSERT_EQ(Run("load Probe\ntap Root/Count\ntap Root/Count\nsave-text Root/Label " + file + "\n"), 0)
+        << out.str();
+    // The reading run is another scene load, as another process would be.
+    ASSERT_EQ(Run("load Probe\ntype-file Root/Code " + file + " 1\nexpect-text Root/Code 2\n"), 0)
+        << out.str();
+    std::filesystem::remove(file);
+
+    struct Case {
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"type-file Root/Code " + file + " 0.5\n", "no file " + file + " within 0.5 s"},
+        {"type-file Root/Code\n", "type-file needs PATH FILE [SECONDS]"},
+        {"wait-file " + file + " 0.2\n", "no file " + file + " within 0.2 s"},
+        {"save-text Root/Nothing " + file + "\n", "no object at Root/Nothing"},
+        {"save-text Root/Label /nonexistent-dir/x\n", "cannot write /nonexistent-dir/x"},
+        {"wait-sprite Root/Face avatar_4 0.2\n",
+         "expected picture \"avatar_4\" on Root/Face, found \"avatar_3\""},
+        {"wait-text Root/Label 7\n", "expected text \"7\" within 30 s, found \"0\""},
+    };
+    for (const Case& c : cases) {
+        out.str("");
+        EXPECT_EQ(Run("load Probe\n" + c.script), 1) << c.script;
+        EXPECT_NE(out.str().find(c.message), std::string::npos) << "got: " << out.str();
+    }
+    out.str("");
+    EXPECT_EQ(Run("load Probe\nwait-sprite Root/Face avatar_3 0.1\ntap Root/Count\nwait-text Root/Label 1\n"),
+              0)
+        << out.str();
 }
 
 // A controller that needs a child its scene may lack.

@@ -228,3 +228,44 @@ TEST(ProcessWideClient, DefaultsToAnOfflineClientAndCanBeReplaced) {
 
 }  // namespace
 }  // namespace roomtest
+
+namespace roomtest {
+namespace {
+
+TEST_F(HubTest, NamesThatAreNotWellFormedAreRefused) {
+    Device& a = NewDevice("a");
+    struct Case {
+        std::string name;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"4242_snl", true},       {"77snl", true},       {"Quillon", true},
+        {"a-b.c", true},          {"12 34_snl", false},  {" 1234_snl", false},
+        {"12\n34_snl", false},    {"12\t_chess", false}, {"\xC3\xA9t\xC3\xA9_snl", false},
+        {"1234;drop_snl", false}, {"../x_snl", false},   {std::string(128, 'a'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.rec.lines.clear();
+        ASSERT_TRUE(a.client->CreateRoom(c.name));
+        Frame();
+        EXPECT_EQ(a.client->InRoom(), c.wellFormed) << a.rec.Joined();
+        if (!c.wellFormed) {
+            EXPECT_TRUE(a.rec.Has("create-failed:InvalidRequest")) << a.rec.Joined();
+            // A join by such a name is refused the same way, not reported as a missing room.
+            ASSERT_TRUE(a.client->JoinRoom(c.name));
+            Frame();
+            EXPECT_TRUE(a.rec.Has("join-failed:InvalidRequest")) << a.rec.Joined();
+        } else {
+            a.client->LeaveRoom(false);
+            Frame();
+        }
+    }
+    // An empty name still lets the server choose one.
+    ASSERT_TRUE(a.client->CreateRoom(""));
+    Frame();
+    EXPECT_TRUE(a.client->InRoom());
+}
+
+}  // namespace
+}  // namespace roomtest

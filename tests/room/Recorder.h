@@ -41,6 +41,11 @@ public:
     }
     void OnRoomPropertiesUpdated(const room::Value::Map&) override { lines.push_back("properties"); }
     void OnEvent(const room::EventData& e) override { events.push_back(e); }
+    void OnRoomResumed(room::Replay replay) override {
+        lines.push_back(std::string("resumed:") + (replay == room::Replay::Complete ? "Complete"
+                                                   : replay == room::Replay::Lost   ? "Lost"
+                                                                                    : "None"));
+    }
     void OnDisconnected(room::DisconnectCause cause) override {
         lines.push_back(std::string("disconnected:") + room::ToString(cause));
     }

@@ -72,4 +72,41 @@ TEST_F(ShellSettingsTest, KnownKeysAreReadUnknownOnesIgnoredBadOnesWarned) {
     EXPECT_FALSE(engine::Log::Contains("colour"));
 }
 
+TEST_F(ShellSettingsTest, RoomServerAndAppInfo) {
+    std::string path = FreshFile("room.json");
+    shell::ShellSettings defaults = shell::ShellSettings::LoadOrCreate(path);
+    EXPECT_EQ(defaults.room.server, "127.0.0.1:5055");
+    auto written = nlohmann::json::parse(*engine::ReadWholeFile(path));
+    EXPECT_EQ(written["room"]["server"], "127.0.0.1:5055");
+    EXPECT_EQ(written["app"]["productName"], "Board Games");
+
+    struct Case {
+        const char* json;
+        const char* server;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {R"({"room": {"server": "10.0.0.7:6000", "appId": "x"}})", "10.0.0.7:6000", nullptr},
+        {R"({"room": {"server": "games.example:1"}})", "games.example:1", nullptr},
+        {R"({"room": {"server": "10.0.0.7"}})", "127.0.0.1:5055", "room.server must be HOST:PORT"},
+        {R"({"room": {"server": "host:70000"}})", "127.0.0.1:5055", "room.server must be HOST:PORT"},
+        {R"({"room": {"server": ":5055"}})", "127.0.0.1:5055", "room.server must be HOST:PORT"},
+        {R"({"room": {"server": 5055}})", "127.0.0.1:5055", "room.server must be HOST:PORT"},
+        {R"({"room": "127.0.0.1:5055"})", "127.0.0.1:5055", "room must be an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        engine::Log::ClearMemory();
+        std::vector<std::string> warnings;
+        shell::ShellSettings s = shell::ShellSettings::FromJson(nlohmann::json::parse(c.json), warnings);
+        EXPECT_EQ(s.room.server, c.server);
+        if (c.warning) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0], c.warning);
+        } else {
+            EXPECT_TRUE(warnings.empty());
+        }
+    }
+}
+
 }  // namespace

@@ -95,6 +95,25 @@ TEST(DiceTables, SimulatedGamesFollowTheTables) {
     EXPECT_EQ(r.afterTwoSixes.count(5) + r.afterTwoSixes.count(6), 0u);
 }
 
+TEST(DiceTables, EveryMasterGameEnds) {
+    // Master steps are 2 or 3 with an exact finish: a token on the block before the last needs its 1. Steps
+    // of 2 also keep a token on one parity of blocks, where it meets the same snakes again and again, so a
+    // game can run for hours of game time; it ends all the same.
+    engine::Log::SetEcho(false);
+    snlsim::Options options;
+    options.games = 20;
+    options.game = "4pComp";
+    options.mode = "master";
+    options.seed = 5;
+    options.frameSeconds = 0.2;
+    options.maxGameSeconds = 24 * 3600;
+    snlsim::Results r = snlsim::Run(options);
+    EXPECT_EQ(r.games, 20);
+    EXPECT_EQ(r.stalled, 0) << r.ToJson().dump();
+    EXPECT_EQ(r.victories, 20);
+    EXPECT_EQ(r.finishers, (std::map<int, int>{{3, 20}}));
+}
+
 TEST(DiceTables, ChiSquareRejectsAFairDie) {
     // The same test must see through a die that ignores the tables.
     std::map<int, int64_t> fair{{1, 1000}, {2, 1000}, {3, 1000}, {4, 1000}, {5, 1000}, {6, 1000}};

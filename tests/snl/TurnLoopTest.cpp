@@ -138,6 +138,26 @@ TEST_F(TurnLoopTest, MasterModeSteps) {
         ASSERT_TRUE(WaitForTurn(c.nextSeat, 5));
         EXPECT_EQ(token(0)->currentPosition, 10 + c.steps);
     }
+    // On the block before the last, a 1 finishes; the rolls of 2 steps or more are lost there.
+    for (const Case& c : {Case{1, 1, 1}, Case{2, 0, 1}, Case{4, 0, 1}, Case{6, 0, 1}}) {
+        SCOPED_TRACE("before the last, roll " + std::to_string(c.roll));
+        Start("4p");
+        ASSERT_TRUE(WaitForTurn(0));
+        Place(0, 98);
+        Force(0, c.roll);
+        Tap(0);
+        ASSERT_TRUE(WaitForTurn(1, 5));
+        EXPECT_EQ(token(0)->currentPosition, 98 + c.steps);
+        EXPECT_EQ(SNLMain::GameManager::Instance->winnerPlayer.size(), c.steps == 1 ? 1u : 0u);
+    }
+    // Two blocks before the last, a 1 is still lost.
+    Start("4p");
+    ASSERT_TRUE(WaitForTurn(0));
+    Place(0, 97);
+    Force(0, 1);
+    Tap(0);
+    ASSERT_TRUE(WaitForTurn(1, 5));
+    EXPECT_EQ(token(0)->currentPosition, 97);
     // Entry still takes a six and one step.
     Start("2p");
     ASSERT_TRUE(WaitForTurn(0));
