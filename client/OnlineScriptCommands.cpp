@@ -95,7 +95,8 @@ void AddOnlineScriptCommands(harness::ScriptRunner& runner, harness::Driver& dri
         // The menu may be on its way to the server of the settings: this server instead.
         if (rooms.State() != room::ClientState::Disconnected) {
             rooms.Disconnect();
-            WaitReal(driver, [&] { return rooms.State() == room::ClientState::Disconnected; }, kAnswerSeconds);
+            WaitReal(
+                driver, [&] { return rooms.State() == room::ClientState::Disconnected; }, kAnswerSeconds);
         }
         if (!rooms.Connect(settings) ||
             !WaitReal(

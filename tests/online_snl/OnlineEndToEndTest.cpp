@@ -64,7 +64,9 @@ protected:
         port = testsupport::FreeLoopbackPort();
         server.emplace(
             BuiltBinary("boardgames-server"),
-            std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(port), "--http", "none"},
+            // A short peer timeout, so that a pause of a few seconds loses the place and the device rejoins.
+            std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(port), "--http", "none",
+                                     "--peer-timeout-ms", "2000"},
             ServerOptions());
         ASSERT_TRUE(server->WaitForOutput("listening on", 20s)) << server->Output();
     }
@@ -161,13 +163,14 @@ TEST_P(OnlineWholeGameTest, EndsAlikeOnBothDevicesAndPaysOnlyTheWinner) {
         "false\n"
         "dump Canvas/BlueDice/Dice\ndump Canvas/RedDice/Dice\n";
     // At a person's pace, the friend's device is also paused mid-game for a few seconds (a window minimised,
-    // the network gone): both must still end with the same game.
+    // the network gone), long enough for the server to count it as gone: it rejoins, the server replays what
+    // it missed, and both must still end with the same game.
     During pause;
     if (GetParam().realtime) {
         pause = [](ChildProcess&, ChildProcess& other) {
             std::this_thread::sleep_for(30s);
             other.Signal(SIGSTOP);
-            std::this_thread::sleep_for(4s);
+            std::this_thread::sleep_for(6s);  // longer than the server's peer timeout
             other.Signal(SIGCONT);
         };
     }
@@ -184,6 +187,10 @@ TEST_P(OnlineWholeGameTest, EndsAlikeOnBothDevicesAndPaysOnlyTheWinner) {
     EXPECT_EQ(loser.coins, 4500);
     EXPECT_TRUE(winner.paid);
     EXPECT_FALSE(loser.paid);
+    if (GetParam().realtime) {
+        EXPECT_NE(other.log.find("Taking the place in room"), std::string::npos)
+            << "the pause never cost the place";
+    }
 }
 
 // Virtual time plays a game in a fraction of a second; one game is played at a person's pace (minutes).
