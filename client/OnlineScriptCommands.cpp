@@ -69,6 +69,15 @@ room::RoomClient& NetworkClient(harness::Driver& driver) {
 }
 
 bool WaitInRoom(harness::Driver& driver, const std::function<void()>& retry, std::string& error) {
+    // These steps stand in for the menu and the waiting room: the shell must not route the joined room there.
+    std::string& selected = handover::OnlineSelectionHandOver::gameSelectedName;
+    const std::string chosen = selected;
+    selected.clear();
+    struct Restore {
+        std::string& to;
+        std::string value;
+        ~Restore() { to = value; }
+    } restore{selected, chosen};
     room::RoomClient& rooms = room::Client();
     const bool ok = WaitReal(
         driver,

@@ -181,6 +181,12 @@ TEST_P(OnlineWholeGameTest, EndsAlikeOnBothDevicesAndPaysOnlyTheWinner) {
     EXPECT_EQ(other.out.find("\"interactable\":true"), std::string::npos) << other.out;
     const Outcome a = ReadOutcome(creator.log), b = ReadOutcome(other.log);
     ExpectSameGame(a, b);
+    // Both boards held the room's pieces, and every event was played, none refused or left out.
+    for (const std::string* log : {&creator.log, &other.log}) {
+        EXPECT_EQ(log->find("Online board:"), std::string::npos) << *log;
+        EXPECT_EQ(log->find("refused"), std::string::npos) << *log;
+        EXPECT_EQ(log->find("ignored"), std::string::npos) << *log;
+    }
     const Outcome& winner = a.winnerActor == 1 ? a : b;
     const Outcome& loser = a.winnerActor == 1 ? b : a;
     EXPECT_EQ(winner.coins, 5500);  // 5000, less the stake of 500, plus twice the stake
