@@ -60,14 +60,18 @@ std::string ReadFile(const std::string& path) {
 
 class OnlineEndToEndTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { StartServer(false); }
+
+    // shortPeerTimeout: a pause of a few seconds loses the place, so the device must rejoin. Only for games
+    // at a person's pace: a loaded machine can stall a client that long.
+    void StartServer(bool shortPeerTimeout) {
+        server.reset();
         port = testsupport::FreeLoopbackPort();
-        server.emplace(
-            BuiltBinary("boardgames-server"),
-            // A short peer timeout, so that a pause of a few seconds loses the place and the device rejoins.
-            std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(port), "--http", "none",
-                                     "--peer-timeout-ms", "2000"},
-            ServerOptions());
+        std::vector<std::string> args = {"--listen", "127.0.0.1:" + std::to_string(port), "--http", "none"};
+        if (shortPeerTimeout) {
+            args.insert(args.end(), {"--peer-timeout-ms", "2000"});
+        }
+        server.emplace(BuiltBinary("boardgames-server"), args, ServerOptions());
         ASSERT_TRUE(server->WaitForOutput("listening on", 20s)) << server->Output();
     }
 
@@ -167,6 +171,7 @@ TEST_P(OnlineWholeGameTest, EndsAlikeOnBothDevicesAndPaysOnlyTheWinner) {
     // it missed, and both must still end with the same game.
     During pause;
     if (GetParam().realtime) {
+        StartServer(true);
         pause = [](ChildProcess&, ChildProcess& other) {
             std::this_thread::sleep_for(30s);
             other.Signal(SIGSTOP);
