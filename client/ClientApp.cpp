@@ -6,6 +6,7 @@
 
 #include "client/ServicesCommands.h"
 #include "client/OnlineCommands.h"
+#include "client/OnlineScriptCommands.h"
 #include "client/ShellRoomCallbacks.h"
 #include "client/ShellSetup.h"
 #include "platform/engine/Log.h"
@@ -132,6 +133,7 @@ int ClientApp::RunScript(std::istream& script, std::ostream& out) {
     AddShellCommands(runner);
     AddServicesCommands(runner);
     AddOnlineCommands(runner);
+    AddOnlineScriptCommands(runner, *driver_);
     return runner.Run(script);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -9,30 +10,42 @@ namespace engine {
 class Object;
 }
 
-// The prizes of the victory scene ("scene_Victory") after a random table that turned into a game against
-// computer players: the winners' avatars, the amounts (twice the stake for the first place, the stake for the
-// second) and the payout to this player, who always plays the seat "blue". The stake was taken when the
-// table's seven seconds ran out. Any other game (people on one device) shows no prizes.
+namespace SNLMain {
+
+// The victory screen's prizes: the winners' avatars on their places, the prize of the first (and second)
+// place, and the payout of twice the stake to the local player when that player won. It serves the games
+// against computer players that a random table turned into and the online games of a private room.
 class VictoryController : public engine::Component {
 public:
-    // Scene data.
-    std::array<engine::Object*, 3> checkWinner{};  // places 1 to 3, each with an image
-    engine::Object* first = nullptr;               // prize panels; their second child shows the amount
-    engine::Object* second = nullptr;
-
     VictoryController();
 
-    // Leaves the room (keeping the place) and loads the scene.
+    // Scene data.
+    std::array<engine::Object*, 3> checkWinner{};  // places 1, 2 and 3, each with an image
+    engine::Object* first = nullptr;               // prize panels; the second child holds the amount
+    engine::Object* second = nullptr;
+
+    // Leaves the room, keeping the place, and loads the scene of that name.
     void TryLoadScene(const std::string& sceneNum);
+
+    // What this screen paid the local player, for dumps and tests.
+    int64_t paid() const { return paid_; }
 
     const char* TypeName() const override { return "VictoryController"; }
     void DumpFields(nlohmann::json& out) const override;
 
 protected:
-    void OnStart() override;
+    void OnCreate() override;
 
 private:
-    void ShowPlaces(size_t shown);
-    void ShowPrizes(bool withSecond, long long stake);
-    long long paid_ = 0;
+    void ComputerGame(int seats, int64_t stake);
+    void OnlineGame(int64_t stake);
+    void ShowPlaces(int count);
+    void SetPicture(int place, const std::string& sprite);
+    void SetAmount(engine::Object* panel, int64_t amount);
+    void Pay(const std::string& match, int64_t coins, const char* winsKey, int wins);
+
+    int64_t paid_ = 0;
+    std::string caseName_ = "none";
 };
+
+}  // namespace SNLMain

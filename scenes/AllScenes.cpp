@@ -10,7 +10,6 @@ void RegisterAllScenes() {
     RegisterPlayerServiceScenes();
     RegisterSnlScenes();
     RegisterChessScenes();
-    RegisterOnlineScenes();
 }
 
 }  // namespace scenes

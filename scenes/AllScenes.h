@@ -15,7 +15,6 @@ void BuildMenuScene(engine::Engine& e);
 void RegisterSnlScenes();     // SnlScenes.cpp
 void RegisterChessScenes();   // ChessScenes.cpp
 void RegisterShellScenes();   // ShellScenes.cpp
-void RegisterOnlineScenes();  // OnlineGameScenes.cpp
 void RegisterPlayerServiceScenes();  // PlayerServiceScenes.cpp
 // The menu's leaderboard, cash-out and settings buttons, the update panel, configuration and push.
 void AddPlayerServicesToMenu(engine::Engine& e, engine::Object* canvas);  // MenuServices.cpp

@@ -11,6 +11,7 @@
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Text.h"
 #include "scenes/SceneKit.h"
+#include "scenes/SnlBoardArt.h"
 #include "scenes/SnlScenes.h"
 #include "snl/CameraPanning.h"
 #include "snl/CameraSizeHandler.h"
@@ -31,12 +32,6 @@ using engine::Color;
 using engine::Object;
 using engine::Vec2;
 using engine::Vec3;
-
-// The board picture: 1024 px with a 32 px frame and a 96 px block pitch.
-constexpr float kSpritePixels = 1024, kSpriteMargin = 32, kSpriteBlock = 96;
-// Local units of the board object per pixel of its picture, so that blocks stand kSnlBlockPitch apart in the
-// world.
-constexpr float kLocalPerPixel = kSnlBlockPitch / kSpriteBlock / kSnlBoardScale;
 
 struct Seat {
     const char* token;
@@ -66,18 +61,6 @@ const Seat kSeats[] = {
      {-175, kBottomSeatY},
      -1},
 };
-
-// Centre of block `number` (1..100) in the board object's local units. Rows turn at each end.
-Vec3 BlockLocal(int number) {
-    int row = (number - 1) / kSnlColumns;
-    int column = (number - 1) % kSnlColumns;
-    if (row % 2 == 1) {
-        column = kSnlColumns - 1 - column;
-    }
-    float px = kSpriteMargin + kSpriteBlock * (column + 0.5f);
-    float pyUp = kSpriteMargin + kSpriteBlock * (row + 0.5f);  // from the bottom edge
-    return {(px - kSpritePixels / 2) * kLocalPerPixel, (pyUp - kSpritePixels / 2) * kLocalPerPixel, 0};
-}
 
 void MakeDiceAnimator(engine::Animator* anim) {
     // Resting states play once and hold their last frame, so a board at rest costs nothing to animate.
@@ -163,32 +146,23 @@ void MakeToken(engine::Engine& e, const Seat& seat, int order) {
 }
 
 SNLMain::SNLController* MakePiece(engine::Engine& e, Object* board, int index, const SnlPiece& piece) {
-    Vec3 a = BlockLocal(piece.start);
-    Vec3 b = BlockLocal(piece.end);
-    Vec3 low = piece.start < piece.end ? a : b;
-    Vec3 high = piece.start < piece.end ? b : a;
-    Vec3 d = high - low;
-    float length = std::sqrt(d.x * d.x + d.y * d.y);
-    float blocks = length * kSnlBoardScale / kSnlBlockPitch;
-    int lengthCode = std::clamp(static_cast<int>(std::lround(blocks * 100)), 1, 3000);
+    const SnlPieceLook look = LookOfPiece(index, piece);
     bool snake = piece.tag == "Snake";
-    std::string sprite = snake ? "snake/" + std::to_string(lengthCode) + "/" + std::to_string(index % 10)
-                               : "ladder/" + std::to_string(lengthCode);
+    const std::string& sprite = look.sprite;
 
     Object* o = e.CreateObject("SnlPiece_" + std::to_string(index), board);
     o->tag = piece.tag;
-    o->localPosition = (low + high) * 0.5f;
-    // The picture runs along its vertical axis: turn it to point from the lower block to the higher.
-    o->localRotation = std::atan2(d.y, d.x) * 180 / std::numbers::pi_v<float> - 90;
+    o->localPosition = look.localPosition;
+    o->localRotation = look.localRotation;
     auto* r = o->Add<engine::SpriteRenderer>();
     r->sprite = sprite;
-    r->size = {0.6f * kSnlBlockPitch / kSnlBoardScale, length};
-    r->sortingOrder = snake ? 6 : 4;
+    r->size = look.size;
+    r->sortingOrder = look.sortingOrder;
     auto* controller = o->Add<SNLMain::SNLController>();
     controller->startPos = piece.start;
     controller->EndPos = piece.end;
     if (snake) {
-        std::string eating = "snake_eating/" + std::to_string(lengthCode) + "/" + std::to_string(index % 10);
+        const std::string& eating = look.eatingSprite;
         auto* anim = o->Add<engine::Animator>();
         anim->AddState("idle", 0.1).sprites = {sprite};
         auto& eat = anim->AddState("eating", controller->hiddenEatingSeconds);
@@ -222,7 +196,7 @@ void BuildSnlGameScene(engine::Engine& e) {
     board->localScale = {kSnlBoardScale, kSnlBoardScale, kSnlBoardScale};
     auto* boardRenderer = board->Add<engine::SpriteRenderer>();
     boardRenderer->sprite = "board_0";
-    boardRenderer->size = {kSpritePixels * kLocalPerPixel, kSpritePixels * kLocalPerPixel};
+    boardRenderer->size = {kSnlSpritePixels * kSnlLocalPerPixel, kSnlSpritePixels * kSnlLocalPerPixel};
     boardRenderer->sortingOrder = 0;
     // The numbers over the snakes (6) and ladders (4), under the tokens (20): no piece hides a number.
     Object* numbers = e.CreateObject("Numbers", board);
@@ -245,11 +219,12 @@ void BuildSnlGameScene(engine::Engine& e) {
     gm->audio = source;
     for (int number = 1; number <= kSnlRows * kSnlColumns; ++number) {
         Object* block = e.CreateObject("block (" + std::to_string(number) + ")", board);
-        block->localPosition = BlockLocal(number);
+        block->localPosition = SnlBlockLocal(number);
         // The block is its own tile: a picture over the board's numbered square.
         auto* tile = block->Add<engine::SpriteRenderer>();
         tile->sprite = "chess_S_Free";
-        tile->size = {kSpriteBlock * kLocalPerPixel * 1.25f, kSpriteBlock * kLocalPerPixel * 1.25f};
+        tile->size = {kSnlSpriteBlock * kSnlLocalPerPixel * 1.25f,
+                      kSnlSpriteBlock * kSnlLocalPerPixel * 1.25f};
         tile->color = Color::Rgb(255, 220, 90, 0.85f);
         tile->sortingOrder = 2;
         gm->allBlocks.push_back(block);

@@ -10,6 +10,7 @@ void RegisterSnlScenes() {
     engine::Engine::RegisterScene("Scene_GamePlay_AI", BuildSnlGameScene);
     engine::Engine::RegisterScene("scene_Victory", BuildSnlVictoryScene);
     engine::Engine::RegisterScene("Scene_HomeScreen", BuildSnlHomeScreen);
+    engine::Engine::RegisterScene("Snl_GamePlay", BuildSnlOnlineGameScene);
     engine::Engine::RegisterScene("Snl_GameWaiting", BuildSnlWaitingScene);
 }
 

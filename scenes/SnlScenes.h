@@ -29,5 +29,6 @@ void BuildSnlGameScene(engine::Engine& e);     // "Scene_GamePlay_AI"
 void BuildSnlVictoryScene(engine::Engine& e);  // "scene_Victory"
 void BuildSnlHomeScreen(engine::Engine& e);    // "Scene_HomeScreen"
 void BuildSnlWaitingScene(engine::Engine& e);  // "Snl_GameWaiting"
+void BuildSnlOnlineGameScene(engine::Engine& e);  // "Snl_GamePlay"
 
 }  // namespace scenes

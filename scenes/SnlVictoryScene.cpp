@@ -99,8 +99,8 @@ void BuildSnlVictoryScene(engine::Engine& e) {
              true);
     MakeText(canvas, "Subtitle", "Finishing order", {0.5f, 1}, {0, -280}, {1000, 70}, 48,
              {0.9f, 0.9f, 1, 0.9f});
-    // The prizes of a random table played against computer players (hidden otherwise).
-    auto* prizes = canvas->Add<VictoryController>();
+    // The prizes of a random table played against computer players and of an online game (hidden otherwise).
+    auto* prizes = canvas->Add<SNLMain::VictoryController>();
     const char* ranks[3] = {"1st", "2nd", "3rd"};
     for (int i = 0; i < 3; ++i) {
         Object* w = MakePanel(canvas, "Winner" + std::to_string(i + 1), {0.5f, 1}, {(i - 1) * 200.f, -420},

@@ -123,7 +123,11 @@ TEST(OnlineTables, PrivateSnakesAndLaddersRoomByCodeReachesTheOnlineGameOnBothCl
             seen +
             "\n"
             "wait-scene Snl_GamePlay 30\n"
-            "save-text Canvas/Title " +
+            // The game seats the room's avatars: the creator's on seat 0, whose die starts highlighted.
+            "wait-sprite Canvas/BlueDice/AvatarFrame/Avatar avatar_3 5\n"
+            "wait-sprite Canvas/RedDice/AvatarFrame/Avatar avatar_7 5\n"
+            "expect-active Canvas/BlueDice/Dice/Highlight true\n"
+            "save-text Canvas/RedDice/AvatarFrame/Label " +
             there + "\n");
     ann.Finish();
     bob.Finish();

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/room/RoomTypes.h"
+
+namespace engine {
+class AudioSource;
+class Object;
+class SpriteRenderer;
+}  // namespace engine
+namespace online {
+class RoomListenerComponent;
+}
+namespace room {
+class NetworkView;
+class RoomClient;
+}  // namespace room
+
+namespace SNLMain {
+
+class MultiPlayer_PlayerMovement;
+class MultiplayerDiceAnimator;
+class MultiplayerSnl_Controller;
+struct TurnHandOver;
+
+// The online game of Snakes and Ladders between the two devices of a private room. Seat 0 (the blue token and
+// die) belongs to the player with the lower actor number, seat 1 (red) to the other. The device whose player
+// holds the turn computes the turn and tells the other by room events; the other replays them. Both find the
+// finish by themselves and open the victory scene.
+class MultiPlayerGameManager : public engine::Component {
+public:
+    static constexpr int kSeats = 2;
+    static constexpr int kPiecesOnBoard = 15;
+    static constexpr double kWatcherDelaySeconds = 1.0;  // a hand-over, climb or bite is replayed this late
+    static constexpr double kWatcherStepSeconds = 0.5;   // a step is replayed in this time
+
+    // One copy for the whole app; they outlive the scene (the victory scene reads them).
+    static inline MultiPlayerGameManager* Instance = nullptr;  // the running controller
+    static inline std::string RoomName;                        // the room, kept for rejoining
+    // The winner's token name, avatar and owner's actor number: one entry each once a winner is known.
+    static inline std::vector<std::string> Winner_name;
+    static inline std::vector<std::string> winnerSprite;
+    static inline std::vector<int32_t> winner_Id;
+    // The match the stakes of this game were taken for; the winner's payout carries it too.
+    static inline std::string matchId;
+
+    MultiPlayerGameManager();
+    ~MultiPlayerGameManager() override;
+
+    // Scene data.
+    std::vector<engine::Object*> peces;  // the blocks in walking order
+    std::vector<MultiplayerSnl_Controller*> snl_con;
+    engine::Object* exitPanel = nullptr;
+    std::vector<std::string> boards;
+    engine::SpriteRenderer* sp = nullptr;
+    engine::AudioSource* audio = nullptr;
+    std::string playerMoveSounnd = "step";
+    std::string DiceSound = "dice";
+    std::string snakeSound = "snakeBite";
+    std::string LadderSound = "ladder";
+    online::RoomListenerComponent* listener = nullptr;
+
+    // Found at the start step.
+    std::vector<engine::Object*> player;
+    std::vector<engine::Object*> playerDice;
+    std::vector<room::NetworkView*> playerPV;
+    std::vector<room::NetworkView*> playerDicePV;
+    std::vector<MultiPlayer_PlayerMovement*> movements;
+    std::vector<MultiplayerDiceAnimator*> playerDiceAnimator;
+    std::vector<MultiplayerSnl_Controller*> snl_Controller;
+
+    int32_t currentPlayer = 0;
+    int32_t currentDiceNo = 0;
+    std::array<std::string, kSeats> avatar;
+
+    void RollDice();
+    void StartPlayer(int no);
+    bool isSnl() const;
+    std::string WhichSnl() const;
+    void ChangeTurn();
+    void ChangeSnakeTurn();
+    void ChangePlayerTurn(int a, int b);
+    void ChangeTurn(int cP);
+    void ExitGame();
+    void ExitNo();
+    void ExitYes();
+
+    // The actor number that owns a seat: its token view's owner, or, before the room has told this device of
+    // the transfer, the owner the seating rule gives it.
+    int OwnerOf(int seat) const;
+    // The seat of an actor number, or -1.
+    int SeatOf(int actorNumber) const;
+    // The seat this device's player owns, or -1.
+    int LocalSeat() const;
+    // This device's actor number when the game began (kept while the connection is away).
+    int localActor() const { return localActor_; }
+    int LastIndex() const { return static_cast<int>(peces.size()) - 1; }
+    bool Finished() const { return finished_; }
+    void PlayClip(const std::string& clip);
+
+    // The turn holder of the running game, as the event decoders need it.
+    int TurnHolder() const { return OwnerOf(currentPlayer); }
+    // The rejoin check of every token, for a device that lost its connection or came back.
+    void CheckRejoin();
+
+    const char* TypeName() const override { return "MultiPlayerGameManager"; }
+    void DumpFields(nlohmann::json& out) const override;
+
+protected:
+    void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+
+private:
+    void OnRoomEvent(const room::EventData& event);
+    void HandOver(int nextSeat);
+    // Records seat as the winner and opens the victory scene.
+    void Win(int seat);
+    engine::Routine ApplyHandOver(TurnHandOver message);
+    engine::Routine ApplyLadder(int seat, int ladder);
+    engine::Routine ApplySnake(int seat, int snake);
+
+    std::array<int, kSeats> seatOwner_{};  // by the seating rule, at the start step
+    int localActor_ = 0;
+    bool finished_ = false;  // the victory scene or the menu is on its way
+};
+
+}  // namespace SNLMain

@@ -1,0 +1,40 @@
+// A device whose connection drops in the middle of the game takes its place in the room back by itself, and
+// the game goes on with what the other device sends from then on.
+#include <gtest/gtest.h>
+
+#include "tests/online_snl/OnlineSnlFixture.h"
+
+namespace {
+
+using room::Value;
+
+TEST_F(OnlineSnlFixture, ADroppedDeviceRejoinsItsRoomAndPlaysOn) {
+    StartAs(false);
+    const int actor = device->LocalPlayer().actorNumber;
+    hub.DropConnection(*device);
+    ASSERT_TRUE(e->RunUntil([&] { return !device->InRoom(); }, 1));
+    ASSERT_TRUE(e->RunUntil([&] { return device->InRoom(); }, 5));
+    EXPECT_TRUE(engine::Log::Contains("Taking the place in room 4242_snl back"));
+    EXPECT_EQ(device->LocalPlayer().actorNumber, actor);
+    EXPECT_EQ(device->CurrentRoom()->name, "4242_snl");
+    EXPECT_EQ(e->sceneName(), "Snl_GamePlay");
+
+    // The creator hands the turn over; the friend's device takes it as before.
+    PeerSends(1, {Value(BlockPosition(0)), Value(0), Value(1)});
+    e->RunFor(1.1);
+    EXPECT_EQ(gm()->currentPlayer, 1);
+    EXPECT_TRUE(Interactable(1));
+}
+
+TEST_F(OnlineSnlFixture, AGameThatEndedDoesNotRejoin) {
+    StartAs(true);
+    PeerSends(6, {Value(SNLMain::PlayerExit::kOtherPlayer)});
+    ASSERT_TRUE(e->RunUntil([&] { return e->sceneName() == "scene_Victory"; }, 2));
+    hub.DropConnection(*device);
+    e->RunFor(1);
+    EXPECT_FALSE(device->InRoom());
+    EXPECT_EQ(device->State(), room::ClientState::Disconnected);
+    EXPECT_FALSE(engine::Log::Contains("Taking the place in room"));
+}
+
+}  // namespace

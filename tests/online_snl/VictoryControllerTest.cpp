@@ -1,0 +1,109 @@
+// The victory screen pays the local player by the game that ended: the games against computer players that
+// a random table turned into, and the online game of a private room.
+#include <gtest/gtest.h>
+
+#include "handover/SnlResult.h"
+#include "online_snl/VictoryController.h"
+#include "platform/engine/Object.h"
+#include "tests/online_snl/OnlineSnlFixture.h"
+
+namespace {
+
+struct VictoryCase {
+    const char* name;
+    const char* game;  // gameSelectedName
+    bool isAi;
+    std::vector<std::string> finishers;  // a computer game's order; an online game's winner: "me" or "other"
+    int placesShown;
+    bool secondShown;
+    const char* firstAmount;
+    const char* secondAmount;
+    int64_t paid;
+    int twoPlayerWins, fourPlayerWins;
+};
+
+const VictoryCase kCases[] = {
+    {"TwoSeatsWonByThePlayer", "1", true, {"blue"}, 1, false, "1000", "0", 1000, 1, 0},
+    {"TwoSeatsLost", "1", true, {"yellow"}, 1, false, "1000", "0", 0, 0, 0},
+    {"FourSeatsWonByThePlayer", "2", true, {"blue", "red", "green"}, 3, true, "1000", "500", 1000, 0, 1},
+    {"FourSeatsThePlayerSecond", "2", true, {"red", "blue", "green"}, 3, true, "1000", "500", 500, 0, 0},
+    {"FourSeatsThePlayerThird", "2", true, {"red", "green", "blue"}, 3, true, "1000", "500", 0, 0, 0},
+    {"FourSeatsOneFinisherIsNoWin", "2", true, {"blue"}, 1, false, "1000", "0", 1000, 0, 0},
+    {"OnlineWonOnThisDevice", "SnlPrivateRoom", false, {"me"}, 1, false, "1000", "0", 1000, 1, 0},
+    {"OnlineLostOnThisDevice", "SnlPrivateRoom", false, {"other"}, 1, false, "1000", "0", 0, 0, 0},
+    // A private room after computer games: the selection decides, not the computer flag.
+    {"OnlineAfterAComputerGame", "SnlPrivateRoom", true, {"me"}, 1, false, "1000", "0", 1000, 1, 0},
+    {"RandomTableWithoutComputers", "1", false, {"blue"}, 0, false, "0", "0", 0, 0, 0},
+    {"GameOnOneDevice", "", false, {"blue"}, 0, false, "0", "0", 0, 0, 0},
+};
+
+class VictoryControllerTest : public OnlineSnlFixture, public ::testing::WithParamInterface<VictoryCase> {};
+
+TEST_P(VictoryControllerTest, ShowsThePrizesAndPaysOnlyTheLocalWinner) {
+    const VictoryCase& c = GetParam();
+    handover::OnlineSelectionHandOver::gameSelectedName = c.game;
+    handover::SnlRoomHandOver::isAi = c.isAi;
+    handover::SnlRoomHandOver::Instance->match = "m-test";
+    if (std::string(c.game) == "SnlPrivateRoom") {
+        const bool mine = c.finishers[0] == "me";
+        SNLMain::MultiPlayerGameManager::winnerSprite = {"avatar_9"};
+        SNLMain::MultiPlayerGameManager::winner_Id = {mine ? 1 : 2};
+        SNLMain::MultiPlayerGameManager::matchId = "room-4242_snl";
+    } else {
+        handover::SnlResult result;
+        result.winnerPlayer = c.finishers;
+        for (size_t i = 0; i < c.finishers.size(); ++i) {
+            result.winnerSprite.push_back("avatar_" + std::to_string(10 + i));
+        }
+        result.selectedGame = std::string(c.game) == "2" ? 4 : 2;
+        handover::SnlResultHandOver::Instance = result;
+    }
+    // The device of the room's creator (actor 1).
+    scoped.emplace(*master);
+    e = std::make_unique<engine::Engine>();
+    scenes::RegisterAllScenes();
+    driver = std::make_unique<harness::Driver>(*e);
+    std::string error;
+    ASSERT_TRUE(driver->Load("scene_Victory", error)) << error;
+
+    auto* prizes = e->FindFirst<SNLMain::VictoryController>(true);
+    ASSERT_NE(prizes, nullptr);
+    for (int place = 0; place < 3; ++place) {
+        EXPECT_EQ(prizes->checkWinner[place]->activeSelf(), place < c.placesShown) << "place " << place + 1;
+    }
+    EXPECT_EQ(prizes->first->activeSelf(), c.placesShown > 0);
+    EXPECT_EQ(prizes->second->activeSelf(), c.secondShown);
+    if (c.placesShown > 0) {
+        EXPECT_EQ(harness::Driver::TextOf(*prizes->first->ChildAt(1)), c.firstAmount);
+        const std::string expectedPicture =
+            std::string(c.game) == "SnlPrivateRoom" ? "avatar_9" : "avatar_10";
+        EXPECT_EQ(harness::Driver::Dump(*prizes->checkWinner[0])["sprite"], expectedPicture);
+    }
+    if (c.secondShown) {
+        EXPECT_EQ(harness::Driver::TextOf(*prizes->second->ChildAt(1)), c.secondAmount);
+        EXPECT_EQ(harness::Driver::Dump(*prizes->checkWinner[2])["sprite"], "avatar_12");
+    }
+    EXPECT_EQ(prizes->paid(), c.paid);
+    EXPECT_EQ(Balance(), kStartCoins + c.paid);
+    ProfileStore& profile = ShellState::Instance().profile;
+    EXPECT_EQ(profile.GetTwoPlayerWins(), c.twoPlayerWins);
+    EXPECT_EQ(profile.GetFourPlayerWins(), c.fourPlayerWins);
+    if (c.paid > 0) {
+        ASSERT_EQ(coins->size(), 1u);
+        EXPECT_EQ(coins->front().reason, shell::CoinReason::Payout);
+        EXPECT_EQ(coins->front().match, std::string(c.game) == "SnlPrivateRoom" ? "room-4242_snl" : "m-test");
+    } else {
+        EXPECT_TRUE(coins->empty());
+    }
+
+    // Leaving the screen leaves the room, keeping the place.
+    ASSERT_TRUE(driver->Tap("Canvas/Home", error)) << error;
+    e->Frame();
+    EXPECT_EQ(e->sceneName(), "MenuScene");
+    EXPECT_FALSE(master->InRoom());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnd, VictoryControllerTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
