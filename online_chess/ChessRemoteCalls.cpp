@@ -84,9 +84,9 @@ Color Opposite(Color color) {
 template <typename Call>
 std::optional<online::Decoded<Call>> Refusal(const Value::Array& args, const room::RpcInfo& info,
                                              const ChessRoles& roles) {
-    const online::MessageSpec& spec = FindChessRemoteCall(Call::kMethod)->spec;
-    if (auto why = online::Check(spec, args, info.sender.actorNumber, roles.roles))
-        return online::Refuse<Call>(spec, info.sender.actorNumber, *why);
+    const online::MessageSpec& layout = FindChessRemoteCall(Call::kMethod)->layout;
+    if (auto why = online::Check(layout, args, info.sender.actorNumber, roles.roles))
+        return online::Refuse<Call>(layout, info.sender.actorNumber, *why);
     return std::nullopt;
 }
 
@@ -96,14 +96,14 @@ template <typename Call>
 online::Decoded<Call> OwnColor(const Value::Array& args, const room::RpcInfo& info, const ChessRoles& roles) {
     if (auto refused = Refusal<Call>(args, info, roles))
         return *refused;
-    const online::MessageSpec& spec = FindChessRemoteCall(Call::kMethod)->spec;
+    const online::MessageSpec& layout = FindChessRemoteCall(Call::kMethod)->layout;
     const int sender = info.sender.actorNumber;
     if (roles.localColor == Color::None)
-        return online::Refuse<Call>(spec, sender, "the colours are not given out yet");
+        return online::Refuse<Call>(layout, sender, "the colours are not given out yet");
     const Color sendersColor = sender == roles.roles.local ? roles.localColor : Opposite(roles.localColor);
     const Color color = ColorAt(args, 0);
     if (color != sendersColor) {
-        return online::Refuse<Call>(spec, sender,
+        return online::Refuse<Call>(layout, sender,
                                     "value 1 (colour) is " + std::to_string(static_cast<int>(color)) +
                                         ", but the sender plays " +
                                         std::to_string(static_cast<int>(sendersColor)));
@@ -197,7 +197,7 @@ online::Decoded<MoveCall> DecodeMove(const Value::Array& args, const room::RpcIn
                   static_cast<Piece>(args[2].AsInt())};
     // The engine applies a promotion piece as given, so one that no pawn could earn would change the board.
     if (call.promotionPiece != Piece::None && !OnFirstOrLastRank(call.targetIdx)) {
-        return online::Refuse<MoveCall>(FindChessRemoteCall(MoveCall::kMethod)->spec, info.sender.actorNumber,
+        return online::Refuse<MoveCall>(FindChessRemoteCall(MoveCall::kMethod)->layout, info.sender.actorNumber,
                                         "value 3 (promotion piece) is " +
                                             std::to_string(static_cast<int>(call.promotionPiece)) +
                                             " for a move onto square " + std::to_string(call.targetIdx) +
@@ -213,18 +213,18 @@ online::Decoded<MoveCall> DecodeOpponentMove(const Value::Array& args, const roo
         return decoded;
     }
     const MoveCall call = *decoded;
-    const online::MessageSpec& spec = FindChessRemoteCall(MoveCall::kMethod)->spec;
+    const online::MessageSpec& layout = FindChessRemoteCall(MoveCall::kMethod)->layout;
     const int sender = info.sender.actorNumber;
     const int start = call.startIdx;
     const int target = call.targetIdx;
     if (board.GetPiece(start).second != board.CurrentPlayer || !board.IsLegalMove(start, target)) {
-        return online::Refuse<MoveCall>(spec, sender,
+        return online::Refuse<MoveCall>(layout, sender,
                                         "square " + std::to_string(start) + " to square " +
                                             std::to_string(target) + " is no legal move here");
     }
     const bool promotes = board.IsLegalPromotionMove(start, target);
     if (promotes != (call.promotionPiece != Piece::None)) {
-        return online::Refuse<MoveCall>(spec, sender,
+        return online::Refuse<MoveCall>(layout, sender,
                                         promotes ? "a pawn reaching the last rank needs a promotion piece"
                                                  : "value 3 (promotion piece) is " +
                                                        std::to_string(static_cast<int>(call.promotionPiece)) +

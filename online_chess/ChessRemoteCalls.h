@@ -69,7 +69,7 @@ struct PlayerShown {
 // One entry of the table of calls.
 struct ChessRemoteCallEntry {
     const char* method;
-    online::MessageSpec spec;
+    online::MessageSpec layout;
 };
 
 std::span<const ChessRemoteCallEntry> ChessRemoteCallTable();
@@ -100,7 +100,7 @@ room::Value::Array Encode(const PlayerShown& event);
 template <typename Call>
 bool Send(room::NetworkView& view, const Call& call) {
     const ChessRemoteCallEntry& entry = *FindChessRemoteCall(Call::kMethod);
-    return online::CallRemote(view, entry.method, entry.spec, Encode(call));
+    return online::CallRemote(view, entry.method, entry.layout, Encode(call));
 }
 bool Send(room::RoomClient& client, const PlayerShown& event);
 

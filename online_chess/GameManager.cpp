@@ -553,7 +553,7 @@ void GameManager::OnRpcClaimDraw(const room::Value::Array& args, const room::Rpc
         const bool own = info.sender.actorNumber == room::Client().LocalPlayer().actorNumber;
         const bool acceptsOffer = own ? m_PendingDrawOfferByOpponent : m_OwnDrawOfferStanding;
         if (!m_ChessboardUI->Board().CanDrawBeClaimed() && !acceptsOffer) {
-            online::LogRefusal(FindChessRemoteCall(ClaimDrawCall::kMethod)->spec, info.sender.actorNumber,
+            online::LogRefusal(FindChessRemoteCall(ClaimDrawCall::kMethod)->layout, info.sender.actorNumber,
                                "the position allows no claim and no draw offer stands");
             return;
         }

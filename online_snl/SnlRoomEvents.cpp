@@ -66,19 +66,19 @@ const SnlEventEntry kTable[] = {
 };
 
 const online::MessageSpec& SpecOf(std::uint8_t code) {
-    return FindSnlEvent(code)->spec;
+    return FindSnlEvent(code)->layout;
 }
 
 // The shared first step of every decoder: the table's checks.
 template <typename Message>
 std::optional<online::Decoded<Message>> Refusal(const room::EventData& event, const online::Roles& roles) {
-    const online::MessageSpec& spec = SpecOf(Message::kCode);
+    const online::MessageSpec& layout = SpecOf(Message::kCode);
     if (event.code != Message::kCode) {
-        return online::Refuse<Message>(spec, event.sender,
+        return online::Refuse<Message>(layout, event.sender,
                                        "the event's code is " + std::to_string(event.code));
     }
-    if (auto why = online::Check(spec, event.content, event.sender, roles))
-        return online::Refuse<Message>(spec, event.sender, *why);
+    if (auto why = online::Check(layout, event.content, event.sender, roles))
+        return online::Refuse<Message>(layout, event.sender, *why);
     return std::nullopt;
 }
 

@@ -96,7 +96,7 @@ struct GameStart {
 // One entry of the table.
 struct SnlEventEntry {
     std::uint8_t code;
-    online::MessageSpec spec;
+    online::MessageSpec layout;
 };
 
 // Every event this game sends and accepts, by code.
@@ -124,7 +124,7 @@ room::Value::Array Encode(const GameStart& m);
 // content does not fit its entry, which is logged).
 template <typename Message>
 bool Send(room::RoomClient& client, const Message& message) {
-    return online::RaiseEvent(client, Message::kCode, FindSnlEvent(Message::kCode)->spec, Encode(message));
+    return online::RaiseEvent(client, Message::kCode, FindSnlEvent(Message::kCode)->layout, Encode(message));
 }
 
 // Decoders: the typed message, or a refusal (logged once) when the sender may not send it or its content does

@@ -127,23 +127,23 @@ Roles RolesOf(const room::RoomClient& client, int turnHolder) {
     return roles;
 }
 
-std::optional<std::string> CheckContent(const MessageSpec& spec, const room::Value::Array& content,
+std::optional<std::string> CheckContent(const MessageSpec& layout, const room::Value::Array& content,
                                         int sender) {
-    if (content.size() != spec.fields.size()) {
-        return "holds " + Values(content.size()) + ", expected " + std::to_string(spec.fields.size());
+    if (content.size() != layout.fields.size()) {
+        return "holds " + Values(content.size()) + ", expected " + std::to_string(layout.fields.size());
     }
     for (std::size_t i = 0; i < content.size(); ++i) {
-        if (auto why = CheckField(i, spec.fields[i], content[i], sender))
+        if (auto why = CheckField(i, layout.fields[i], content[i], sender))
             return why;
     }
     return std::nullopt;
 }
 
-std::optional<std::string> CheckSender(const MessageSpec& spec, int sender, const Roles& roles) {
+std::optional<std::string> CheckSender(const MessageSpec& layout, int sender, const Roles& roles) {
     if (sender <= 0)
         return std::string("it has no sending player");
-    const std::string who = "only " + std::string(ToString(spec.sender));
-    switch (spec.sender) {
+    const std::string who = "only " + std::string(ToString(layout.sender));
+    switch (layout.sender) {
         case SenderRule::MasterClient:
             if (roles.master == 0)
                 return who + " may send it, and the room has none";
@@ -151,7 +151,7 @@ std::optional<std::string> CheckSender(const MessageSpec& spec, int sender, cons
                 return who + " (actor " + std::to_string(roles.master) + ") may send it";
             return std::nullopt;
         case SenderRule::TurnHolder:
-            if (spec.delivery == Delivery::AllViaServer && sender == roles.local)
+            if (layout.delivery == Delivery::AllViaServer && sender == roles.local)
                 return std::nullopt;
             if (roles.turnHolder == 0)
                 return who + " may send it, and no turn is running";
@@ -164,23 +164,23 @@ std::optional<std::string> CheckSender(const MessageSpec& spec, int sender, cons
     return std::nullopt;
 }
 
-std::optional<std::string> Check(const MessageSpec& spec, const room::Value::Array& content, int sender,
+std::optional<std::string> Check(const MessageSpec& layout, const room::Value::Array& content, int sender,
                                  const Roles& roles) {
-    if (auto why = CheckSender(spec, sender, roles))
+    if (auto why = CheckSender(layout, sender, roles))
         return why;
-    return CheckContent(spec, content, sender);
+    return CheckContent(layout, content, sender);
 }
 
-void LogRefusal(const MessageSpec& spec, int sender, const std::string& reason) {
-    engine::Log::Warning(std::string(spec.label) + " from actor " + std::to_string(sender) +
+void LogRefusal(const MessageSpec& layout, int sender, const std::string& reason) {
+    engine::Log::Warning(std::string(layout.label) + " from actor " + std::to_string(sender) +
                          " refused: " + reason);
 }
 
 namespace {
 
-bool FitsForSending(const MessageSpec& spec, const room::Value::Array& content, int localActor) {
-    if (auto why = CheckContent(spec, content, localActor)) {
-        engine::Log::Error(std::string(spec.label) + " not sent: " + *why);
+bool FitsForSending(const MessageSpec& layout, const room::Value::Array& content, int localActor) {
+    if (auto why = CheckContent(layout, content, localActor)) {
+        engine::Log::Error(std::string(layout.label) + " not sent: " + *why);
         return false;
     }
     return true;
@@ -188,21 +188,21 @@ bool FitsForSending(const MessageSpec& spec, const room::Value::Array& content, 
 
 }  // namespace
 
-bool RaiseEvent(room::RoomClient& client, std::uint8_t code, const MessageSpec& spec,
+bool RaiseEvent(room::RoomClient& client, std::uint8_t code, const MessageSpec& layout,
                 const room::Value::Array& content) {
-    if (!FitsForSending(spec, content, client.LocalPlayer().actorNumber))
+    if (!FitsForSending(layout, content, client.LocalPlayer().actorNumber))
         return false;
     const room::ReceiverGroup group =
-        spec.delivery == Delivery::AllViaServer ? room::ReceiverGroup::All : room::ReceiverGroup::Others;
+        layout.delivery == Delivery::AllViaServer ? room::ReceiverGroup::All : room::ReceiverGroup::Others;
     return client.RaiseEvent(code, content, group);
 }
 
-bool CallRemote(room::NetworkView& view, const std::string& method, const MessageSpec& spec,
+bool CallRemote(room::NetworkView& view, const std::string& method, const MessageSpec& layout,
                 const room::Value::Array& args) {
-    if (!FitsForSending(spec, args, view.Client().LocalPlayer().actorNumber))
+    if (!FitsForSending(layout, args, view.Client().LocalPlayer().actorNumber))
         return false;
     const room::RpcTarget target =
-        spec.delivery == Delivery::AllViaServer ? room::RpcTarget::AllViaServer : room::RpcTarget::Others;
+        layout.delivery == Delivery::AllViaServer ? room::RpcTarget::AllViaServer : room::RpcTarget::Others;
     return view.Rpc(method, target, args);
 }
 

@@ -79,29 +79,29 @@ struct Roles {
 // The roles as the client knows them now, with the turn holder that the game keeps.
 Roles RolesOf(const room::RoomClient& client, int turnHolder = 0);
 
-// Why the content does not fit the spec, or nothing when it does.
-std::optional<std::string> CheckContent(const MessageSpec& spec, const room::Value::Array& content,
+// Why the content does not fit the layout, or nothing when it does.
+std::optional<std::string> CheckContent(const MessageSpec& layout, const room::Value::Array& content,
                                         int sender);
 // Why the sender may not send this message, or nothing when it may.
-std::optional<std::string> CheckSender(const MessageSpec& spec, int sender, const Roles& roles);
+std::optional<std::string> CheckSender(const MessageSpec& layout, int sender, const Roles& roles);
 // Both, the sender first.
-std::optional<std::string> Check(const MessageSpec& spec, const room::Value::Array& content, int sender,
+std::optional<std::string> Check(const MessageSpec& layout, const room::Value::Array& content, int sender,
                                  const Roles& roles);
 
 // Writes the one log line of a refused message: "<label> from actor <n> refused: <reason>".
-void LogRefusal(const MessageSpec& spec, int sender, const std::string& reason);
+void LogRefusal(const MessageSpec& layout, int sender, const std::string& reason);
 
 template <typename Message>
-Decoded<Message> Refuse(const MessageSpec& spec, int sender, std::string reason) {
-    LogRefusal(spec, sender, reason);
+Decoded<Message> Refuse(const MessageSpec& layout, int sender, std::string reason) {
+    LogRefusal(layout, sender, reason);
     return Decoded<Message>::Refused(std::move(reason));
 }
 
-// Sends the content as the spec says it travels, after checking it against the spec with the local player as
+// Sends the content as the layout says it travels, after checking it against the layout with the local player as
 // its sender (a message its peers would refuse is not sent: false, with the reason in the log).
-bool RaiseEvent(room::RoomClient& client, std::uint8_t code, const MessageSpec& spec,
+bool RaiseEvent(room::RoomClient& client, std::uint8_t code, const MessageSpec& layout,
                 const room::Value::Array& content);
-bool CallRemote(room::NetworkView& view, const std::string& method, const MessageSpec& spec,
+bool CallRemote(room::NetworkView& view, const std::string& method, const MessageSpec& layout,
                 const room::Value::Array& args);
 
 // Reads an element that CheckContent accepted as an Int.

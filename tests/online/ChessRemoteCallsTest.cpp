@@ -345,7 +345,7 @@ TEST(ChessRemoteCalls, TheTableHoldsTheSixCallsWithTheirDelivery) {
         methods.push_back(e.method);
         EXPECT_EQ(FindChessRemoteCall(e.method), &e);
         // Only a draw offer goes to the others directly; everything else is relayed to all, in one order.
-        EXPECT_EQ(e.spec.delivery, std::string(e.method) == "RpcOfferDraw" ? online::Delivery::Others
+        EXPECT_EQ(e.layout.delivery, std::string(e.method) == "RpcOfferDraw" ? online::Delivery::Others
                                                                            : online::Delivery::AllViaServer)
             << e.method;
     }

@@ -335,7 +335,7 @@ TEST(SnlRoomEvents, TheTableHoldsEveryCodeOfTheGameAndNoOther) {
     for (const SnlEventEntry& e : SnlEventTable()) {
         codes.push_back(e.code);
         EXPECT_EQ(FindSnlEvent(e.code), &e);
-        EXPECT_EQ(e.spec.delivery, online::Delivery::Others) << int(e.code);
+        EXPECT_EQ(e.layout.delivery, online::Delivery::Others) << int(e.code);
     }
     EXPECT_EQ(codes, (std::vector<int>{1, 2, 3, 5, 6, 7, 10, 15, 198}));
     EXPECT_EQ(FindSnlEvent(4), nullptr);

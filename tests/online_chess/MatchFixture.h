@@ -130,7 +130,7 @@ protected:
     template <typename Call>
     void PeerCall(const Call& call) {
         const auto& entry = *MultiPlayerChess::FindChessRemoteCall(Call::kMethod);
-        const room::RpcTarget target = entry.spec.delivery == online::Delivery::Others
+        const room::RpcTarget target = entry.layout.delivery == online::Delivery::Others
                                            ? room::RpcTarget::Others
                                            : room::RpcTarget::AllViaServer;
         peerView->Rpc(entry.method, target, MultiPlayerChess::Encode(call));
