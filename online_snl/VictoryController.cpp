@@ -62,6 +62,9 @@ void VictoryController::ShowPlaces(int count) {
     if (second) {
         second->SetActive(count >= 3);
     }
+    if (trophy) {
+        trophy->SetActive(count == 0);
+    }
 }
 
 void VictoryController::SetPicture(int place, const std::string& sprite) {

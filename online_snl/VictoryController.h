@@ -23,6 +23,7 @@ public:
     std::array<engine::Object*, 3> checkWinner{};  // places 1, 2 and 3, each with an image
     engine::Object* first = nullptr;               // prize panels; the second child holds the amount
     engine::Object* second = nullptr;
+    engine::Object* trophy = nullptr;  // optional; hidden while the winners' avatars stand in its place
 
     // Leaves the room, keeping the place, and loads the scene of that name.
     void TryLoadScene(const std::string& sceneNum);

@@ -45,7 +45,7 @@ void BuildSnlVictoryScene(engine::Engine& e) {
     Object* shine = MakeSprite(e, nullptr, "Shine", "star", {0, 2.6f, 0}, {5.0f, 5.0f}, 1);
     shine->Get<engine::SpriteRenderer>()->color = {1, 0.92f, 0.5f, 0.22f};
     shine->Add<SNLMain::RotateObject>();
-    MakeSprite(e, nullptr, "Trophy", "trophy", {0, 5.1f, 0}, {2.4f, 2.4f}, 3);
+    Object* trophy = MakeSprite(e, nullptr, "Trophy", "trophy", {0, 5.1f, 0}, {2.4f, 2.4f}, 3);
 
     // The podium: first place in the middle, higher.
     struct Step {
@@ -101,26 +101,29 @@ void BuildSnlVictoryScene(engine::Engine& e) {
              {0.9f, 0.9f, 1, 0.9f});
     // The prizes of a random table played against computer players and of an online game (hidden otherwise).
     auto* prizes = canvas->Add<SNLMain::VictoryController>();
+    prizes->trophy = trophy;
+    // The avatars, their ranks and the prize panels share the band between the subtitle and the first
+    // place's name, one row under the other.
     const char* ranks[3] = {"1st", "2nd", "3rd"};
     for (int i = 0; i < 3; ++i) {
-        Object* w = MakePanel(canvas, "Winner" + std::to_string(i + 1), {0.5f, 1}, {(i - 1) * 200.f, -420},
-                              {150, 150}, {"avatar_0", {}});
+        Object* w = MakePanel(canvas, "Winner" + std::to_string(i + 1), {0.5f, 1}, {(i - 1) * 200.f, -385},
+                              {120, 120}, {"avatar_0", {}});
         w->Get<engine::Image>()->raycastTarget = false;
-        MakeText(w, "Rank", ranks[i], {0.5f, 0}, {0, -30}, {150, 50}, 36, {1, 1, 1, 0.95f}, true);
+        MakeText(w, "Rank", ranks[i], {0.5f, 0}, {0, -24}, {150, 40}, 30, {1, 1, 1, 0.95f}, true);
         prizes->checkWinner[i] = w;
     }
     auto prize = [&](const std::string& name, const char* rank, float x) {
         Object* panel =
-            MakePanel(canvas, name, {0.5f, 1}, {x, -600}, {400, 130}, {"panel", {1, 1, 1, 0.95f}});
-        MakePanel(panel, "Coin", {0, 0.5f}, {70, 0}, {80, 80}, {"coin", {}})
+            MakePanel(canvas, name, {0.5f, 1}, {x, -550}, {360, 100}, {"panel", {1, 1, 1, 0.95f}});
+        MakePanel(panel, "Coin", {0, 0.5f}, {60, 0}, {70, 70}, {"coin", {}})
             ->Get<engine::Image>()
             ->raycastTarget = false;
-        MakeText(panel, "Amount", "0", {0.5f, 0.5f}, {30, 0}, {260, 90}, 60, Color::Rgb(200, 140, 20), true);
-        MakeText(panel, "Rank", rank, {1, 0.5f}, {-45, 0}, {80, 60}, 34, Color::Rgb(70, 74, 100), true);
+        MakeText(panel, "Amount", "0", {0.5f, 0.5f}, {25, 0}, {220, 80}, 54, Color::Rgb(200, 140, 20), true);
+        MakeText(panel, "Rank", rank, {1, 0.5f}, {-40, 0}, {70, 50}, 30, Color::Rgb(70, 74, 100), true);
         return panel;
     };
-    prizes->first = prize("FirstPrize", "1st", -220);
-    prizes->second = prize("SecondPrize", "2nd", 220);
+    prizes->first = prize("FirstPrize", "1st", -200);
+    prizes->second = prize("SecondPrize", "2nd", 200);
 
     MakeButton(canvas, "PlayAgain", "Play again", {0.5f, 0}, {0, 405}, {640, 170},
                [prizes] { prizes->TryLoadScene("Scene_HomeScreen"); }, "TryLoadScene Scene_HomeScreen",

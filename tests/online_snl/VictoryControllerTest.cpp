@@ -4,6 +4,7 @@
 
 #include "handover/SnlResult.h"
 #include "online_snl/VictoryController.h"
+#include "platform/engine/Canvas.h"
 #include "platform/engine/Object.h"
 #include "tests/online_snl/OnlineSnlFixture.h"
 
@@ -36,6 +37,30 @@ const VictoryCase kCases[] = {
     {"RandomTableWithoutComputers", "1", false, {"blue"}, 0, false, "0", "0", 0, 0, 0},
     {"GameOnOneDevice", "", false, {"blue"}, 0, false, "0", "0", 0, 0, 0},
 };
+
+bool Overlap(const engine::UiRect& a, const engine::UiRect& b) {
+    return std::abs(a.center.x - b.center.x) * 2 < a.size.x + b.size.x &&
+           std::abs(a.center.y - b.center.y) * 2 < a.size.y + b.size.y;
+}
+
+// The shown avatars, their rank labels and the prize panels, none drawn over another.
+void ExpectNoOverlapAmong(const std::vector<engine::Object*>& shown) {
+    std::vector<std::pair<std::string, engine::UiRect>> rects;
+    for (engine::Object* o : shown) {
+        rects.emplace_back(o->name(), engine::RectOf(*o));
+        // A prize panel's rank sits inside the panel; an avatar's hangs below it.
+        engine::Object* rank = o->Child("Rank");
+        if (rank && o->name().find("Prize") == std::string::npos) {
+            rects.emplace_back(o->name() + "/Rank", engine::RectOf(*rank));
+        }
+    }
+    for (size_t i = 0; i < rects.size(); ++i) {
+        for (size_t j = i + 1; j < rects.size(); ++j) {
+            EXPECT_FALSE(Overlap(rects[i].second, rects[j].second))
+                << rects[i].first << " and " << rects[j].first;
+        }
+    }
+}
 
 class VictoryControllerTest : public OnlineSnlFixture, public ::testing::WithParamInterface<VictoryCase> {};
 
@@ -73,6 +98,16 @@ TEST_P(VictoryControllerTest, ShowsThePrizesAndPaysOnlyTheLocalWinner) {
     }
     EXPECT_EQ(prizes->first->activeSelf(), c.placesShown > 0);
     EXPECT_EQ(prizes->second->activeSelf(), c.secondShown);
+    // The avatars stand where the trophy was.
+    EXPECT_EQ(prizes->trophy->activeSelf(), c.placesShown == 0);
+    std::vector<engine::Object*> shown;
+    for (engine::Object* o : {prizes->checkWinner[0], prizes->checkWinner[1], prizes->checkWinner[2],
+                              prizes->first, prizes->second}) {
+        if (o->activeSelf()) {
+            shown.push_back(o);
+        }
+    }
+    ExpectNoOverlapAmong(shown);
     if (c.placesShown > 0) {
         EXPECT_EQ(harness::Driver::TextOf(*prizes->first->ChildAt(1)), c.firstAmount);
         const std::string expectedPicture =
