@@ -9,7 +9,8 @@
 #   up      makes NAME-client (10.77.0.1) and NAME-server (10.77.0.2); 50 ms and 5% by default
 #   down    stops every process in the two namespaces (by pid) and removes them
 #   sweep   takes down what a run that was killed left: NAME of the form PREFIX-PID whose PID is gone
-#   drops   prints the datagrams dropped so far: "client=N server=N" (what each side did not receive)
+#   drops   prints what was dropped so far: "client=N server=N path=N" (datagrams the rules dropped on their
+#           way to each side; frames the path itself lost, as switches and wirefilter do when overrun)
 #   exec    runs COMMAND in one of the namespaces, in place of this script (so its pid is the command's)
 # NAME must look like bgnf-PID (the pid of the process that owns the path), so that sweep can tell leftovers.
 set -euo pipefail
@@ -18,7 +19,7 @@ PATH=$PATH:/usr/sbin:/sbin  # ip and nft live there; a root shell may not have t
 readonly client_ip=10.77.0.1 server_ip=10.77.0.2 tap=nf0 state_root=/run/bg-netfault
 prefix_re='^bgnf-[0-9]+$'
 
-usage() { sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }
 die() { echo "netfault-path.sh: $*" >&2; exit 1; }
 
 # What this machine lacks for the path, one line each; nothing when all is there.
@@ -87,6 +88,9 @@ up() {
   local side
   for side in client server; do
     ip netns add "$name-$side"
+    # The switches and wirefilter pass frames over unix sockets whose queues hold 10 by default; a burst
+    # (hundreds of clients connecting at once) would lose frames there that no rule dropped.
+    in_ns "$name-$side" bash -c 'echo 1024 >/proc/sys/net/unix/max_dgram_qlen'
     # The switch runs inside its namespace, so its tap is made there and never shows in the machine's own.
     in_ns "$name-$side" vde_switch --daemon --sock "$dir/$side.sock" --mgmt "$dir/$side.mgmt" \
       --pidfile "$dir/$side.pid" --tap "$tap"
@@ -131,12 +135,18 @@ dropped() {
   sed -n 's/.*counter packets \([0-9]*\).*/\1/p' <<<"$rules" | head -1
 }
 
+# Frames a side's tap has counted: frames TX|RX.
+frames() { in_ns "$1" cat "/sys/class/net/$tap/statistics/${2}_packets"; }
+
 drops() {
   valid_name "$1"
   local client server
   client=$(dropped "$1-client")
   server=$(dropped "$1-server")
-  echo "client=${client:-0} server=${server:-0}"
+  # Frames that went into the path at one end and never came out at the other (the rules drop only after a
+  # tap has counted a frame as received). Frames still on their way count too: read it when all is quiet.
+  local path=$(($(frames "$1-client" tx) - $(frames "$1-server" rx) + $(frames "$1-server" tx) - $(frames "$1-client" rx)))
+  echo "client=${client:-0} server=${server:-0} path=$path"
 }
 
 down() {

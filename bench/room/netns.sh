@@ -2,7 +2,8 @@
 # room-bench in a network namespace of its own against a fresh boardgames-server in another, the two joined by
 # scripts/netfault-path.sh: first over the path without faults (the baseline), then with 50 ms of delay each way
 # and 5% of the datagrams dropped in each direction. Prints the bench's JSON line for each run with the faults,
-# the datagrams the path dropped, and the server's CPU and peak memory. Needs root.
+# the datagrams the rules dropped, the frames the path lost besides, and the server's CPU and peak memory.
+# Needs root.
 # Usage: bench/room/netns.sh [--server-bin DIR] [--pairs N] [--rate R] [--seconds S] [--threads T]
 #        [--delay-ms D] [--loss-percent P] [--no-baseline] [-- SERVER ARGS...]
 set -euo pipefail
@@ -20,7 +21,7 @@ while (($#)); do
     --loss-percent) loss="$2"; shift ;;
     --no-baseline) baseline=0 ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,7p' "$0" | sed 's/^# //'; exit 0 ;;
+    -h|--help) sed -n '2,8p' "$0" | sed 's/^# //'; exit 0 ;;
     *) echo "netns.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -68,10 +69,10 @@ measure() {
   wait "$server" 2>/dev/null || true
   server=
   $path down "$name"
-  local to_clients=${drops#client=} to_server=${drops#*server=}
-  to_clients=${to_clients%% *}
-  printf '%s {"delay_ms":%d,"loss_percent":%d,"dropped_to_clients":%d,"dropped_to_server":%d,"server_cores":%.2f,"server_peak_rss_mb":%.1f,"bench_status":%d}\n' \
-    "$result" "$delay_ms" "$loss_percent" "$to_clients" "$to_server" "$cores" "$rss_mb" "$status"
+  local to_clients to_server in_path
+  read -r to_clients to_server in_path < <(sed 's/[a-z]*=//g' <<<"$drops")
+  printf '%s {"delay_ms":%d,"loss_percent":%d,"dropped_to_clients":%d,"dropped_to_server":%d,"lost_in_path":%d,"server_cores":%.2f,"server_peak_rss_mb":%.1f,"bench_status":%d}\n' \
+    "$result" "$delay_ms" "$loss_percent" "$to_clients" "$to_server" "$in_path" "$cores" "$rss_mb" "$status"
 }
 
 if ((baseline)); then measure 0 0 "$@"; fi

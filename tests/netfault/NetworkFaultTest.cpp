@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -72,13 +73,16 @@ public:
         return command;
     }
 
-    // Datagrams the loss rules have dropped so far: {arriving at the client, arriving at the server}.
-    std::pair<long, long> Drops() const {
+    struct Dropped {
+        long toClient = -1;  // by the loss rule, on the way to the client
+        long toServer = -1;
+        long inPath = -1;  // frames the switches and wirefilter lost themselves
+    };
+    Dropped Drops() const {
         const std::string out = PathScript({"drops", name_}).out;
-        long client = -1;
-        long server = -1;
-        std::sscanf(out.c_str(), "client=%ld server=%ld", &client, &server);
-        return {client, server};
+        Dropped d;
+        std::sscanf(out.c_str(), "client=%ld server=%ld path=%ld", &d.toClient, &d.toServer, &d.inPath);
+        return d;
     }
 
 private:
@@ -150,11 +154,11 @@ TEST(NetworkFaultTest, RoomBenchLosesNothingAndKeepsOrderThroughLossAndDelay) {
         EXPECT_GE(result["latency_ms"]["min"].get<double>(), 95.0)
             << "an event bypassed the delay: " << bench.out;
 
-        const auto [clientDrops, serverDrops] = path.Drops();
-        EXPECT_GT(clientDrops, 0) << "nothing was lost on the way to the clients";
-        EXPECT_GT(serverDrops, 0) << "nothing was lost on the way to the server";
-        std::cout << "datagrams dropped: to the clients " << clientDrops << ", to the server " << serverDrops
-                  << "\n";
+        const FaultyPath::Dropped dropped = path.Drops();
+        EXPECT_GT(dropped.toClient, 0) << "nothing was lost on the way to the clients";
+        EXPECT_GT(dropped.toServer, 0) << "nothing was lost on the way to the server";
+        std::cout << "datagrams dropped: to the clients " << dropped.toClient << ", to the server "
+                  << dropped.toServer << "; frames lost in the path besides: " << dropped.inPath << "\n";
     }
     // Taken down with the test: the namespaces and every process in them gone, the machine's network as it
     // was.
