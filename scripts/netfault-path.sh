@@ -42,7 +42,10 @@ check() {
       lacks="network namespaces cannot be created here"
     elif ! ip netns exec "$probe" nft add table inet probe 2>/dev/null; then
       lacks="nftables does not work in a network namespace here"
+    elif ! ip netns exec "$probe" ip tuntap add dev probe0 mode tap 2>/dev/null; then
+      lacks="tap interfaces cannot be made in a network namespace here"
     fi
+    ip netns exec "$probe" ip tuntap del dev probe0 mode tap 2>/dev/null || true
     ip netns del "$probe" 2>/dev/null || true
   fi
   if [ -n "$lacks" ]; then
