@@ -39,12 +39,10 @@ testsupport::RunResult PathScript(std::vector<std::string> args, testsupport::mi
 // The machine's own network as a test must leave it: its interfaces, addresses, routes and firewall rules
 // (without what changes by itself: link states, lifetimes, counters). Other runs' namespaces may come and go.
 std::string MachineNetwork() {
-    return Shell({"-c",
-                  "ip -o link show | sed 's/^[0-9]*: //; s/ state [A-Z]*//' | cut -d' ' -f1-2; "
-                  "ip -o addr show | sed 's/valid_lft.*//'; ip route show table all | sed 's/ expires [^ "
-                  "]*//'; "
-                  "nft -s list ruleset"})
-        .out;
+    const std::string links = "ip -o link show | sed 's/^[0-9]*: //; s/ state [A-Z]*//' | cut -d' ' -f1-2";
+    const std::string addresses = "ip -o addr show | sed 's/valid_lft.*//'";
+    const std::string routes = "ip route show table all | sed 's/ expires [^ ]*//'";
+    return Shell({"-c", links + "; " + addresses + "; " + routes + "; nft -s list ruleset"}).out;
 }
 
 // A client and a server namespace joined by the slow, lossy path, made for this test and taken down with it
