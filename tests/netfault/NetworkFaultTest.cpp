@@ -165,5 +165,16 @@ TEST(NetworkFaultTest, RoomBenchLosesNothingAndKeepsOrderThroughLossAndDelay) {
     EXPECT_EQ(MachineNetwork(), machineBefore);
 }
 
+// Where CI has root the test above never skips; this makes sure that a developer without it gets the reason.
+TEST(NetworkFaultTest, AnotherUserIsToldThatRootIsNeeded) {
+    if (getuid() != 0) {
+        GTEST_SKIP() << "needs root to become another user; as this user the test above shows the reason";
+    }
+    const testsupport::RunResult check =
+        Shell({"-c", "runuser -u nobody -- /bin/bash " + kPathScript + " check"});
+    EXPECT_EQ(check.exitCode, kSkipped) << check.out << check.err;
+    EXPECT_NE(check.err.find("not root"), std::string::npos) << check.err;
+}
+
 }  // namespace
 }  // namespace netfault
