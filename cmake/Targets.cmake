@@ -29,15 +29,19 @@ function(bg_executable name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
-# bg_test(NAME SOURCES... [DEPS targets...]): a GoogleTest binary whose cases ctest lists one by one. Every
-# one fails a test during which a scene wiring error was reported.
+# bg_test(NAME SOURCES... [DEPS targets...] [LABELS labels...]): a GoogleTest binary whose cases ctest lists one
+# by one (with the labels, for `ctest -L`). Every one fails a test during which a scene wiring error was reported.
 function(bg_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/WiringCheck.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} bg_engine GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE BG_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BG_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600)
+  set(properties TIMEOUT 600)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
 
 # bg_benchmark(NAME SOURCES... [DEPS targets...]): a Google Benchmark binary; never run by ctest.

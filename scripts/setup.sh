@@ -29,6 +29,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev libssl-dev libpq-dev postgresql
   xvfb chromium chromium-driver
   clang
+  iproute2 nftables vde2
 )
 missing=()
 for p in "${packages[@]}"; do

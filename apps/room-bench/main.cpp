@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
         "room-bench: connects N pairs of clients to a running boardgames-server, each pair in its own\n"
         "room, each client raising R events a second at the other for S seconds, then prints one JSON line:\n"
         "{\"pairs\":N,\"connected\":n,\"failed\":n,\"pairs_met\":n,\"connect_ms\":x,\"sent\":n,\"received\":"
-        "n,\"lost\":n,\"out_of_order\":n,\"latency_ms\":{\"p50\":x,"
+        "n,\"lost\":n,\"out_of_order\":n,\"latency_ms\":{\"min\":x,\"p50\":x,"
         "\"p99\":x,\"max\":x}}"};
     app.add_option("--server", server, "Room server address, HOST:PORT")->capture_default_str();
     app.add_option("--pairs", pairs, "Pairs of clients (one room each)")
@@ -317,13 +317,14 @@ int main(int argc, char** argv) {
     std::printf(
         "{\"pairs\":%d,\"connected\":%lld,\"failed\":%lld,\"pairs_met\":%lld,\"connect_ms\":%.1f,"
         "\"sent\":%lld,\"received\":%lld,\"lost\":%lld,\"out_of_order\":%lld,"
-        "\"latency_ms\":{\"p50\":%.3f,\"p99\":%.3f,\"max\":%.3f}}\n",
+        "\"latency_ms\":{\"min\":%.3f,\"p50\":%.3f,\"p99\":%.3f,\"max\":%.3f}}\n",
         pairs, static_cast<long long>(total.connected), static_cast<long long>(total.failed),
         static_cast<long long>(total.pairsMet), static_cast<double>(total.connectUs) / 1000.0,
         static_cast<long long>(total.sent), static_cast<long long>(total.received),
         static_cast<long long>(std::max<std::int64_t>(total.sent - total.received, 0)),
-        static_cast<long long>(total.outOfOrder), Percentile(total.latencies, 0.50),
-        Percentile(total.latencies, 0.99),
+        static_cast<long long>(total.outOfOrder),
+        total.latencies.empty() ? 0.0 : static_cast<double>(total.latencies.front()) / 1000.0,
+        Percentile(total.latencies, 0.50), Percentile(total.latencies, 0.99),
         total.latencies.empty() ? 0.0 : static_cast<double>(total.latencies.back()) / 1000.0);
     std::fflush(stdout);
     return total.error.empty() ? 0 : 1;
