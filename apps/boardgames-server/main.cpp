@@ -364,10 +364,9 @@ int main(int argc, char** argv) {
         // Room players are who their backend session says, not who their hello claims.
         settings.service.playerForToken = [&game](const std::string& token) { return game.PlayerForToken(token); };
     }
-    // Node threads first, so that the matchmaker has somewhere to send the first room.
-    std::vector<std::unique_ptr<server::nodes::NodeThread>> nodeThreads;
     std::mutex statusMutex;
-    std::vector<nlohmann::json> nodeRooms;
+    std::vector<nlohmann::json> nodeRooms;  // each node thread's rooms, for the operator's page
+    std::vector<std::unique_ptr<server::nodes::NodeThread>> nodeThreads;  // stopped before the two above go
     auto roomsOf = [](server::EnetServer& s) {
         nlohmann::json rooms = nlohmann::json::array();
         s.Service().Rooms().ForEachRoom([&](const server::Room& r) {
@@ -382,6 +381,22 @@ int main(int argc, char** argv) {
         });
         return rooms;
     };
+    settings.service.router = ownRouter;
+    server::EnetServer server(settings);
+    auto allCounters = [&] {
+        server::ServerCounters c = server.Counters();
+        for (const auto& node : nodeThreads)
+            c.Add(node->Counters());
+        return c;
+    };
+    // Counters are written whatever the log level: the operator asked for them. The server
+    // logs from this thread only, so writing past the log here does not interleave.
+    auto writeCounters = [&] { write(room::LogLevel::Info, "counters: " + allCounters().ToString()); };
+    if (!server.Start(&error)) {
+        room::LogError(error);
+        return 1;
+    }
+    // The node threads announce themselves before the matchmaker's loop takes its first client.
     if (nodes.role == "all" && nodes.threads > 0) {
         nodeRooms.resize(static_cast<std::size_t>(nodes.threads), nlohmann::json::array());
         const std::string baseId = nodes.redis.empty() ? std::string("node") : DefaultNodeId();
@@ -407,21 +422,6 @@ int main(int argc, char** argv) {
             }
             nodeThreads.push_back(std::move(thread));
         }
-    }
-    settings.service.router = ownRouter;
-    server::EnetServer server(settings);
-    auto allCounters = [&] {
-        server::ServerCounters c = server.Counters();
-        for (const auto& node : nodeThreads)
-            c.Add(node->Counters());
-        return c;
-    };
-    // Counters are written whatever the log level: the operator asked for them. The server
-    // logs from this thread only, so writing past the log here does not interleave.
-    auto writeCounters = [&] { write(room::LogLevel::Info, "counters: " + allCounters().ToString()); };
-    if (!server.Start(&error)) {
-        room::LogError(error);
-        return 1;
     }
     if (nodes.role == "node") {
         ownRouter->SetAddress(nodes.advertise.empty()

@@ -17,6 +17,7 @@
 #include "tests/room/PlayerSettings.h"
 #include "tests/room/RawPeer.h"
 #include "tests/room/Recorder.h"
+#include "tests/room/RedisServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/TempDir.h"
@@ -151,36 +152,6 @@ TEST(RoomNodes, ThreadsOfOneProcessServeRoomsOnTheirOwnPorts) {
     server.Signal(SIGUSR1);
     EXPECT_TRUE(server.WaitForOutput("counters: rooms=3 rooms_created=3")) << server.Output();
 }
-
-// A Redis server of the test's own: no persistence, loopback only, killed by pid.
-class RedisServer {
-public:
-    RedisServer() : port_(testsupport::FreeLoopbackPort(testsupport::Transport::Tcp)) {
-        testsupport::RunOptions options;
-        options.mergeOutput = true;
-        process_ = std::make_unique<testsupport::ChildProcess>(
-            Binary(),
-            std::vector<std::string>{"--save", "", "--appendonly", "no", "--port", std::to_string(port_),
-                                     "--bind", "127.0.0.1"},
-            options);
-        ready_ = process_->WaitForOutput("Ready to accept connections", seconds(10));
-    }
-    static std::string Binary() {
-        for (const char* path : {"/usr/bin/redis-server", "/usr/local/bin/redis-server"}) {
-            if (access(path, X_OK) == 0)
-                return path;
-        }
-        return "";
-    }
-    bool Ready() const { return ready_; }
-    std::string Output() const { return process_->Output(); }
-    std::string Address() const { return Loopback(port_); }
-
-private:
-    std::uint16_t port_;
-    std::unique_ptr<testsupport::ChildProcess> process_;
-    bool ready_ = false;
-};
 
 constexpr const char* kSecret = "a test secret of the room nodes, not a real one";
 
