@@ -8,6 +8,8 @@ namespace server::nodes {
 
 namespace {
 
+constexpr std::chrono::microseconds kPass{500};
+
 EnetServerSettings WithRouter(EnetServerSettings settings, std::shared_ptr<NodeRouter> router) {
     settings.service.router = std::move(router);
     return settings;
@@ -59,7 +61,13 @@ ServerCounters NodeThread::Counters() const {
 void NodeThread::Run() {
     auto lastObserved = std::chrono::steady_clock::now();
     while (!stop_.load()) {
+        // Every pass walks all of ENet's peers: a pass that found work waits a moment so that the next one
+        // takes in what came meanwhile, rather than one datagram per walk.
+        const auto passStart = std::chrono::steady_clock::now();
         server_.RunOnce(20);
+        const auto passEnd = std::chrono::steady_clock::now();
+        if (passEnd - passStart < kPass)
+            std::this_thread::sleep_until(passStart + kPass);
         {
             std::lock_guard lock(countersMutex_);
             counters_ = server_.Counters();
