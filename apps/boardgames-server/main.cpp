@@ -226,7 +226,8 @@ int main(int argc, char** argv) {
     NodeOptions nodes;
     app.add_option("--nodes", nodes.threads,
                    "Room nodes run as threads of this process, each with its own port: the matchmaker on --listen "
-                   "sends each room to one of them (0: one service on --listen serves every room itself)")
+                   "sends each room to one of them (0: one service on --listen serves every room itself; default: the "
+                   "number of cores, at most 4)")
         ->check(CLI::Range(0, 256))
         ->capture_default_str();
     app.add_option("--node-listen", nodes.listen,
