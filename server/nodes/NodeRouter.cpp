@@ -121,7 +121,7 @@ Routing NodeRouter::Route(const Session& s, Kind request, const std::string& nam
                 return Failure(ErrorCode::InvalidOperation, "not a room request");
         }
     } catch (const DirectoryError& e) {
-        room::LogError(std::string("room directory: ") + e.what());
+        LogDirectoryError(e.what());
         return Failure(ErrorCode::ServerBusy, "the room directory cannot be reached");
     }
 }
@@ -236,7 +236,7 @@ void NodeRouter::OnRoomChanged(const Room& r) {
     try {
         directory_->Publish(record);
     } catch (const DirectoryError& e) {
-        room::LogError("room directory: room " + Quote(r.Name()) + " not published: " + e.what());
+        LogDirectoryError("room " + Quote(r.Name()) + " not published: " + e.what());
     }
 }
 
@@ -246,8 +246,17 @@ void NodeRouter::OnRoomGone(const Room& r) {
     try {
         directory_->Remove(r.Space(), r.Name(), settings_.nodeId);
     } catch (const DirectoryError& e) {
-        room::LogError("room directory: room " + Quote(r.Name()) + " not removed: " + e.what());
+        LogDirectoryError("room " + Quote(r.Name()) + " not removed: " + e.what());
     }
+}
+
+void NodeRouter::LogDirectoryError(const std::string& what) {
+    // Once a second at most: a directory that is down would fill the log.
+    const std::int64_t now = SteadyUs();
+    if (lastErrorLogUs_ >= 0 && now - lastErrorLogUs_ < 1000000)
+        return;
+    lastErrorLogUs_ = now;
+    room::LogError("room directory: " + what);
 }
 
 void NodeRouter::Tick(std::int64_t nowUs, std::size_t roomCount) {
@@ -259,11 +268,7 @@ void NodeRouter::Tick(std::int64_t nowUs, std::size_t roomCount) {
         directory_->DropDeadNodes(settings_.keepLostRoomsMs);
         RefreshNodes(true);
     } catch (const DirectoryError& e) {
-        // Once a second at most: a directory that is down would fill the log.
-        if (lastErrorLogUs_ < 0 || nowUs - lastErrorLogUs_ > 1000000) {
-            room::LogError(std::string("room directory: ") + e.what());
-            lastErrorLogUs_ = nowUs;
-        }
+        LogDirectoryError(e.what());
     }
     const std::int64_t now = UnixMs();
     std::erase_if(usedNonces_, [now](const auto& kv) { return kv.second < now; });

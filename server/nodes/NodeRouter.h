@@ -55,6 +55,7 @@ private:
                    const std::string& room);
     const NodeRecord* LiveNode(const std::string& id) const;
     void RefreshNodes(bool force);
+    void LogDirectoryError(const std::string& what);
     std::string NewRoomName();
     std::string NewNonce();
 

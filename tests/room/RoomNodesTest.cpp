@@ -218,20 +218,22 @@ TEST_F(RoomNodeProcesses, RoomsLandOnBothNodesAndANameIsTakenOnce) {
     EXPECT_EQ((std::set<std::uint16_t>{a.Port(), b.Port()}),
               (std::set<std::uint16_t>{nodePorts_["a"], nodePorts_["b"]}));
 
-    // Two creates of one name at once: one room, and the other hears the name is taken.
-    Player c("c"), d("d");
-    ASSERT_TRUE(c.Connect(frontPort_));
-    ASSERT_TRUE(d.Connect(frontPort_));
-    ASSERT_TRUE(c.client.CreateRoom("contested"));
-    ASSERT_TRUE(d.client.CreateRoom("contested"));
-    ASSERT_TRUE(PumpAll({&c.client, &d.client},
+    // Two creates of one name at once, each asked of another node (a and b stay on their nodes when they
+    // leave): one room, and the other hears the name is taken.
+    ASSERT_TRUE(a.client.LeaveRoom(false));
+    ASSERT_TRUE(b.client.LeaveRoom(false));
+    ASSERT_TRUE(PumpAll({&a.client, &b.client},
+                        [&] { return a.record.Has("left-room") && b.record.Has("left-room"); }));
+    ASSERT_TRUE(a.client.CreateRoom("contested"));
+    ASSERT_TRUE(b.client.CreateRoom("contested"));
+    ASSERT_TRUE(PumpAll({&a.client, &b.client},
                         [&] {
-                            return (c.client.InRoom() || c.record.HasPrefix("create-failed")) &&
-                                   (d.client.InRoom() || d.record.HasPrefix("create-failed"));
+                            return (a.client.InRoom() || a.record.HasPrefix("create-failed")) &&
+                                   (b.client.InRoom() || b.record.HasPrefix("create-failed"));
                         }))
-        << c.record.Joined() << " | " << d.record.Joined();
-    EXPECT_NE(c.client.InRoom(), d.client.InRoom()) << c.record.Joined() << " | " << d.record.Joined();
-    Recorder& loser = c.client.InRoom() ? d.record : c.record;
+        << a.record.Joined() << " | " << b.record.Joined();
+    EXPECT_NE(a.client.InRoom(), b.client.InRoom()) << a.record.Joined() << " | " << b.record.Joined();
+    Recorder& loser = a.client.InRoom() ? b.record : a.record;
     EXPECT_TRUE(loser.Has("create-failed:GameIdAlreadyExists")) << loser.Joined();
 
     // A random join through the front finds the room that one node lists, with its properties.
