@@ -311,6 +311,38 @@ TEST_F(RoomNodeProcesses, AKilledNodeLeavesTheOtherNodesRoomsPlaying) {
     EXPECT_EQ(a1.Port(), b1.Port());
 }
 
+TEST(RoomNodeSettings, ProcessesThatCannotShareADirectorySayWhyAndStop) {
+    testsupport::TempDir dir("bg-node-settings");
+    const std::string shortSecret = dir / "short";
+    std::ofstream(shortSecret) << "tiny-secret\n";
+    const std::string goodSecret = dir / "good";
+    std::ofstream(goodSecret) << kSecret;
+    const std::string nowhere = Loopback(testsupport::FreeLoopbackPort(testsupport::Transport::Tcp));
+    const std::string listen = Loopback(testsupport::FreeLoopbackPort());
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--role", "node"}, "needs --redis HOST:PORT"},
+        {{"--role", "front", "--redis", nowhere}, "need --node-secret-file"},
+        {{"--redis", nowhere, "--nodes", "0", "--node-secret-file", goodSecret}, "--redis needs room nodes"},
+        {{"--role", "front", "--redis", nowhere, "--node-secret-file", dir / "missing"},
+         "cannot read the node secret file"},
+        {{"--role", "front", "--redis", nowhere, "--node-secret-file", shortSecret}, "shorter than 16 bytes"},
+        {{"--role", "node", "--redis", nowhere, "--node-secret-file", goodSecret}, "cannot reach Redis"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--listen", listen});
+        SCOPED_TRACE(testsupport::CommandLine(args));
+        testsupport::ChildProcess server = StartServer(args);
+        EXPECT_EQ(server.WaitExit(seconds(10)), 1);
+        EXPECT_NE(server.Output().find(c.says), std::string::npos) << server.Output();
+        EXPECT_EQ(server.Output().find("tiny-secret"), std::string::npos) << "a secret is never shown";
+    }
+}
+
 // A hello to a node with this ticket, signed with this secret.
 room::Bytes HelloWithTicket(const std::string& userId, const std::string& ticket) {
     return Message(
