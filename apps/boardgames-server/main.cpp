@@ -4,17 +4,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <iterator>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -60,6 +61,7 @@ struct NodeOptions {
     std::vector<std::string> listen;
     std::string role = "all";
     std::string redis;
+    std::string redisPasswordFile;
     std::string secretFile;
     std::string nodeId;
     std::string advertise;
@@ -67,20 +69,25 @@ struct NodeOptions {
     int expiryMs = 3000;
 };
 
-// The node secret from its file: never built in and never logged; false with why.
-bool ReadNodeSecret(const std::string& path, std::string* secret, std::string* why) {
+// A secret from its file (what: its name in messages), without the line end: never built in and never
+// logged; false with why when there is none of at least minBytes.
+bool ReadSecretFile(const std::string& path, const std::string& what, std::size_t minBytes,
+                    std::string* secret, std::string* why) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        *why = "cannot read the node secret file " + path;
+        *why = "cannot read the " + what + " file " + path;
         return false;
     }
     secret->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     while (!secret->empty() && std::isspace(static_cast<unsigned char>(secret->back())))
         secret->pop_back();
-    if (secret->size() < 16) {
-        *why = "the node secret in " + path + " is shorter than 16 bytes";
+    if (secret->size() < minBytes) {
+        *why = "the " + what + " in " + path + " is shorter than " + std::to_string(minBytes) + " bytes";
         return false;
     }
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        room::LogWarning("the " + what + " file " + path + " may be read by others than its owner");
     return true;
 }
 
@@ -224,31 +231,42 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}))
         ->capture_default_str();
     NodeOptions nodes;
-    app.add_option("--nodes", nodes.threads,
-                   "Room nodes run as threads of this process, each with its own port: the matchmaker on --listen "
-                   "sends each room to one of them (0: one service on --listen serves every room itself; default: the "
-                   "number of cores, at most 4)")
+    app.add_option(
+           "--nodes", nodes.threads,
+           "Room nodes run as threads of this process, each with its own port: the matchmaker on --listen "
+           "sends each room to one of them (0: one service on --listen serves every room itself; default: "
+           "the "
+           "number of cores, at most 4)")
         ->check(CLI::Range(0, 256))
         ->capture_default_str();
-    app.add_option("--node-listen", nodes.listen,
-                   "Address of each node thread, HOST:PORT (repeat; port 0: any free one); nodes not named listen "
-                   "on the host of --listen, any free port");
-    app.add_option("--role", nodes.role,
-                   "all: the matchmaker and its node threads; front: the matchmaker alone, its nodes are other "
-                   "processes; node: one room node on --listen, sent clients by a front (front and node need "
-                   "--redis and --node-secret-file)")
+    app.add_option(
+        "--node-listen", nodes.listen,
+        "Address of each node thread, HOST:PORT (repeat; port 0: any free one); nodes not named listen "
+        "on the host of --listen, any free port");
+    app.add_option(
+           "--role", nodes.role,
+           "all: the matchmaker and its node threads; front: the matchmaker alone, its nodes are other "
+           "processes; node: one room node on --listen, sent clients by a front (front and node need "
+           "--redis and --node-secret-file)")
         ->check(CLI::IsMember({"all", "front", "node"}))
         ->capture_default_str();
-    app.add_option("--redis", nodes.redis,
-                   "HOST:PORT of the Redis server that holds the directory of rooms and nodes shared by processes "
-                   "(empty: the directory is in this process)");
-    app.add_option("--node-secret-file", nodes.secretFile,
-                   "File holding the secret (16 bytes or more) that the matchmaker signs its tickets to the nodes "
-                   "with; the same file for every process of one service (threads of one process make their own)");
-    app.add_option("--node-id", nodes.nodeId, "With --role node: this node's name in the directory (default: host-pid)");
-    app.add_option("--advertise", nodes.advertise,
-                   "With --role node: the HOST:PORT clients are sent to (default: the bound --listen address)");
-    app.add_option("--node-heartbeat-ms", nodes.heartbeatMs, "How often each node says in the directory that it lives")
+    app.add_option(
+        "--redis", nodes.redis,
+        "HOST:PORT of the Redis server that holds the directory of rooms and nodes shared by processes "
+        "(empty: the directory is in this process)");
+    app.add_option("--redis-password-file", nodes.redisPasswordFile,
+                   "File holding the password of the Redis server of --redis (none: it asks for none)");
+    app.add_option(
+        "--node-secret-file", nodes.secretFile,
+        "File holding the secret (16 bytes or more) that the matchmaker signs its tickets to the nodes "
+        "with; the same file for every process of one service (threads of one process make their own)");
+    app.add_option("--node-id", nodes.nodeId,
+                   "With --role node: this node's name in the directory (default: host-pid)");
+    app.add_option(
+        "--advertise", nodes.advertise,
+        "With --role node: the HOST:PORT clients are sent to (default: the bound --listen address)");
+    app.add_option("--node-heartbeat-ms", nodes.heartbeatMs,
+                   "How often each node says in the directory that it lives")
         ->check(CLI::Range(50, 60000))
         ->capture_default_str();
     app.add_option("--node-expiry-ms", nodes.expiryMs,
@@ -305,6 +323,7 @@ int main(int argc, char** argv) {
     // Processes share the directory in Redis and a secret from a file; threads of one process their own.
     const bool split = nodes.role != "all" || nodes.threads > 0;
     std::string nodeSecret;
+    std::string redisPassword;
     if (nodes.role != "all" || !nodes.redis.empty()) {
         std::string why;
         if (nodes.redis.empty()) {
@@ -319,11 +338,16 @@ int main(int argc, char** argv) {
             room::LogError("room nodes in separate processes need --node-secret-file FILE");
             return 1;
         }
-        if (!ReadNodeSecret(nodes.secretFile, &nodeSecret, &why)) {
+        if (!ReadSecretFile(nodes.secretFile, "node secret", 16, &nodeSecret, &why)) {
             room::LogError(why);
             return 1;
         }
-        server::nodes::RedisDirectory probe(nodes.redis);
+        if (!nodes.redisPasswordFile.empty() &&
+            !ReadSecretFile(nodes.redisPasswordFile, "Redis password", 1, &redisPassword, &why)) {
+            room::LogError(why);
+            return 1;
+        }
+        server::nodes::RedisDirectory probe(nodes.redis, redisPassword);
         if (!probe.Check(&why)) {
             room::LogError("room directory: " + why);
             return 1;
@@ -335,7 +359,7 @@ int main(int argc, char** argv) {
     auto directory = [&]() -> std::shared_ptr<server::nodes::Directory> {
         if (nodes.redis.empty())
             return shared;
-        return std::make_shared<server::nodes::RedisDirectory>(nodes.redis);
+        return std::make_shared<server::nodes::RedisDirectory>(nodes.redis, redisPassword);
     };
     server::nodes::NodeRouterSettings routing;
     routing.heartbeatMs = nodes.heartbeatMs;
@@ -404,7 +428,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < nodes.threads; ++i) {
             server::EnetServerSettings node = settings;
             node.listen = static_cast<std::size_t>(i) < nodes.listen.size() ? nodes.listen[i]
-                                                                              : HostOf(settings.listen) + ":0";
+                                                                            : HostOf(settings.listen) + ":0";
             // The matchmaker checked every client's session; a node takes its word, the ticket.
             node.service.playerForToken = nullptr;
             server::nodes::NodeRouterSettings own = routing;
@@ -434,7 +458,8 @@ int main(int argc, char** argv) {
             room::LogError(std::string("room directory: ") + e.what());
             return 1;
         }
-        room::LogInfo("room node " + ownRouter->Settings().nodeId + " serves at " + ownRouter->Settings().address);
+        room::LogInfo("room node " + ownRouter->Settings().nodeId + " serves at " +
+                      ownRouter->Settings().address);
     }
     // The operator's page reads the rooms from the backend's threads: it gets a copy, renewed every half
     // second by this thread, which alone touches the room service.
@@ -449,13 +474,18 @@ int main(int argc, char** argv) {
                     rooms.push_back(r);
             }
         }
-        nlohmann::json snapshot = {
-            {"counters",
-             {{"connections", c.connections}, {"connections_total", c.connectionsTotal}, {"rooms", c.rooms},
-              {"rooms_created", c.roomsCreated}, {"players_in_rooms", c.players}, {"messages_in", c.messagesIn},
-              {"messages_out", c.messagesOut}, {"bytes_in", c.bytesIn}, {"bytes_out", c.bytesOut},
-              {"rejected", c.rejected}}},
-            {"rooms", rooms}};
+        nlohmann::json snapshot = {{"counters",
+                                    {{"connections", c.connections},
+                                     {"connections_total", c.connectionsTotal},
+                                     {"rooms", c.rooms},
+                                     {"rooms_created", c.roomsCreated},
+                                     {"players_in_rooms", c.players},
+                                     {"messages_in", c.messagesIn},
+                                     {"messages_out", c.messagesOut},
+                                     {"bytes_in", c.bytesIn},
+                                     {"bytes_out", c.bytesOut},
+                                     {"rejected", c.rejected}}},
+                                   {"rooms", rooms}};
         std::lock_guard lock(statusMutex);
         status = std::move(snapshot);
     };

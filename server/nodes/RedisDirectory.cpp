@@ -143,8 +143,8 @@ RoomRecord RoomFrom(const std::vector<RedisDirectory::Reply>& fields, std::strin
 
 }  // namespace
 
-RedisDirectory::RedisDirectory(std::string address, int timeoutMs)
-    : address_(std::move(address)), timeoutMs_(timeoutMs) {}
+RedisDirectory::RedisDirectory(std::string address, std::string password, int timeoutMs)
+    : address_(std::move(address)), password_(std::move(password)), timeoutMs_(timeoutMs) {}
 
 RedisDirectory::~RedisDirectory() {
     if (context_)
@@ -168,6 +168,22 @@ void RedisDirectory::Connect() {
         throw DirectoryError("cannot reach Redis at " + address_ + ": " + why);
     }
     redisSetTimeout(c, timeout);
+    if (!password_.empty()) {
+        const char* argv[] = {"AUTH", password_.data()};
+        const std::size_t lengths[] = {4, password_.size()};
+        auto* reply = static_cast<redisReply*>(redisCommandArgv(c, 2, argv, lengths));
+        const bool refused = !reply || reply->type == REDIS_REPLY_ERROR;
+        // What Redis says, never the password.
+        const std::string why = !reply    ? std::string(c->errstr)
+                                : refused ? std::string(reply->str, reply->len)
+                                          : "";
+        if (reply)
+            freeReplyObject(reply);
+        if (refused) {
+            redisFree(c);
+            throw DirectoryError("Redis at " + address_ + " refused the password: " + why);
+        }
+    }
     context_ = c;
 }
 

@@ -14,8 +14,9 @@ namespace server::nodes {
 // for one thread; it connects again after a failure.
 class RedisDirectory : public Directory {
 public:
-    // HOST:PORT of the Redis server; nothing is sent before the first call.
-    explicit RedisDirectory(std::string address, int timeoutMs = 1000);
+    // HOST:PORT of the Redis server, and its password (empty: none asked); nothing is sent before the
+    // first call.
+    explicit RedisDirectory(std::string address, std::string password = "", int timeoutMs = 1000);
     ~RedisDirectory() override;
     RedisDirectory(const RedisDirectory&) = delete;
     RedisDirectory& operator=(const RedisDirectory&) = delete;
@@ -43,6 +44,7 @@ private:
                const std::vector<std::string>& args);
 
     std::string address_;
+    std::string password_;
     int timeoutMs_;
     redisContext* context_ = nullptr;
 };

@@ -157,5 +157,30 @@ TEST(RedisDirectory, AnUnreachableServerIsAnErrorNotACrash) {
     EXPECT_THROW(d.Find(kSpace, "x", &found), server::nodes::DirectoryError);
 }
 
+TEST(RedisDirectory, AServerWithAPasswordTakesOnlyThatPassword) {
+    if (RedisServer::Binary().empty())
+        GTEST_SKIP() << "redis-server is not installed (scripts/setup.sh installs it)";
+    RedisServer redis({"--requirepass", "the-directory-password"});
+    ASSERT_TRUE(redis.Ready()) << redis.Output();
+    struct Case {
+        const char* password;
+        bool works;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"", false, "NOAUTH"},
+        {"not-the-password", false, "refused the password"},
+        {"the-directory-password", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        server::nodes::RedisDirectory d(redis.Address(), c.password);
+        std::string why;
+        EXPECT_EQ(d.Check(&why), c.works) << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_EQ(why.find("the-directory-password"), std::string::npos) << "the password is never shown";
+    }
+}
+
 }  // namespace
 }  // namespace roomtest

@@ -15,14 +15,15 @@ namespace roomtest {
 // A Redis server of the test's own: no persistence, loopback only, killed by pid.
 class RedisServer {
 public:
-    RedisServer() : port_(testsupport::FreeLoopbackPort(testsupport::Transport::Tcp)) {
+    // more: further settings of the server, such as {"--requirepass", "..."}.
+    explicit RedisServer(const std::vector<std::string>& more = {})
+        : port_(testsupport::FreeLoopbackPort(testsupport::Transport::Tcp)) {
         testsupport::RunOptions options;
         options.mergeOutput = true;
-        process_ = std::make_unique<testsupport::ChildProcess>(
-            Binary(),
-            std::vector<std::string>{"--save", "", "--appendonly", "no", "--port", std::to_string(port_),
-                                     "--bind", "127.0.0.1"},
-            options);
+        std::vector<std::string> args = {
+            "--save", "", "--appendonly", "no", "--port", std::to_string(port_), "--bind", "127.0.0.1"};
+        args.insert(args.end(), more.begin(), more.end());
+        process_ = std::make_unique<testsupport::ChildProcess>(Binary(), args, options);
         ready_ = process_->WaitForOutput("Ready to accept connections", std::chrono::seconds(10));
     }
     static std::string Binary() {
