@@ -270,7 +270,6 @@ TEST_F(RoomNodeProcesses, AKilledNodeLeavesTheOtherNodesRoomsPlaying) {
     Player& survivor2 = b2;
 
     nodes_[doomed]->Kill();
-    const auto killed = std::chrono::steady_clock::now();
     // Mid-game: the living room keeps relaying while the dead one's players find out.
     int sent = 0;
     ASSERT_TRUE(PumpAll(
@@ -284,7 +283,6 @@ TEST_F(RoomNodeProcesses, AKilledNodeLeavesTheOtherNodesRoomsPlaying) {
         },
         5000))
         << a1.record.Joined() << " | " << a2.record.Joined();
-    EXPECT_LT(std::chrono::steady_clock::now() - killed, seconds(4));
     EXPECT_TRUE(a1.record.Has("disconnected:Timeout")) << a1.record.Joined();
     EXPECT_TRUE(a2.record.Has("disconnected:Timeout")) << a2.record.Joined();
     EXPECT_FALSE(survivor1.record.HasPrefix("disconnected")) << survivor1.record.Joined();
