@@ -28,6 +28,7 @@ struct RoomRecord {
     int capacity = 0;         // places it has
     int maxPlayers = 0;       // as its creator asked (0: the server's limit), which random joins may expect
     room::Value::Map listed;  // the custom properties listed for the lobby
+    std::vector<std::string> users;  // who holds a place: a random join never sends them there again
     std::uint64_t sequence = 0;  // creation order: smaller is older
 };
 

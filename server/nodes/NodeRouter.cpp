@@ -38,8 +38,11 @@ Routing Failure(ErrorCode code, std::string message) {
     return r;
 }
 
-bool Matches(const RoomRecord& room, const room::Value::Map& expected, int expectedMax) {
+bool Matches(const RoomRecord& room, const std::string& userId, const room::Value::Map& expected,
+             int expectedMax) {
     if (!room.open || !room.visible || room.players >= room.capacity)
+        return false;
+    if (std::find(room.users.begin(), room.users.end(), userId) != room.users.end())
         return false;
     if (expectedMax != 0 && room.maxPlayers != expectedMax)
         return false;
@@ -113,7 +116,7 @@ Routing NodeRouter::Route(const Session& s, Kind request, const std::string& nam
             case Kind::JoinRandomRoom:
                 for (const RoomRecord& room : directory_->Rooms(s.space)) {
                     const NodeRecord* node = LiveNode(room.node);
-                    if (node && Matches(room, expected, expectedMax))
+                    if (node && Matches(room, s.userId, expected, expectedMax))
                         return SendTo(s, *node, Kind::JoinRoom, room.name);
                 }
                 return Failure(ErrorCode::NoMatchFound, "no open room matches");
@@ -228,6 +231,7 @@ void NodeRouter::OnRoomChanged(const Room& r) {
     record.players = r.PlaceCount();
     record.capacity = r.Capacity();
     record.maxPlayers = r.Options().maxPlayers;
+    record.users = r.UserIds();
     for (const std::string& key : r.Options().propertiesListedInLobby) {
         auto it = r.Options().customProperties.find(key);
         if (it != r.Options().customProperties.end())

@@ -6,6 +6,7 @@
 
 #include "platform/room/Codec.h"
 #include "platform/room/EnetSupport.h"
+#include "platform/room/Protocol.h"
 
 namespace server::nodes {
 
@@ -63,7 +64,8 @@ local st = redis.call('HGET', KEYS[1], 'state')
 local seq = redis.call('HGET', KEYS[1], 'seq')
 if (not seq) or st == 'lost' then seq = redis.call('INCR', 'bg:sequence') end
 redis.call('HSET', KEYS[1], 'node', ARGV[1], 'state', 'live', 'seq', seq, 'space', ARGV[2], 'name', ARGV[3],
-  'open', ARGV[4], 'visible', ARGV[5], 'players', ARGV[6], 'capacity', ARGV[7], 'max', ARGV[8], 'listed', ARGV[9])
+  'open', ARGV[4], 'visible', ARGV[5], 'players', ARGV[6], 'capacity', ARGV[7], 'max', ARGV[8], 'listed', ARGV[9],
+  'users', ARGV[10])
 redis.call('PERSIST', KEYS[1])
 redis.call('ZADD', 'bg:rooms:' .. ARGV[2], seq, ARGV[3])
 redis.call('SADD', 'bg:noderooms:' .. ARGV[1], KEYS[1])
@@ -131,6 +133,23 @@ room::Value::Map DecodeListed(const std::string& bytes) {
         return room::codec::ReadMap(m.Field(0));
     } catch (const room::MalformedMessage& e) {
         throw DirectoryError(std::string("unreadable room properties: ") + e.what());
+    }
+}
+
+std::string EncodeUsers(const std::vector<std::string>& users) {
+    room::MessageWriter w(0, 1);
+    w.StrList(users);
+    return std::string(w.Data(), w.Size());
+}
+
+std::vector<std::string> DecodeUsers(const std::string& bytes) {
+    if (bytes.empty())
+        return {};
+    try {
+        const room::MessageReader m(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        return room::codec::ReadStringList(m.Field(0), 1u << 16, room::protocol::kMaxNameLength);
+    } catch (const room::MalformedMessage& e) {
+        throw DirectoryError(std::string("unreadable room players: ") + e.what());
     }
 }
 
@@ -255,7 +274,7 @@ void RedisDirectory::Publish(const RoomRecord& room) {
     Eval(kPublish, {RoomKey(room.space, room.name)},
          {room.node, room.space, room.name, room.open ? "1" : "0", room.visible ? "1" : "0",
           std::to_string(room.players), std::to_string(room.capacity), std::to_string(room.maxPlayers),
-          EncodeListed(room.listed)});
+          EncodeListed(room.listed), EncodeUsers(room.users)});
 }
 
 void RedisDirectory::Remove(const std::string& space, const std::string& name, const std::string& node) {
@@ -291,6 +310,8 @@ RoomRecord RoomFrom(const std::vector<RedisDirectory::Reply>& fields, std::strin
             room.maxPlayers = static_cast<int>(Number(value));
         } else if (key == "listed") {
             room.listed = DecodeListed(value);
+        } else if (key == "users") {
+            room.users = DecodeUsers(value);
         }
     }
     return room;

@@ -27,6 +27,7 @@ RoomRecord Room(const std::string& name, const std::string& node) {
     r.players = 1;
     r.capacity = 2;
     r.listed = {{"mode", room::Value("quick")}};
+    r.users = {"u1"};
     return r;
 }
 
@@ -69,6 +70,7 @@ TEST_P(DirectoryTest, ANameIsReservedOnceAndPublishedOnlyByItsNode) {
     EXPECT_EQ(found.node, "a");
     EXPECT_EQ(found.players, 1);
     EXPECT_EQ(found.listed.at("mode"), room::Value("quick"));
+    EXPECT_EQ(found.users, std::vector<std::string>{"u1"});
     EXPECT_FALSE(d->Reserve(kSpace, "r1", "b", 60000)) << "a live room";
 
     // Oldest first, whatever the order of publishing.

@@ -142,6 +142,15 @@ TEST(RoomNodes, ThreadsOfOneProcessServeRoomsOnTheirOwnPorts) {
     EXPECT_EQ(named.client.Settings().serverAddress, Loopback(front)) << "the matchmaker stays its server";
     ASSERT_NO_FATAL_FAILURE(ExpectTheyPlay(*creators[1], named));
 
+    // A random join never sends a player back to a room where it holds a place: the next oldest one.
+    Player& leaver = *creators[0];
+    ASSERT_TRUE(leaver.client.LeaveRoom(true));
+    ASSERT_TRUE(PumpAll({&leaver.client}, [&] { return leaver.record.Has("left-room"); }));
+    ASSERT_TRUE(leaver.client.JoinRandomRoom());
+    ASSERT_TRUE(PumpAll({&leaver.client}, [&] { return leaver.client.InRoom(); })) << leaver.record.Joined();
+    EXPECT_EQ(leaver.client.CurrentRoom()->name, "threads1");
+    EXPECT_EQ(leaver.Port(), creators[1]->Port());
+
     // A join of a room that does not exist fails as it always did.
     Player lost("lost");
     ASSERT_TRUE(lost.Connect(front));
