@@ -91,6 +91,7 @@ void Matchmaker::Create(Session& s, const std::string& requestedName, room::Room
     room::LogInfo("room " + Quote(name) + " created by user " + Quote(s.userId));
     r.Enter(s, nowUs);
     Reschedule(r);
+    RoomChanged(r);
 }
 
 void Matchmaker::Join(Session& s, const std::string& name, Kind request, std::int64_t nowUs) {
@@ -108,6 +109,7 @@ void Matchmaker::Join(Session& s, const std::string& name, Kind request, std::in
         return mailer_.Fail(s, request, refusal, reason);
     r->Enter(s, nowUs);
     Reschedule(*r);
+    RoomChanged(*r);
 }
 
 void Matchmaker::JoinRandom(Session& s, const room::Value::Map& expected, int expectedMax,
@@ -120,6 +122,7 @@ void Matchmaker::JoinRandom(Session& s, const room::Value::Map& expected, int ex
             if (r->MatchesRandom(s, expected, expectedMax)) {
                 r->Enter(s, nowUs);
                 Reschedule(*r);
+                RoomChanged(*r);
                 return;
             }
         }
@@ -136,6 +139,7 @@ void Matchmaker::Rejoin(Session& s, const std::string& name, const std::string& 
     std::string reason;
     const ErrorCode refusal = r->Rejoin(s, secret, received, &reason);
     Reschedule(*r);
+    RoomChanged(*r);
     if (refusal != ErrorCode::Ok)
         mailer_.Fail(s, Kind::RejoinRoom, refusal, reason);
 }
@@ -143,7 +147,13 @@ void Matchmaker::Rejoin(Session& s, const std::string& name, const std::string& 
 void Matchmaker::Leave(Session& s, bool becomeInactive, std::int64_t nowUs) {
     Room& r = *s.room;
     r.Leave(s, becomeInactive, nowUs);
-    DisposeIfDone(r, nowUs);
+    if (!DisposeIfDone(r, nowUs))
+        RoomChanged(r);
+}
+
+void Matchmaker::RoomChanged(const Room& r) {
+    if (settings_.router)
+        settings_.router->OnRoomChanged(r);
 }
 
 bool Matchmaker::DisposeIfDone(Room& r, std::int64_t nowUs) {
@@ -152,6 +162,8 @@ bool Matchmaker::DisposeIfDone(Room& r, std::int64_t nowUs) {
         return false;
     }
     r.Dispose();
+    if (settings_.router)
+        settings_.router->OnRoomGone(r);
     --counters_.rooms;
     deadlines_.Remove(&r);
     auto space = bySpace_.find(r.Space());
@@ -168,7 +180,8 @@ bool Matchmaker::DisposeIfDone(Room& r, std::int64_t nowUs) {
 void Matchmaker::Tick(std::int64_t nowUs) {
     for (Room* r : deadlines_.TakeDue(nowUs)) {
         r->ExpirePlaces(nowUs);
-        DisposeIfDone(*r, nowUs);
+        if (!DisposeIfDone(*r, nowUs))
+            RoomChanged(*r);
     }
 }
 

@@ -346,6 +346,13 @@ Room::Place* Room::FindPlace(int actor) {
     return nullptr;
 }
 
+std::vector<std::string> Room::UserIds() const {
+    std::vector<std::string> users;
+    for (const Place& p : places_)
+        users.push_back(p.userId);
+    return users;
+}
+
 const Room::Place* Room::FindPlaceByUser(const std::string& userId) const {
     for (const Place& p : places_) {
         if (p.userId == userId)

@@ -33,6 +33,8 @@ public:
     int PlaceCount() const { return int(places_.size()); }
     int ActiveCount() const;
     const std::string& Level() const { return level_; }
+    // The users holding places, active or inactive.
+    std::vector<std::string> UserIds() const;
 
     // Why s may not enter by name (Ok when it may), with a reason for the refusal.
     room::ErrorCode EntryRefusal(const Session& s, std::string* reason) const;

@@ -148,6 +148,8 @@ bool RoomService::WithinBudget(Session& s, const std::uint8_t* data, std::size_t
 
 void RoomService::Tick(std::int64_t nowUs) {
     matchmaker_.Tick(nowUs);
+    if (settings_.router)
+        settings_.router->Tick(nowUs, matchmaker_.RoomCount());
     for (PeerId peer : helloDeadlines_.TakeDue(nowUs)) {
         Close(peer, room::DisconnectCause::Timeout,
               "no hello within " + std::to_string(settings_.helloTimeoutMs) + " ms", nowUs);
@@ -188,44 +190,47 @@ void RoomService::Handle(Session& s, const MessageReader& m, std::int64_t nowUs)
         case Kind::CreateRoom:
         case Kind::JoinOrCreateRoom: {
             m.ExpectFields(2);
-            std::string name = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
-            room::RoomOptions options = protocol::ReadOptions(m.Field(1));
-            if (kind == Kind::JoinOrCreateRoom && name.empty())
+            RoomRequest r;
+            r.kind = kind;
+            r.name = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
+            r.options = protocol::ReadOptions(m.Field(1));
+            if (kind == Kind::JoinOrCreateRoom && r.name.empty())
                 throw room::MalformedMessage("join or create with no name");
-            if (!name.empty() && !IsWellFormedRoomName(name))
+            if (!r.name.empty() && !IsWellFormedRoomName(r.name))
                 return mailer_.Fail(s, kind, ErrorCode::InvalidRequest, kBadRoomName);
-            if (s.room)
-                return mailer_.Fail(s, kind, ErrorCode::InvalidOperation, "already in a room");
-            if (kind == Kind::JoinOrCreateRoom && matchmaker_.Exists(s, name))
-                return matchmaker_.Join(s, name, kind, nowUs);
-            return matchmaker_.Create(s, name, std::move(options), kind, nowUs);
+            return HandleRoomRequest(s, std::move(r), nowUs);
         }
         case Kind::JoinRoom: {
             m.ExpectFields(1);
-            const std::string name = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
-            if (!IsWellFormedRoomName(name))
+            RoomRequest r;
+            r.kind = kind;
+            r.name = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
+            if (!IsWellFormedRoomName(r.name))
                 return mailer_.Fail(s, kind, ErrorCode::InvalidRequest, kBadRoomName);
-            if (s.room)
-                return mailer_.Fail(s, kind, ErrorCode::InvalidOperation, "already in a room");
-            return matchmaker_.Join(s, name, kind, nowUs);
+            return HandleRoomRequest(s, std::move(r), nowUs);
         }
         case Kind::RejoinRoom: {
             m.ExpectFields(2);
-            const std::string name = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
-            const std::string secret = codec::ReadString(m.Field(1), protocol::kSecretLength);
-            if (!IsWellFormedRoomName(name))
+            RoomRequest r;
+            r.kind = kind;
+            r.name = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
+            r.secret = codec::ReadString(m.Field(1), protocol::kSecretLength);
+            if (!IsWellFormedRoomName(r.name))
                 return mailer_.Fail(s, kind, ErrorCode::InvalidRequest, kBadRoomName);
             // With the count of room messages its client received, the rejoin asks for the rest.
-            std::optional<std::uint64_t> received;
             if (m.FieldCount() > 2)
-                received = static_cast<std::uint64_t>(
+                r.received = static_cast<std::uint64_t>(
                     codec::ReadInt(m.Field(2), 0, std::numeric_limits<std::int64_t>::max()));
-            if (s.room)
-                return mailer_.Fail(s, kind, ErrorCode::InvalidOperation, "already in a room");
-            return matchmaker_.Rejoin(s, name, secret, received, nowUs);
+            return HandleRoomRequest(s, std::move(r), nowUs);
         }
-        case Kind::JoinRandomRoom:
-            return HandleJoinRandom(s, m, nowUs);
+        case Kind::JoinRandomRoom: {
+            m.ExpectFields(2);
+            RoomRequest r;
+            r.kind = kind;
+            r.expected = codec::ReadMap(m.Field(0));
+            r.expectedMax = static_cast<int>(codec::ReadInt(m.Field(1), 0, kIntMax));
+            return HandleRoomRequest(s, std::move(r), nowUs);
+        }
         case Kind::LeaveRoom: {
             m.ExpectFields(1);
             const bool becomeInactive = codec::ReadBool(m.Field(0));
@@ -272,7 +277,29 @@ void RoomService::HandleHello(Session& s, const MessageReader& m, std::int64_t n
         outbox_.Close(peer, room::DisconnectCause::InvalidApplication);
         return;
     }
-    if (settings_.playerForToken) {
+    s.space = s.appId + '\n' + s.gameVersion;
+    const std::string ticket =
+        m.FieldCount() > 6 ? codec::ReadString(m.Field(6), protocol::kMaxTicketLength) : std::string();
+    if (settings_.router && !ticket.empty()) {
+        // The matchmaker checked who this is; the ticket says so, and what it may do here.
+        Admission admission;
+        std::string why;
+        if (!settings_.router->Admit(ticket, s.space, s.userId, &admission, &why)) {
+            room::LogWarning("peer " + std::to_string(s.peer) + " refused: " + why);
+            const PeerId peer = s.peer;
+            OnDisconnect(peer, nowUs);
+            outbox_.Close(peer, room::DisconnectCause::InvalidTicket);
+            return;
+        }
+        s.admission = admission;
+    } else if (settings_.router && !settings_.router->TakesHellosWithoutTicket()) {
+        room::LogWarning("peer " + std::to_string(s.peer) + " refused: a room node takes only clients that " +
+                         "the matchmaker sent, with a ticket");
+        const PeerId peer = s.peer;
+        OnDisconnect(peer, nowUs);
+        outbox_.Close(peer, room::DisconnectCause::NotAuthenticated);
+        return;
+    } else if (settings_.playerForToken) {
         const std::string token = m.FieldCount() > 5 ? codec::ReadString(m.Field(5), 256) : std::string();
         const std::string player = token.empty() ? std::string() : settings_.playerForToken(token);
         if (player.empty()) {
@@ -286,7 +313,6 @@ void RoomService::HandleHello(Session& s, const MessageReader& m, std::int64_t n
     }
     if (s.userId.empty())
         s.userId = NewUserId();
-    s.space = s.appId + '\n' + s.gameVersion;
     s.welcomed = true;
     helloDeadlines_.Remove(s.peer);
     room::LogInfo("peer " + std::to_string(s.peer) + " is user " + Quote(s.userId) + " of " + Quote(s.appId) +
@@ -297,13 +323,59 @@ void RoomService::HandleHello(Session& s, const MessageReader& m, std::int64_t n
                              .Int(static_cast<std::int64_t>(settings_.maxMessageBytes)));
 }
 
-void RoomService::HandleJoinRandom(Session& s, const MessageReader& m, std::int64_t nowUs) {
-    m.ExpectFields(2);
-    const room::Value::Map expected = codec::ReadMap(m.Field(0));
-    const int expectedMax = static_cast<int>(codec::ReadInt(m.Field(1), 0, kIntMax));
+void RoomService::HandleRoomRequest(Session& s, RoomRequest r, std::int64_t nowUs) {
     if (s.room)
-        return mailer_.Fail(s, Kind::JoinRandomRoom, ErrorCode::InvalidOperation, "already in a room");
-    matchmaker_.JoinRandom(s, expected, expectedMax, nowUs);
+        return mailer_.Fail(s, r.kind, ErrorCode::InvalidOperation, "already in a room");
+    if (s.admission) {
+        // Sent here by the matchmaker: the ticket says what is done, the request only how.
+        const Admission admitted = *s.admission;
+        s.admission.reset();
+        const bool sameRoom = r.kind == Kind::JoinRandomRoom || r.name == admitted.room ||
+                              (r.name.empty() && admitted.op == Kind::CreateRoom);
+        const bool sameOp = admitted.op == Kind::RejoinRoom ? r.kind == Kind::RejoinRoom
+                            : admitted.op == Kind::CreateRoom
+                                ? r.kind == Kind::CreateRoom || r.kind == Kind::JoinOrCreateRoom
+                                : r.kind != Kind::CreateRoom && r.kind != Kind::RejoinRoom;
+        if (!sameRoom || !sameOp) {
+            room::LogWarning("peer " + std::to_string(s.peer) + " (user " + Quote(s.userId) + ") asked for " +
+                             protocol::ToString(r.kind) + " of room " + Quote(r.name) + " with a ticket for " +
+                             protocol::ToString(admitted.op) + " of room " + Quote(admitted.room));
+            return mailer_.Fail(s, r.kind, ErrorCode::InvalidRequest,
+                                "the ticket from the matchmaker is for another room or request");
+        }
+        r.name = admitted.room;
+        return ServeHere(s, r, admitted.op, nowUs);
+    }
+    if (!settings_.router) {
+        if (r.kind == Kind::JoinRandomRoom)
+            return matchmaker_.JoinRandom(s, r.expected, r.expectedMax, nowUs);
+        const bool create = r.kind == Kind::CreateRoom ||
+                            (r.kind == Kind::JoinOrCreateRoom && !matchmaker_.Exists(s, r.name));
+        return ServeHere(s, r, create ? Kind::CreateRoom : r.kind == Kind::RejoinRoom ? Kind::RejoinRoom
+                                                                                     : Kind::JoinRoom,
+                         nowUs);
+    }
+    // A room made through this connection is charged here, wherever it is made.
+    const Routing routing = settings_.router->Route(s, r.kind, r.name, r.expected, r.expectedMax);
+    if (routing.action == Routing::Action::Fail)
+        return mailer_.Fail(s, r.kind, routing.code, routing.message);
+    r.name = routing.room;
+    if (routing.action == Routing::Action::Here)
+        return ServeHere(s, r, routing.op, nowUs);
+    if (routing.op == Kind::CreateRoom && !s.roomCreates.Take(1, nowUs))
+        return mailer_.Fail(s, r.kind, ErrorCode::TooManyRequests, "rooms created too fast");
+    mailer_.Send(s.peer, Writer(Kind::Redirect, 2).Str(routing.address).Str(routing.ticket));
+}
+
+void RoomService::ServeHere(Session& s, RoomRequest& r, Kind op, std::int64_t nowUs) {
+    switch (op) {
+        case Kind::CreateRoom:
+            return matchmaker_.Create(s, r.name, std::move(r.options), r.kind, nowUs);
+        case Kind::RejoinRoom:
+            return matchmaker_.Rejoin(s, r.name, r.secret, r.received, nowUs);
+        default:
+            return matchmaker_.Join(s, r.name, r.kind, nowUs);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -325,6 +397,7 @@ void RoomService::HandleSetProperties(Session& s, const MessageReader& m) {
                                settings_.maxRoomProperties, settings_.maxRoomPropertyBytes, &reason)) {
         return mailer_.Fail(s, Kind::SetProperties, ErrorCode::InvalidRequest, reason);
     }
+    matchmaker_.RoomChanged(*s.room);
 }
 
 void RoomService::HandleRaiseEvent(Session& s, const MessageReader& m) {

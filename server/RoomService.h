@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -53,7 +54,20 @@ public:
 private:
     void Handle(Session& s, const room::MessageReader& m, std::int64_t nowUs);
     void HandleHello(Session& s, const room::MessageReader& m, std::int64_t nowUs);
-    void HandleJoinRandom(Session& s, const room::MessageReader& m, std::int64_t nowUs);
+    // A create, join, join-or-create, rejoin or random join, as the client sent it.
+    struct RoomRequest {
+        room::protocol::Kind kind = room::protocol::Kind::JoinRoom;
+        std::string name;
+        room::RoomOptions options;
+        std::string secret;
+        std::optional<std::uint64_t> received;
+        room::Value::Map expected;
+        int expectedMax = 0;
+    };
+    // Serves the request here, or sends the client to the node that serves it.
+    void HandleRoomRequest(Session& s, RoomRequest r, std::int64_t nowUs);
+    // op: what is done here (a create, a join or a rejoin); failures are told as r's kind.
+    void ServeHere(Session& s, RoomRequest& r, room::protocol::Kind op, std::int64_t nowUs);
     void HandleSetProperties(Session& s, const room::MessageReader& m);
     void HandleRaiseEvent(Session& s, const room::MessageReader& m);
     void HandleRpc(Session& s, const room::MessageReader& m, std::int64_t nowUs);

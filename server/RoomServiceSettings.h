@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "server/ReplayLog.h"
+#include "server/RoomRouter.h"
 
 namespace server {
 
@@ -29,6 +31,9 @@ struct RoomServiceSettings {
     // With a game backend: the player id of a session token, empty when the token is not valid. A hello
     // then needs a valid token and its user id is the token's player. Unset: user ids as the hello says.
     std::function<std::string(const std::string& token)> playerForToken;
+    // With several room nodes: where each room request is served, and the directory of rooms. Unset:
+    // every room is served here.
+    std::shared_ptr<RoomRouter> router;
 
     // A connection that has not said hello within this time is closed.
     int helloTimeoutMs = 5000;

@@ -14,4 +14,23 @@ std::string ServerCounters::ToString() const {
            " send_failures=" + std::to_string(sendFailures) + " fell_behind=" + std::to_string(fellBehind);
 }
 
+void ServerCounters::Add(const ServerCounters& o) {
+    connections += o.connections;
+    connectionsTotal += o.connectionsTotal;
+    rooms += o.rooms;
+    roomsCreated += o.roomsCreated;
+    players += o.players;
+    replayLogs += o.replayLogs;
+    replayBytes += o.replayBytes;
+    replaysLost += o.replaysLost;
+    messagesIn += o.messagesIn;
+    messagesOut += o.messagesOut;
+    bytesIn += o.bytesIn;
+    bytesOut += o.bytesOut;
+    rejected += o.rejected;
+    refusedMessages += o.refusedMessages;
+    sendFailures += o.sendFailures;
+    fellBehind += o.fellBehind;
+}
+
 }  // namespace server

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "server/Outbox.h"
+#include "server/RoomRouter.h"
 #include "server/TokenBucket.h"
 
 namespace server {
@@ -23,6 +25,8 @@ struct Session {
     bool inLobby = false;
     Room* room = nullptr;
     int actor = 0;
+    // Sent here by the matchmaker with a ticket: the one request it may make without being routed.
+    std::optional<Admission> admission;
 
     TokenBucket messages;
     TokenBucket bytes;

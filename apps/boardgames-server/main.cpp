@@ -1,14 +1,22 @@
 // boardgames-server: the real-time room service.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +24,10 @@
 #include "server/Room.h"
 #include "server/EnetServer.h"
 #include "server/backend/BackendOptions.h"
+#include "server/nodes/InProcessDirectory.h"
+#include "server/nodes/NodeRouter.h"
+#include "server/nodes/NodeThread.h"
+#include "server/nodes/RedisDirectory.h"
 
 namespace {
 
@@ -41,6 +53,53 @@ std::string Timestamp() {
     char out[80];
     std::snprintf(out, sizeof out, "%s.%03d", buf, static_cast<int>(ms));
     return out;
+}
+
+// How the room service spreads over room nodes (see --help).
+struct NodeOptions {
+    int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::string> listen;
+    std::string role = "all";
+    std::string redis;
+    std::string redisPasswordFile;
+    std::string secretFile;
+    std::string nodeId;
+    std::string advertise;
+    int heartbeatMs = 1000;
+    int expiryMs = 3000;
+};
+
+// A secret from its file (what: its name in messages), without the line end: never built in and never
+// logged; false with why when there is none of at least minBytes.
+bool ReadSecretFile(const std::string& path, const std::string& what, std::size_t minBytes,
+                    std::string* secret, std::string* why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *why = "cannot read the " + what + " file " + path;
+        return false;
+    }
+    secret->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    while (!secret->empty() && std::isspace(static_cast<unsigned char>(secret->back())))
+        secret->pop_back();
+    if (secret->size() < minBytes) {
+        *why = "the " + what + " in " + path + " is shorter than " + std::to_string(minBytes) + " bytes";
+        return false;
+    }
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        room::LogWarning("the " + what + " file " + path + " may be read by others than its owner");
+    return true;
+}
+
+std::string HostOf(const std::string& address) {
+    const std::size_t colon = address.rfind(':');
+    return colon == std::string::npos ? address : address.substr(0, colon);
+}
+
+std::string DefaultNodeId() {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    return std::string(host) + "-" + std::to_string(getpid());
 }
 
 }  // namespace
@@ -171,6 +230,49 @@ int main(int argc, char** argv) {
     app.add_option("--log-level", logLevel, "Lowest level logged")
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}))
         ->capture_default_str();
+    NodeOptions nodes;
+    app.add_option(
+           "--nodes", nodes.threads,
+           "Room nodes run as threads of this process, each with its own port: the matchmaker on --listen "
+           "sends each room to one of them (0: one service on --listen serves every room itself; default: "
+           "the "
+           "number of cores, at most 4)")
+        ->check(CLI::Range(0, 256))
+        ->capture_default_str();
+    app.add_option(
+        "--node-listen", nodes.listen,
+        "Address of each node thread, HOST:PORT (repeat; port 0: any free one); nodes not named listen "
+        "on the host of --listen, any free port");
+    app.add_option(
+           "--role", nodes.role,
+           "all: the matchmaker and its node threads; front: the matchmaker alone, its nodes are other "
+           "processes; node: one room node on --listen, sent clients by a front (front and node need "
+           "--redis and --node-secret-file)")
+        ->check(CLI::IsMember({"all", "front", "node"}))
+        ->capture_default_str();
+    app.add_option(
+        "--redis", nodes.redis,
+        "HOST:PORT of the Redis server that holds the directory of rooms and nodes shared by processes "
+        "(empty: the directory is in this process)");
+    app.add_option("--redis-password-file", nodes.redisPasswordFile,
+                   "File holding the password of the Redis server of --redis (none: it asks for none)");
+    app.add_option(
+        "--node-secret-file", nodes.secretFile,
+        "File holding the secret (16 bytes or more) that the matchmaker signs its tickets to the nodes "
+        "with; the same file for every process of one service (threads of one process make their own)");
+    app.add_option("--node-id", nodes.nodeId,
+                   "With --role node: this node's name in the directory (default: host-pid)");
+    app.add_option(
+        "--advertise", nodes.advertise,
+        "With --role node: the HOST:PORT clients are sent to (default: the bound --listen address)");
+    app.add_option("--node-heartbeat-ms", nodes.heartbeatMs,
+                   "How often each node says in the directory that it lives")
+        ->check(CLI::Range(50, 60000))
+        ->capture_default_str();
+    app.add_option("--node-expiry-ms", nodes.expiryMs,
+                   "A node not heard of this long is dead: no client is sent there and its rooms are dropped")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
     backend::AddBackendOptions(app, backendOptions);
     bool printConfig = false;
     app.add_flag("--print-config", printConfig,
@@ -180,6 +282,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     // A settings file written by --print-config lists app-id with no value: that means any application.
     std::erase(settings.service.appIds, std::string());
+    std::erase(nodes.listen, std::string());
     if (printConfig) {
         std::cout << "# boardgames-server settings: pass this file with --config FILE.\n"
                   << app.config_to_str(true, true);
@@ -217,6 +320,65 @@ int main(int argc, char** argv) {
     sigemptyset(&counters.sa_mask);
     sigaction(SIGUSR1, &counters, nullptr);
 
+    // Processes share the directory in Redis and a secret from a file; threads of one process their own.
+    const bool split = nodes.role != "all" || nodes.threads > 0;
+    std::string nodeSecret;
+    std::string redisPassword;
+    if (nodes.role != "all" || !nodes.redis.empty()) {
+        std::string why;
+        if (nodes.redis.empty()) {
+            room::LogError("--role " + nodes.role + " needs --redis HOST:PORT, the directory it shares");
+            return 1;
+        }
+        if (nodes.role == "all" && nodes.threads == 0) {
+            room::LogError("--redis needs room nodes: --nodes 1 or more, or --role front or node");
+            return 1;
+        }
+        if (nodes.secretFile.empty()) {
+            room::LogError("room nodes in separate processes need --node-secret-file FILE");
+            return 1;
+        }
+        if (!ReadSecretFile(nodes.secretFile, "node secret", 16, &nodeSecret, &why)) {
+            room::LogError(why);
+            return 1;
+        }
+        if (!nodes.redisPasswordFile.empty() &&
+            !ReadSecretFile(nodes.redisPasswordFile, "Redis password", 1, &redisPassword, &why)) {
+            room::LogError(why);
+            return 1;
+        }
+        server::nodes::RedisDirectory probe(nodes.redis, redisPassword);
+        if (!probe.Check(&why)) {
+            room::LogError("room directory: " + why);
+            return 1;
+        }
+    } else if (split) {
+        nodeSecret = server::nodes::TicketSigner::RandomSecret();
+    }
+    auto shared = std::make_shared<server::nodes::InProcessDirectory>();
+    auto directory = [&]() -> std::shared_ptr<server::nodes::Directory> {
+        if (nodes.redis.empty())
+            return shared;
+        return std::make_shared<server::nodes::RedisDirectory>(nodes.redis, redisPassword);
+    };
+    server::nodes::NodeRouterSettings routing;
+    routing.heartbeatMs = nodes.heartbeatMs;
+    routing.nodeExpiryMs = nodes.expiryMs;
+    std::shared_ptr<server::nodes::NodeRouter> ownRouter;  // this process's service on --listen
+    if (split) {
+        server::nodes::NodeRouterSettings own = routing;
+        if (nodes.role == "node") {
+            own.nodeId = nodes.nodeId.empty() ? DefaultNodeId() : nodes.nodeId;
+        } else {
+            own.takesHellosWithoutTicket = true;
+        }
+        ownRouter = std::make_shared<server::nodes::NodeRouter>(own, directory(),
+                                                                server::nodes::TicketSigner(nodeSecret));
+    }
+
+    // A node alone leaves the backend to the front; a hello with no ticket never reaches its rooms.
+    if (nodes.role == "node")
+        backendOptions.http = "none";
     backend::RunningBackend game(backendOptions, [](const std::string& line) { room::LogInfo("backend: " + line); });
     std::string error;
     if (!game.Start(error)) {
@@ -227,22 +389,12 @@ int main(int argc, char** argv) {
         // Room players are who their backend session says, not who their hello claims.
         settings.service.playerForToken = [&game](const std::string& token) { return game.PlayerForToken(token); };
     }
-    server::EnetServer server(settings);
-    // Counters are written whatever the log level: the operator asked for them. The server
-    // logs from this thread only, so writing past the log here does not interleave.
-    auto writeCounters = [&] { write(room::LogLevel::Info, "counters: " + server.Counters().ToString()); };
-    if (!server.Start(&error)) {
-        room::LogError(error);
-        return 1;
-    }
-    // The operator's page reads the rooms from the backend's threads: it gets a copy, renewed every half
-    // second by this thread, which alone touches the room service.
     std::mutex statusMutex;
-    nlohmann::json status;
-    auto takeStatus = [&] {
-        const server::ServerCounters& c = server.Counters();
+    std::vector<nlohmann::json> nodeRooms;  // each node thread's rooms, for the operator's page
+    std::vector<std::unique_ptr<server::nodes::NodeThread>> nodeThreads;  // stopped before the two above go
+    auto roomsOf = [](server::EnetServer& s) {
         nlohmann::json rooms = nlohmann::json::array();
-        server.Service().Rooms().ForEachRoom([&](const server::Room& r) {
+        s.Service().Rooms().ForEachRoom([&](const server::Room& r) {
             rooms.push_back({{"name", r.Name()},
                              {"space", r.Space()},
                              {"players", r.PlaceCount()},
@@ -252,13 +404,88 @@ int main(int argc, char** argv) {
                              {"visible", r.Options().isVisible},
                              {"level", r.Level()}});
         });
-        nlohmann::json snapshot = {
-            {"counters",
-             {{"connections", c.connections}, {"connections_total", c.connectionsTotal}, {"rooms", c.rooms},
-              {"rooms_created", c.roomsCreated}, {"players_in_rooms", c.players}, {"messages_in", c.messagesIn},
-              {"messages_out", c.messagesOut}, {"bytes_in", c.bytesIn}, {"bytes_out", c.bytesOut},
-              {"rejected", c.rejected}}},
-            {"rooms", rooms}};
+        return rooms;
+    };
+    settings.service.router = ownRouter;
+    server::EnetServer server(settings);
+    auto allCounters = [&] {
+        server::ServerCounters c = server.Counters();
+        for (const auto& node : nodeThreads)
+            c.Add(node->Counters());
+        return c;
+    };
+    // Counters are written whatever the log level: the operator asked for them. The server
+    // logs from this thread only, so writing past the log here does not interleave.
+    auto writeCounters = [&] { write(room::LogLevel::Info, "counters: " + allCounters().ToString()); };
+    if (!server.Start(&error)) {
+        room::LogError(error);
+        return 1;
+    }
+    // The node threads announce themselves before the matchmaker's loop takes its first client.
+    if (nodes.role == "all" && nodes.threads > 0) {
+        nodeRooms.resize(static_cast<std::size_t>(nodes.threads), nlohmann::json::array());
+        const std::string baseId = nodes.redis.empty() ? std::string("node") : DefaultNodeId();
+        for (int i = 0; i < nodes.threads; ++i) {
+            server::EnetServerSettings node = settings;
+            node.listen = static_cast<std::size_t>(i) < nodes.listen.size() ? nodes.listen[i]
+                                                                            : HostOf(settings.listen) + ":0";
+            // The matchmaker checked every client's session; a node takes its word, the ticket.
+            node.service.playerForToken = nullptr;
+            server::nodes::NodeRouterSettings own = routing;
+            own.nodeId = baseId + "-" + std::to_string(i + 1);
+            auto thread = std::make_unique<server::nodes::NodeThread>(
+                node, std::make_shared<server::nodes::NodeRouter>(own, directory(),
+                                                                  server::nodes::TicketSigner(nodeSecret)));
+            thread->SetObserver([&, i](server::EnetServer& s) {
+                nlohmann::json rooms = roomsOf(s);
+                std::lock_guard lock(statusMutex);
+                nodeRooms[static_cast<std::size_t>(i)] = std::move(rooms);
+            });
+            if (!thread->Start("", &error)) {
+                room::LogError(error);
+                return 1;
+            }
+            nodeThreads.push_back(std::move(thread));
+        }
+    }
+    if (nodes.role == "node") {
+        ownRouter->SetAddress(nodes.advertise.empty()
+                                  ? server::nodes::AdvertisedAddress(server.Host(), server.Port())
+                                  : nodes.advertise);
+        try {
+            ownRouter->Announce(0);
+        } catch (const server::nodes::DirectoryError& e) {
+            room::LogError(std::string("room directory: ") + e.what());
+            return 1;
+        }
+        room::LogInfo("room node " + ownRouter->Settings().nodeId + " serves at " +
+                      ownRouter->Settings().address);
+    }
+    // The operator's page reads the rooms from the backend's threads: it gets a copy, renewed every half
+    // second by this thread, which alone touches the room service.
+    nlohmann::json status;
+    auto takeStatus = [&] {
+        const server::ServerCounters c = allCounters();
+        nlohmann::json rooms = roomsOf(server);
+        {
+            std::lock_guard lock(statusMutex);
+            for (const nlohmann::json& node : nodeRooms) {
+                for (const nlohmann::json& r : node)
+                    rooms.push_back(r);
+            }
+        }
+        nlohmann::json snapshot = {{"counters",
+                                    {{"connections", c.connections},
+                                     {"connections_total", c.connectionsTotal},
+                                     {"rooms", c.rooms},
+                                     {"rooms_created", c.roomsCreated},
+                                     {"players_in_rooms", c.players},
+                                     {"messages_in", c.messagesIn},
+                                     {"messages_out", c.messagesOut},
+                                     {"bytes_in", c.bytesIn},
+                                     {"bytes_out", c.bytesOut},
+                                     {"rejected", c.rejected}}},
+                                   {"rooms", rooms}};
         std::lock_guard lock(statusMutex);
         status = std::move(snapshot);
     };
@@ -284,6 +511,10 @@ int main(int argc, char** argv) {
         game.service()->SetStatusSource({});
     }
     game.Stop();
+    for (auto& node : nodeThreads)
+        node->Stop();
+    if (nodes.role == "node")
+        ownRouter->Withdraw();
     server.Shutdown();
     writeCounters();
     room::SetLogSink(nullptr);

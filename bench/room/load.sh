@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs one room-bench load against a fresh boardgames-server on loopback and prints the bench's
 # JSON line with the server's CPU (cores used while the bench ran) and peak memory added.
-# Usage: bench/room/load.sh [--server-bin DIR] [--pairs N] [--rate R] [--seconds S] [--threads T] [-- SERVER ARGS...]
+# Usage: bench/room/load.sh [--server-bin DIR] [--pairs N] [--rate R] [--seconds S] [--threads T] [--nodes N] [-- SERVER ARGS...]
 # (the server comes from --server-bin, build/bin by default, so that builds can be compared under the
-# same load; room-bench always from build/bin)
+# same load; room-bench always from build/bin; --nodes N: the server's room node threads, 0 for one service,
+# left to the server's default when not given; the bench's clients follow the matchmaker to the nodes)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source bench/room/server.sh
-bin=build/bin pairs=1000 rate=20 seconds=10 threads=4
+bin=build/bin pairs=1000 rate=20 seconds=10 threads=4 nodes=()
 while (($#)); do
   case "$1" in
     --server-bin) bin="$2"; shift ;;
@@ -15,15 +16,16 @@ while (($#)); do
     --rate) rate="$2"; shift ;;
     --seconds) seconds="$2"; shift ;;
     --threads) threads="$2"; shift ;;
+    --nodes) nodes=(--nodes "$2"); shift ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,6p' "$0" | sed 's/^# //'; exit 0 ;;
+    -h|--help) sed -n '2,7p' "$0" | sed 's/^# //'; exit 0 ;;
     *) echo "load.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
 done
 port=$(free_udp_port)
 log=$(mktemp)
-"$bin/boardgames-server" --http none --max-connections-per-ip 0 --listen "127.0.0.1:$port" --log-level warning "$@" >"$log" 2>&1 &
+"$bin/boardgames-server" --http none --max-connections-per-ip 0 --listen "127.0.0.1:$port" --log-level warning ${nodes[@]+"${nodes[@]}"} "$@" >"$log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true; rm -f "$log"' EXIT
 sleep 0.3

@@ -122,7 +122,7 @@ void EnetClient::PollLink() {
                     cause = DisconnectCause::ConnectFailed;
                 } else if (event.data == 0) {
                     cause = DisconnectCause::Timeout;
-                } else if (event.data <= static_cast<enet_uint32>(DisconnectCause::NotAuthenticated)) {
+                } else if (event.data <= static_cast<enet_uint32>(DisconnectCause::InvalidTicket)) {
                     cause = static_cast<DisconnectCause>(event.data);
                 } else {
                     cause = DisconnectCause::ProtocolError;

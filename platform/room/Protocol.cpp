@@ -71,6 +71,8 @@ const char* ToString(Kind kind) {
             return "Pong";
         case Kind::ReplayEnd:
             return "ReplayEnd";
+        case Kind::Redirect:
+            return "Redirect";
     }
     return "?";
 }

@@ -18,6 +18,8 @@ constexpr std::size_t kMaxNameLength = 128;  // room names, user ids, nicknames,
 constexpr std::size_t kMaxMethodLength = 128;
 constexpr std::size_t kMaxListedProperties = 64;
 constexpr std::size_t kSecretLength = 32;  // hex digits of a rejoin secret
+constexpr std::size_t kMaxTicketLength = 2048;
+constexpr std::size_t kMaxAddressLength = 300;
 
 // Transport channels.
 constexpr std::uint8_t kChannelReliable = 0;  // everything ordered
@@ -26,7 +28,7 @@ constexpr std::size_t kChannelCount = 2;
 
 enum class Kind : std::uint8_t {
     // client to server
-    Hello = 1,          // [version, appId, gameVersion, userId, nickName, sessionToken (may be absent)]
+    Hello = 1,  // [version, appId, gameVersion, userId, nickName, sessionToken (may be absent), ticket (may be absent)]
     JoinLobby,          // []
     CreateRoom,         // [name, options]
     JoinRoom,           // [name]
@@ -59,6 +61,10 @@ enum class Kind : std::uint8_t {
     // After a Joined whose replay is not None, and the replayed messages: the number of room messages
     // sent to the place so far, which its client's count goes on from.
     ReplayEnd,  // [room messages sent]
+    // The answer to a room request that another room node serves: connect to the node at this
+    // address (HOST:PORT; an empty host means the host of this connection), say hello with the
+    // ticket and send the request there again.
+    Redirect,  // [address, ticket]
 };
 
 const char* ToString(Kind kind);

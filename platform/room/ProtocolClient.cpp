@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 
+#include "platform/room/EnetSupport.h"
 #include "platform/room/Log.h"
 
 namespace room {
@@ -117,6 +118,11 @@ void ProtocolClient::RequestTimedOut() {
     } else {
         Notify([&](RoomListener& l) { l.OnJoinRoomFailed(code, message); });
     }
+    // Sent to a room node that never welcomed it: there is no connection left to stay on.
+    if (redirecting_) {
+        CloseLink();
+        EndConnection(DisconnectCause::ConnectFailed);
+    }
 }
 
 void ProtocolClient::StartRequest(Kind kind) {
@@ -159,6 +165,9 @@ void ProtocolClient::DropConnection() {
     KeepForRejoin();
     ++generation_;
     linkUp_ = false;
+    redirecting_ = false;
+    ticket_.clear();
+    linkAddress_ = settings_.serverAddress;
     serverMaxMessageBytes_ = 0;
     state_ = ClientState::Disconnected;
     inbox_.clear();
@@ -203,6 +212,9 @@ bool ProtocolClient::Connect(const ConnectSettings& settings) {
     bestRttUs_ = -1;
     pingsSent_ = 0;
     linkUp_ = false;
+    redirecting_ = false;
+    ticket_.clear();
+    linkAddress_ = settings_.serverAddress;
     if (!OpenLink(settings_)) {
         // Reported like any failed connection, from the next Service().
         state_ = ClientState::Connecting;
@@ -216,13 +228,16 @@ bool ProtocolClient::Connect(const ConnectSettings& settings) {
 }
 
 void ProtocolClient::SendHello() {
-    Send(Writer(Kind::Hello, 6)
-             .Int(protocol::kVersion)
-             .Str(settings_.appId)
-             .Str(settings_.gameVersion)
-             .Str(settings_.userId)
-             .Str(settings_.nickName)
-             .Str(settings_.sessionToken.empty() ? SessionToken() : settings_.sessionToken));
+    MessageWriter w = Writer(Kind::Hello, ticket_.empty() ? 6 : 7);
+    w.Int(protocol::kVersion)
+        .Str(settings_.appId)
+        .Str(settings_.gameVersion)
+        .Str(settings_.userId)
+        .Str(settings_.nickName)
+        .Str(settings_.sessionToken.empty() ? SessionToken() : settings_.sessionToken);
+    if (!ticket_.empty())
+        w.Str(ticket_);
+    Send(w);
 }
 
 void ProtocolClient::Disconnect() {
@@ -258,6 +273,7 @@ bool ProtocolClient::JoinLobby() {
 bool ProtocolClient::StartJoin(Kind kind, const MessageWriter& w) {
     if (!Send(w))
         return false;
+    requestMessage_ = w.Take();
     stateBeforeJoin_ = state_;
     state_ = ClientState::Joining;
     StartRequest(kind);
@@ -523,7 +539,11 @@ void ProtocolClient::HandleMessage(const MessageReader& m) {
         ++roomMessages_;
 
     switch (kind) {
+        case Kind::Redirect:
+            return FollowRedirect(m);
         case Kind::Welcome: {
+            if (redirecting_)
+                return ArrivedAtNode(m);
             m.ExpectFields(2);
             const std::string userId = codec::ReadString(m.Field(0), protocol::kMaxNameLength);
             const std::int64_t serverUs = codec::ReadInt(m.Field(1));
@@ -615,6 +635,54 @@ void ProtocolClient::HandleMessage(const MessageReader& m) {
             LogWarning("unknown message kind " + std::to_string(m.Kind()) + " from the room server");
             return;
     }
+}
+
+void ProtocolClient::FollowRedirect(const MessageReader& m) {
+    m.ExpectFields(2);
+    std::string address = codec::ReadString(m.Field(0), protocol::kMaxAddressLength);
+    const std::string ticket = codec::ReadString(m.Field(1), protocol::kMaxTicketLength);
+    if (state_ != ClientState::Joining || redirecting_) {
+        LogWarning("a redirect to " + address + " that no request waits for; ignored");
+        return;
+    }
+    // A node on the host this client reached the matchmaker on.
+    if (!address.empty() && address[0] == ':') {
+        std::string host;
+        std::uint16_t port = 0;
+        if (ParseHostPort(linkAddress_, &host, &port))
+            address = host + address;
+    }
+    LogInfo(std::string(protocol::ToString(pendingRequest_)) + ": the room is served at " + address);
+    CloseLink();
+    ++generation_;  // whatever the old link still reports is dropped
+    linkUp_ = false;
+    serverMaxMessageBytes_ = 0;
+    samples_.clear();
+    bestRttUs_ = -1;
+    pingsSent_ = 0;
+    redirecting_ = true;
+    ticket_ = ticket;
+    linkAddress_ = address;
+    ConnectSettings node = settings_;
+    node.serverAddress = address;
+    // The request's own time-out still holds: it ends a node that never answers.
+    if (!OpenLink(node))
+        PushLinkDown(DisconnectCause::ConnectFailed);
+}
+
+void ProtocolClient::ArrivedAtNode(const MessageReader& m) {
+    m.ExpectFields(2);
+    const std::int64_t serverUs = codec::ReadInt(m.Field(1));
+    if (state_ != ClientState::Joining)
+        return;
+    serverMaxMessageBytes_ =
+        m.FieldCount() >= 3 ? static_cast<std::size_t>(codec::ReadInt(m.Field(2), 0, kIntMax)) : 0;
+    offsetUs_ = serverUs - LocalTimeUs();
+    redirecting_ = false;
+    ticket_.clear();
+    LogInfo("connected to the room node at " + linkAddress_);
+    SendBytes(protocol::kChannelReliable, reinterpret_cast<const char*>(requestMessage_.data()),
+              requestMessage_.size());
 }
 
 void ProtocolClient::HandleJoined(const MessageReader& m) {

@@ -54,6 +54,9 @@ public:
     std::int64_t ServerTimeMs() const override;
     // Round trip of the best time sample so far, in microseconds (-1 before any).
     std::int64_t RoundTripUs() const { return bestRttUs_; }
+    // The server this client's link goes to now: the one it connected to, or the room node the
+    // matchmaker sent it to.
+    const std::string& LinkAddress() const { return linkAddress_; }
 
 protected:
     // --- the link, provided by a subclass ---
@@ -90,6 +93,11 @@ private:
     void HandlePlayerLeft(const MessageReader& m);
     void HandleRoomProperties(const MessageReader& m);
     void HandleReplayEnd(const MessageReader& m);
+    // The matchmaker sends the pending request to the room node that serves it: the link moves
+    // there, says hello with the ticket and sends the request again.
+    void FollowRedirect(const MessageReader& m);
+    // The room node welcomed this client: the request it was sent for goes out.
+    void ArrivedAtNode(const MessageReader& m);
     // Calls the scene loader for a level of the room; the messages after it wait for the next Service(),
     // when the level's listeners are there to hear them.
     void FollowRoomLevel(const std::string& level);
@@ -129,6 +137,11 @@ private:
     std::size_t serverMaxMessageBytes_ = 0;  // 0: the server did not say
     bool linkUp_ = false;
     std::optional<std::string> rejoinAfterConnect_;
+    std::string linkAddress_;
+    // Following a redirect: the node's ticket, until the node welcomes this client.
+    bool redirecting_ = false;
+    std::string ticket_;
+    Bytes requestMessage_;  // the pending request as sent, to send again at the node
 
     // The secrets that let this client take its places back, by room name (the last few).
     std::vector<std::pair<std::string, std::string>> rejoinSecrets_;

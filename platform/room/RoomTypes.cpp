@@ -52,6 +52,8 @@ const char* ToString(DisconnectCause cause) {
             return "ServerError";
         case DisconnectCause::NotAuthenticated:
             return "NotAuthenticated";
+        case DisconnectCause::InvalidTicket:
+            return "InvalidTicket";
     }
     return "?";
 }

@@ -37,6 +37,7 @@ enum class DisconnectCause : std::uint8_t {
     RateLimited,         // the client kept sending more than its budget of messages or bytes
     ServerError,         // the server could not deliver a message to this client
     NotAuthenticated,  // the server runs with a game backend and the hello had no valid session token
+    InvalidTicket,     // a room node refused the ticket the matchmaker gave (forged, expired, or another's)
 };
 
 const char* ToString(DisconnectCause cause);

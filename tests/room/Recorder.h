@@ -20,14 +20,17 @@ public:
         masterWhenJoined = client_.IsMasterClient();
     }
     void OnLeftRoom() override { lines.push_back("left-room"); }
-    void OnCreateRoomFailed(room::ErrorCode code, const std::string&) override {
+    void OnCreateRoomFailed(room::ErrorCode code, const std::string& message) override {
         lines.push_back(std::string("create-failed:") + room::ToString(code));
+        failures.push_back(message);
     }
-    void OnJoinRoomFailed(room::ErrorCode code, const std::string&) override {
+    void OnJoinRoomFailed(room::ErrorCode code, const std::string& message) override {
         lines.push_back(std::string("join-failed:") + room::ToString(code));
+        failures.push_back(message);
     }
-    void OnJoinRandomFailed(room::ErrorCode code, const std::string&) override {
+    void OnJoinRandomFailed(room::ErrorCode code, const std::string& message) override {
         lines.push_back(std::string("random-failed:") + room::ToString(code));
+        failures.push_back(message);
     }
     void OnPlayerEnteredRoom(const room::Player& p) override {
         lines.push_back("entered:" + std::to_string(p.actorNumber) + ":" + p.nickName);
@@ -72,6 +75,7 @@ public:
     }
 
     std::vector<std::string> lines;
+    std::vector<std::string> failures;  // the messages of failed requests, in order
     std::vector<room::EventData> events;
     bool masterWhenJoined = false;
     bool masterWhenLeft = false;

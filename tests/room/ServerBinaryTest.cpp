@@ -78,7 +78,8 @@ TEST(ServerBinary, PrintsASettingsFileOfEveryLimitThatItThenReads) {
     for (const char* key :
          {"max-room-property-bytes=16384", "hello-timeout-ms=5000", "max-rooms-per-client=8",
           "messages-per-second=200", "max-connections-per-endpoint=2", "max-send-queue-bytes=524288",
-          "max-message-elements=4096"}) {
+          "max-message-elements=4096", "node-heartbeat-ms=1000", "node-expiry-ms=3000", "role=\"all\"",
+          "nodes="}) {
         EXPECT_NE(config.find(key), std::string::npos) << key << " is not in\n" << config;
     }
     const std::uint16_t port = testsupport::FreeLoopbackPort();
@@ -148,8 +149,8 @@ TEST(ServerBinary, AKilledServerIsNoticedWithinSecondsAndARestartedOneStartsEmpt
     const std::uint16_t port = testsupport::FreeLoopbackPort();
     const std::string listen = "127.0.0.1:" + std::to_string(port);
     auto server = std::make_unique<testsupport::ChildProcess>(
-        testsupport::BuiltBinary("boardgames-server"), std::vector<std::string>{"--http", "none", "--listen", listen},
-        merged);
+        testsupport::BuiltBinary("boardgames-server"),
+        std::vector<std::string>{"--http", "none", "--listen", listen}, merged);
     ASSERT_TRUE(server->WaitForOutput("listening on")) << server->Output();
     room::EnetClient a, b;
     Recorder ra(a), rb(b);
@@ -179,8 +180,8 @@ TEST(ServerBinary, AKilledServerIsNoticedWithinSecondsAndARestartedOneStartsEmpt
 
     // A server started again on the same port knows no room: the rejoin fails with the reason.
     server = std::make_unique<testsupport::ChildProcess>(
-        testsupport::BuiltBinary("boardgames-server"), std::vector<std::string>{"--http", "none", "--listen", listen},
-        merged);
+        testsupport::BuiltBinary("boardgames-server"),
+        std::vector<std::string>{"--http", "none", "--listen", listen}, merged);
     ASSERT_TRUE(server->WaitForOutput("listening on")) << server->Output();
     ASSERT_TRUE(a.RejoinRoom("4242_snl"));
     ASSERT_TRUE(Pump(a, [&] { return ra.HasPrefix("join-failed"); })) << ra.Joined();

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "server/nodes/Directory.h"
+
+namespace server::nodes {
+
+// The directory of room nodes that are threads of one process: shared by them, behind a lock.
+class InProcessDirectory : public Directory {
+public:
+    void Heartbeat(const NodeRecord& node, int expiryMs) override;
+    void EndHeartbeat(const std::string& nodeId) override;
+    std::vector<NodeRecord> LiveNodes() override;
+    bool Reserve(const std::string& space, const std::string& name, const std::string& node,
+                 int ttlMs) override;
+    void Publish(const RoomRecord& room) override;
+    void Remove(const std::string& space, const std::string& name, const std::string& node) override;
+    RoomState Find(const std::string& space, const std::string& name, RoomRecord* room) override;
+    std::vector<RoomRecord> Rooms(const std::string& space) override;
+    void DropDeadNodes(int keepLostMs) override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Node {
+        NodeRecord record;
+        Clock::time_point expires;
+    };
+    struct Entry {
+        RoomRecord record;
+        RoomState state = RoomState::Reserved;
+        Clock::time_point expires = Clock::time_point::max();  // reserved and lost entries lapse
+    };
+    // The entry of a room, once lapsed entries are gone; null when there is none.
+    Entry* Lookup(const std::string& space, const std::string& name, Clock::time_point now);
+    void Erase(const std::string& key);
+
+    std::mutex mutex_;
+    std::map<std::string, Node> nodes_;
+    std::map<std::string, Entry> rooms_;                                   // by space and name
+    std::map<std::string, std::map<std::uint64_t, std::string>> bySpace_;  // live rooms' keys, oldest first
+    std::uint64_t nextSequence_ = 1;
+};
+
+}  // namespace server::nodes

@@ -1,0 +1,301 @@
+#include "server/nodes/NodeRouter.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/room/Log.h"
+#include "server/Room.h"
+#include "server/Session.h"
+
+namespace server::nodes {
+
+using room::ErrorCode;
+using room::protocol::Kind;
+
+namespace {
+
+std::string Quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+std::int64_t UnixMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t SteadyUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+Routing Failure(ErrorCode code, std::string message) {
+    Routing r;
+    r.action = Routing::Action::Fail;
+    r.code = code;
+    r.message = std::move(message);
+    return r;
+}
+
+bool Matches(const RoomRecord& room, const std::string& userId, const room::Value::Map& expected,
+             int expectedMax) {
+    if (!room.open || !room.visible || room.players >= room.capacity)
+        return false;
+    if (std::find(room.users.begin(), room.users.end(), userId) != room.users.end())
+        return false;
+    if (expectedMax != 0 && room.maxPlayers != expectedMax)
+        return false;
+    return std::all_of(expected.begin(), expected.end(), [&](const auto& kv) {
+        auto it = room.listed.find(kv.first);
+        return it != room.listed.end() && it->second == kv.second;
+    });
+}
+
+}  // namespace
+
+NodeRouter::NodeRouter(NodeRouterSettings settings, std::shared_ptr<Directory> directory, TicketSigner signer)
+    : settings_(std::move(settings)),
+      directory_(std::move(directory)),
+      signer_(std::move(signer)),
+      random_(std::random_device{}()) {}
+
+void NodeRouter::Announce(std::size_t roomCount) {
+    if (!settings_.nodeId.empty())
+        directory_->Heartbeat({settings_.nodeId, settings_.address, roomCount}, settings_.nodeExpiryMs);
+}
+
+void NodeRouter::Withdraw() {
+    if (settings_.nodeId.empty())
+        return;
+    try {
+        directory_->EndHeartbeat(settings_.nodeId);
+    } catch (const DirectoryError& e) {
+        room::LogWarning(std::string("room directory: ") + e.what());
+    }
+}
+
+void NodeRouter::RefreshNodes(bool force) {
+    const std::int64_t now = SteadyUs();
+    // Read often enough that a dead node is passed over soon after its heartbeat lapses.
+    if (!force && liveReadUs_ >= 0 && now - liveReadUs_ < 250000)
+        return;
+    live_ = directory_->LiveNodes();
+    liveReadUs_ = now;
+}
+
+const NodeRecord* NodeRouter::LiveNode(const std::string& id) const {
+    for (const NodeRecord& n : live_) {
+        if (n.id == id)
+            return &n;
+    }
+    return nullptr;
+}
+
+Routing NodeRouter::Route(const Session& s, Kind request, const std::string& name,
+                          const room::Value::Map& expected, int expectedMax) {
+    try {
+        RefreshNodes(false);
+        switch (request) {
+            case Kind::CreateRoom:
+                return RouteCreate(s, name);
+            case Kind::JoinOrCreateRoom: {
+                RoomRecord room;
+                const RoomState state = directory_->Find(s.space, name, &room);
+                if ((state == RoomState::Live || state == RoomState::Reserved) && LiveNode(room.node))
+                    return RouteToRoom(s, Kind::JoinRoom, name);
+                Routing created = RouteCreate(s, name);
+                // Made meanwhile by someone else: joined instead.
+                if (created.action == Routing::Action::Fail && created.code == ErrorCode::GameIdAlreadyExists)
+                    return RouteToRoom(s, Kind::JoinRoom, name);
+                return created;
+            }
+            case Kind::JoinRoom:
+            case Kind::RejoinRoom:
+                return RouteToRoom(s, request, name);
+            case Kind::JoinRandomRoom:
+                for (const RoomRecord& room : directory_->Rooms(s.space)) {
+                    const NodeRecord* node = LiveNode(room.node);
+                    if (node && Matches(room, s.userId, expected, expectedMax))
+                        return SendTo(s, *node, Kind::JoinRoom, room.name);
+                }
+                return Failure(ErrorCode::NoMatchFound, "no open room matches");
+            default:
+                return Failure(ErrorCode::InvalidOperation, "not a room request");
+        }
+    } catch (const DirectoryError& e) {
+        LogDirectoryError(e.what());
+        return Failure(ErrorCode::ServerBusy, "the room directory cannot be reached");
+    }
+}
+
+Routing NodeRouter::RouteCreate(const Session& s, const std::string& requested) {
+    // The least-loaded live node takes the room.
+    NodeRecord* target = nullptr;
+    for (NodeRecord& n : live_) {
+        if (!target || n.rooms < target->rooms)
+            target = &n;
+    }
+    if (!target)
+        return Failure(ErrorCode::ServerBusy, "no room server is running");
+    const int reservationMs = settings_.ticketLifetimeMs + 5000;
+    std::string name = requested;
+    if (name.empty()) {
+        for (int attempt = 0; attempt < 8 && name.empty(); ++attempt) {
+            name = NewRoomName();
+            if (!directory_->Reserve(s.space, name, target->id, reservationMs))
+                name.clear();
+        }
+        if (name.empty())
+            return Failure(ErrorCode::ServerBusy, "no free room name");
+    } else if (!directory_->Reserve(s.space, name, target->id, reservationMs)) {
+        return Failure(ErrorCode::GameIdAlreadyExists, "a room named " + Quote(name) + " exists");
+    }
+    ++target->rooms;  // until the next read, so that a burst of creates spreads
+    return SendTo(s, *target, Kind::CreateRoom, name);
+}
+
+Routing NodeRouter::RouteToRoom(const Session& s, Kind op, const std::string& name) {
+    RoomRecord room;
+    const RoomState state = directory_->Find(s.space, name, &room);
+    if (state == RoomState::Missing)
+        return Failure(ErrorCode::GameDoesNotExist, "no room named " + Quote(name));
+    const NodeRecord* node = state == RoomState::Lost ? nullptr : LiveNode(room.node);
+    if (!node)
+        return Failure(ErrorCode::GameDoesNotExist, "the server of room " + Quote(name) + " stopped");
+    return SendTo(s, *node, op, name);
+}
+
+Routing NodeRouter::SendTo(const Session& s, const NodeRecord& node, Kind op, const std::string& roomName) {
+    Routing r;
+    r.op = op;
+    r.room = roomName;
+    if (node.id == settings_.nodeId) {
+        r.action = Routing::Action::Here;
+        return r;
+    }
+    r.action = Routing::Action::Redirect;
+    r.address = node.address;
+    Ticket t;
+    t.op = op;
+    t.space = s.space;
+    t.room = roomName;
+    t.userId = s.userId;
+    t.node = node.id;
+    t.expiresUnixMs = UnixMs() + settings_.ticketLifetimeMs;
+    t.nonce = NewNonce();
+    r.ticket = signer_.Sign(t);
+    return r;
+}
+
+bool NodeRouter::Admit(const std::string& text, const std::string& space, const std::string& userId,
+                       Admission* admission, std::string* why) {
+    Ticket t;
+    if (!signer_.Verify(text, &t, why))
+        return false;
+    const std::int64_t now = UnixMs();
+    if (t.expiresUnixMs < now) {
+        *why = "an expired ticket (" + std::to_string(now - t.expiresUnixMs) + " ms ago)";
+        return false;
+    }
+    if (t.node != settings_.nodeId) {
+        *why = "a ticket for another room server";
+        return false;
+    }
+    if (t.space != space) {
+        *why = "a ticket for another application or version";
+        return false;
+    }
+    if (t.userId != userId) {
+        *why = "a ticket for another user";
+        return false;
+    }
+    if (!usedNonces_.emplace(t.nonce, t.expiresUnixMs).second) {
+        *why = "a ticket already used";
+        return false;
+    }
+    admission->op = t.op;
+    admission->room = t.room;
+    return true;
+}
+
+void NodeRouter::OnRoomChanged(const Room& r) {
+    if (settings_.nodeId.empty())
+        return;
+    RoomRecord record;
+    record.space = r.Space();
+    record.name = r.Name();
+    record.node = settings_.nodeId;
+    record.open = r.Options().isOpen;
+    record.visible = r.Options().isVisible;
+    record.players = r.PlaceCount();
+    record.capacity = r.Capacity();
+    record.maxPlayers = r.Options().maxPlayers;
+    record.users = r.UserIds();
+    for (const std::string& key : r.Options().propertiesListedInLobby) {
+        auto it = r.Options().customProperties.find(key);
+        if (it != r.Options().customProperties.end())
+            record.listed[key] = it->second;
+    }
+    try {
+        directory_->Publish(record);
+    } catch (const DirectoryError& e) {
+        LogDirectoryError("room " + Quote(r.Name()) + " not published: " + e.what());
+    }
+}
+
+void NodeRouter::OnRoomGone(const Room& r) {
+    if (settings_.nodeId.empty())
+        return;
+    try {
+        directory_->Remove(r.Space(), r.Name(), settings_.nodeId);
+    } catch (const DirectoryError& e) {
+        LogDirectoryError("room " + Quote(r.Name()) + " not removed: " + e.what());
+    }
+}
+
+void NodeRouter::LogDirectoryError(const std::string& what) {
+    // Once a second at most: a directory that is down would fill the log.
+    const std::int64_t now = SteadyUs();
+    if (lastErrorLogUs_ >= 0 && now - lastErrorLogUs_ < 1000000)
+        return;
+    lastErrorLogUs_ = now;
+    room::LogError("room directory: " + what);
+}
+
+void NodeRouter::Tick(std::int64_t nowUs, std::size_t roomCount) {
+    if (nowUs < nextHeartbeatUs_)
+        return;
+    nextHeartbeatUs_ = nowUs + static_cast<std::int64_t>(settings_.heartbeatMs) * 1000;
+    try {
+        Announce(roomCount);
+        directory_->DropDeadNodes(settings_.keepLostRoomsMs);
+        RefreshNodes(true);
+    } catch (const DirectoryError& e) {
+        LogDirectoryError(e.what());
+    }
+    const std::int64_t now = UnixMs();
+    std::erase_if(usedNonces_, [now](const auto& kv) { return kv.second < now; });
+}
+
+std::string NodeRouter::NewRoomName() {
+    static const char kDigits[] = "abcdefghijkmnpqrstuvwxyz23456789";
+    std::string name;
+    std::uint64_t bits = random_();
+    for (int i = 0; i < 10; ++i, bits >>= 5)
+        name += kDigits[bits & 31];
+    return name;
+}
+
+std::string NodeRouter::NewNonce() {
+    static const char kHex[] = "0123456789abcdef";
+    std::string nonce;
+    for (int word = 0; word < 2; ++word) {
+        std::uint64_t bits = random_();
+        for (int i = 0; i < 16; ++i, bits >>= 4)
+            nonce += kHex[bits & 15];
+    }
+    return nonce;
+}
+
+}  // namespace server::nodes

@@ -1,0 +1,188 @@
+// The directory of room nodes, the same cases on both kinds: in-process (node threads) and Redis (processes).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "server/nodes/InProcessDirectory.h"
+#include "server/nodes/RedisDirectory.h"
+#include "tests/room/RedisServer.h"
+
+namespace roomtest {
+namespace {
+
+using server::nodes::Directory;
+using server::nodes::RoomRecord;
+using server::nodes::RoomState;
+
+const std::string kSpace = "boardgames\n1.0";
+
+RoomRecord Room(const std::string& name, const std::string& node) {
+    RoomRecord r;
+    r.space = kSpace;
+    r.name = name;
+    r.node = node;
+    r.players = 1;
+    r.capacity = 2;
+    r.listed = {{"mode", room::Value("quick")}};
+    r.users = {"u1"};
+    return r;
+}
+
+class DirectoryTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (!GetParam()) {
+            shared_ = std::make_shared<server::nodes::InProcessDirectory>();
+            return;
+        }
+        if (RedisServer::Binary().empty())
+            GTEST_SKIP() << "redis-server is not installed (scripts/setup.sh installs it)";
+        redis_ = std::make_unique<RedisServer>();
+        ASSERT_TRUE(redis_->Ready()) << redis_->Output();
+    }
+    // A connection to the directory, as one node thread or process holds it.
+    std::shared_ptr<Directory> Connect() {
+        if (shared_)
+            return shared_;
+        return std::make_shared<server::nodes::RedisDirectory>(redis_->Address());
+    }
+
+    std::shared_ptr<Directory> shared_;
+    std::unique_ptr<RedisServer> redis_;
+};
+
+TEST_P(DirectoryTest, ANameIsReservedOnceAndPublishedOnlyByItsNode) {
+    auto d = Connect();
+    EXPECT_TRUE(d->Reserve(kSpace, "r1", "a", 60000));
+    EXPECT_FALSE(d->Reserve(kSpace, "r1", "b", 60000)) << "reserved";
+    EXPECT_TRUE(d->Reserve("other\n1.0", "r1", "b", 60000)) << "spaces never meet";
+    RoomRecord found;
+    EXPECT_EQ(d->Find(kSpace, "r1", &found), RoomState::Reserved);
+    EXPECT_TRUE(d->Rooms(kSpace).empty()) << "a reservation is no room to join at random";
+
+    d->Publish(Room("r1", "b"));  // not b's name
+    EXPECT_EQ(d->Find(kSpace, "r1", &found), RoomState::Reserved);
+    d->Publish(Room("r1", "a"));
+    ASSERT_EQ(d->Find(kSpace, "r1", &found), RoomState::Live);
+    EXPECT_EQ(found.node, "a");
+    EXPECT_EQ(found.players, 1);
+    EXPECT_EQ(found.listed.at("mode"), room::Value("quick"));
+    EXPECT_EQ(found.users, std::vector<std::string>{"u1"});
+    EXPECT_FALSE(d->Reserve(kSpace, "r1", "b", 60000)) << "a live room";
+
+    // Oldest first, whatever the order of publishing.
+    ASSERT_TRUE(d->Reserve(kSpace, "r2", "b", 60000));
+    ASSERT_TRUE(d->Reserve(kSpace, "r3", "a", 60000));
+    d->Publish(Room("r3", "a"));
+    d->Publish(Room("r2", "b"));
+    const auto rooms = d->Rooms(kSpace);
+    ASSERT_EQ(rooms.size(), 3u);
+    EXPECT_EQ(rooms[0].name, "r1");
+    EXPECT_EQ(rooms[1].name, "r2");
+    EXPECT_EQ(rooms[2].name, "r3");
+
+    d->Remove(kSpace, "r1", "b");  // not b's room
+    EXPECT_EQ(d->Find(kSpace, "r1", &found), RoomState::Live);
+    d->Remove(kSpace, "r1", "a");
+    EXPECT_EQ(d->Find(kSpace, "r1", &found), RoomState::Missing);
+    EXPECT_EQ(d->Rooms(kSpace).size(), 2u);
+}
+
+TEST_P(DirectoryTest, AReservationLapsesWhenNoRoomFollows) {
+    auto d = Connect();
+    ASSERT_TRUE(d->Reserve(kSpace, "brief", "a", 100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    RoomRecord found;
+    EXPECT_EQ(d->Find(kSpace, "brief", &found), RoomState::Missing);
+    EXPECT_TRUE(d->Reserve(kSpace, "brief", "b", 60000));
+}
+
+TEST_P(DirectoryTest, TheRoomsOfANodeWhoseHeartbeatLapsedAreLost) {
+    auto d = Connect();
+    d->Heartbeat({"a", "127.0.0.1:1", 0}, 60000);
+    d->Heartbeat({"b", "127.0.0.1:2", 0}, 150);
+    ASSERT_TRUE(d->Reserve(kSpace, "on-a", "a", 60000));
+    ASSERT_TRUE(d->Reserve(kSpace, "on-b", "b", 60000));
+    d->Publish(Room("on-a", "a"));
+    d->Publish(Room("on-b", "b"));
+    EXPECT_EQ(d->LiveNodes().size(), 2u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto live = d->LiveNodes();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].id, "a");
+    EXPECT_EQ(live[0].rooms, 1u) << "the reservation counts toward the load until the next heartbeat";
+
+    d->DropDeadNodes(60000);
+    RoomRecord found;
+    EXPECT_EQ(d->Find(kSpace, "on-b", &found), RoomState::Lost);
+    EXPECT_EQ(d->Find(kSpace, "on-a", &found), RoomState::Live);
+    const auto rooms = d->Rooms(kSpace);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0].name, "on-a");
+    // The lost room's name may be used again.
+    EXPECT_TRUE(d->Reserve(kSpace, "on-b", "a", 60000));
+
+    // A node that stops ends its heartbeat at once.
+    d->EndHeartbeat("a");
+    EXPECT_TRUE(d->LiveNodes().empty());
+}
+
+TEST_P(DirectoryTest, TwoNodesReservingTheSameNamesAtOnceGetEachNameOnce) {
+    constexpr int kNames = 200;
+    std::atomic<int> won[2] = {0, 0};
+    auto race = [&](int node) {
+        auto d = Connect();  // each its own connection
+        for (int i = 0; i < kNames; ++i) {
+            if (d->Reserve(kSpace, "race" + std::to_string(i), node == 0 ? "a" : "b", 60000))
+                ++won[node];
+        }
+    };
+    std::thread first(race, 0), second(race, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(won[0] + won[1], kNames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DirectoryTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Redis" : "InProcess"; });
+
+TEST(RedisDirectory, AnUnreachableServerIsAnErrorNotACrash) {
+    server::nodes::RedisDirectory d(
+        "127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort(testsupport::Transport::Tcp)));
+    std::string why;
+    EXPECT_FALSE(d.Check(&why));
+    EXPECT_NE(why.find("cannot reach Redis"), std::string::npos) << why;
+    RoomRecord found;
+    EXPECT_THROW(d.Find(kSpace, "x", &found), server::nodes::DirectoryError);
+}
+
+TEST(RedisDirectory, AServerWithAPasswordTakesOnlyThatPassword) {
+    if (RedisServer::Binary().empty())
+        GTEST_SKIP() << "redis-server is not installed (scripts/setup.sh installs it)";
+    RedisServer redis({"--requirepass", "the-directory-password"});
+    ASSERT_TRUE(redis.Ready()) << redis.Output();
+    struct Case {
+        const char* password;
+        bool works;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"", false, "NOAUTH"},
+        {"not-the-password", false, "refused the password"},
+        {"the-directory-password", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        server::nodes::RedisDirectory d(redis.Address(), c.password);
+        std::string why;
+        EXPECT_EQ(d.Check(&why), c.works) << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_EQ(why.find("the-directory-password"), std::string::npos) << "the password is never shown";
+    }
+}
+
+}  // namespace
+}  // namespace roomtest
