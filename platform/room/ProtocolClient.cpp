@@ -477,7 +477,8 @@ std::int64_t ProtocolClient::ServerTimeMs() const {
 }
 
 void ProtocolClient::MaybePing() {
-    if (!IsConnected())
+    // On the way to a room node nothing may go before the hello: the ping's channel could overtake it.
+    if (!IsConnected() || redirecting_)
         return;
     const std::int64_t now = LocalTimeUs();
     const std::int64_t interval = pingsSent_ < kQuickPings ? kQuickPingUs : kPingIntervalUs;

@@ -2,6 +2,9 @@
 // not there or refuses it; the game code sees only the usual notices.
 #include <gtest/gtest.h>
 
+#include <enet/enet.h>
+
+#include "platform/room/EnetSupport.h"
 #include "server/nodes/InProcessDirectory.h"
 #include "server/nodes/NodeRouter.h"
 #include "tests/room/ServerFixture.h"
@@ -126,6 +129,35 @@ TEST_F(RedirectTest, ANodeRefusingTheTicketEndsTheConnectionWithThatCause) {
     ASSERT_TRUE(a.client.JoinRoom("somewhere"));
     ASSERT_TRUE(PumpUntil([&] { return a.rec.HasPrefix("disconnected"); }, 5000)) << a.rec.Joined();
     EXPECT_TRUE(a.rec.Has("disconnected:InvalidTicket")) << a.rec.Joined();
+}
+
+// A node that takes the connection and never welcomes it hears a hello and nothing else: the node refuses
+// a message before the hello, and a time ping, sent on its own channel, can overtake the hello on a lossy
+// path.
+TEST_F(RedirectTest, AClientOnItsWayToANodeSendsNothingBeforeItsHello) {
+    room::EnsureEnetInitialized();
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = testsupport::FreeLoopbackPort();
+    ENetHost* silentNode = enet_host_create(&address, 4, room::protocol::kChannelCount, 0, 0);
+    ASSERT_NE(silentNode, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartFront("127.0.0.1:" + std::to_string(address.port), kSecret));
+    TestClient& a = NewClient("a");
+    ASSERT_TRUE(a.client.CreateRoom("unwelcomed"));
+    std::vector<int> heard;
+    auto listen = [&] {
+        ENetEvent event;
+        while (enet_host_service(silentNode, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                heard.push_back(room::protocol::PeekKind(event.packet->data, event.packet->dataLength));
+                enet_packet_destroy(event.packet);
+            }
+        }
+        return false;
+    };
+    PumpUntil(listen, 600);  // longer than the client's quick pings take to start
+    enet_host_destroy(silentNode);
+    EXPECT_EQ(heard, std::vector<int>{static_cast<int>(Kind::Hello)});
 }
 
 }  // namespace
