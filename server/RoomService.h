@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,10 @@
 #include "server/RoomServiceSettings.h"
 #include "server/ServerCounters.h"
 #include "server/Session.h"
+
+namespace room {
+class MessageScan;
+}
 
 namespace server {
 
@@ -45,6 +50,11 @@ public:
     // For the transport, which finds these.
     void CountFellBehind() { ++counters_.fellBehind; }
     void CountSendFailure() { ++counters_.sendFailures; }
+    // Connections that wait their turn, and how many one pass of the transport took in.
+    void NoteAcceptPass(std::size_t waiting, std::size_t accepted) {
+        counters_.connectionsWaiting = waiting;
+        counters_.mostAcceptedInOnePass = std::max<std::uint64_t>(counters_.mostAcceptedInOnePass, accepted);
+    }
     const RoomServiceSettings& Settings() const { return settings_; }
     std::size_t RoomCount() const { return matchmaker_.RoomCount(); }
     const Matchmaker& Rooms() const { return matchmaker_; }
@@ -55,8 +65,8 @@ private:
     void HandleHello(Session& s, const room::MessageReader& m, std::int64_t nowUs);
     void HandleJoinRandom(Session& s, const room::MessageReader& m, std::int64_t nowUs);
     void HandleSetProperties(Session& s, const room::MessageReader& m);
-    void HandleRaiseEvent(Session& s, const room::MessageReader& m);
-    void HandleRpc(Session& s, const room::MessageReader& m, std::int64_t nowUs);
+    void HandleRaiseEvent(Session& s, const room::MessageScan& m);
+    void HandleRpc(Session& s, const room::MessageScan& m, std::int64_t nowUs);
     void HandleTransfer(Session& s, const room::MessageReader& m);
     void HandleLoadLevel(Session& s, const room::MessageReader& m);
 

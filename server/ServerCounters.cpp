@@ -11,7 +11,9 @@ std::string ServerCounters::ToString() const {
            " messages_in=" + std::to_string(messagesIn) + " messages_out=" + std::to_string(messagesOut) +
            " bytes_in=" + std::to_string(bytesIn) + " bytes_out=" + std::to_string(bytesOut) +
            " rejected=" + std::to_string(rejected) + " refused_messages=" + std::to_string(refusedMessages) +
-           " send_failures=" + std::to_string(sendFailures) + " fell_behind=" + std::to_string(fellBehind);
+           " send_failures=" + std::to_string(sendFailures) +  " fell_behind=" + std::to_string(fellBehind) +
+           " connections_waiting=" + std::to_string(connectionsWaiting) +
+           " most_accepted_in_one_pass=" + std::to_string(mostAcceptedInOnePass);
 }
 
 }  // namespace server

@@ -165,6 +165,12 @@ int main(int argc, char** argv) {
            "Receive and send buffer of the server's socket (capped by net.core.rmem_max and wmem_max)")
         ->check(CLI::Range(64 * 1024, 1 << 30))
         ->capture_default_str();
+    app.add_option("--accepts-per-second", settings.acceptsPerSecond,
+                   "New connections taken in a second (at most a hundredth of that at once); more wait "
+                   "their turn rather than being refused, so a storm of connections cannot starve rooms "
+                   "in play; 0: no limit")
+        ->check(CLI::Range(0, 1000000))
+        ->capture_default_str();
     app.add_option("--app-id", settings.service.appIds,
                    "Application id served (repeat for several); none given: any application");
     app.add_option("--log-file", logFile, "Also write the log to this file (appended)");
