@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "platform/room/EnetSupport.h"
 #include "platform/room/Log.h"
@@ -193,10 +194,20 @@ void EnetServer::Forget(PeerId id) {
 }
 
 void EnetServer::HandleEvents(int waitMs) {
-    ENetEvent event;
     // One service call takes in what the socket holds; the events it queued are then drained
-    // without another pass over every peer.
-    int got = enet_host_service(host_, &event, static_cast<enet_uint32>(waitMs));
+    // without another pass over every peer. A connection made or lost ends ENet's reading at
+    // once, so then it reads on, lest a storm of connections be taken one a pass.
+    for (int call = 0; call < kServiceCallsPerPass; ++call) {
+        ENetEvent event;
+        const int got = enet_host_service(host_, &event, static_cast<enet_uint32>(call == 0 ? waitMs : 0));
+        const bool cutShort = got > 0 && event.type != ENET_EVENT_TYPE_RECEIVE;
+        Dispatch(event, got);
+        if (!cutShort)
+            break;
+    }
+}
+
+void EnetServer::Dispatch(ENetEvent& event, int got) {
     for (; got > 0; got = enet_host_check_events(host_, &event)) {
         auto* link = static_cast<Link*>(event.peer->data);
         switch (event.type) {
@@ -254,6 +265,13 @@ void EnetServer::ClosePending() {
 }
 
 void EnetServer::RunOnce(int maxWaitMs) {
+    // Every pass walks all of ENet's peers three times, whatever it carries: a pass that comes
+    // round too soon waits a little, so that it carries many messages instead of one. A server
+    // busy for half of that interval or more has no time to spare and never waits.
+    const std::int64_t sincePass = NowUs() - lastPassUs_;
+    if (settings_.minPassIntervalUs > 0 && sincePass < settings_.minPassIntervalUs / 2)
+        std::this_thread::sleep_for(std::chrono::microseconds(settings_.minPassIntervalUs - sincePass));
+    lastPassUs_ = NowUs();
     std::int64_t untilTick = service_.NextDeadlineUs(NowUs()) / 1000;
     if (pacer_.Waiting() > 0)
         untilTick = std::min<std::int64_t>(untilTick, 1000 / kPassesPerSecondWhileWaiting);

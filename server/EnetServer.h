@@ -11,6 +11,7 @@
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetEvent ENetEvent;
 
 namespace server {
 
@@ -30,6 +31,11 @@ struct EnetServerSettings {
     // New connections taken in a second (0: no limit); more wait their turn, so that a storm of
     // connections cannot starve the rooms already playing.
     std::size_t acceptsPerSecond = 2000;
+    // The loop takes in what arrived at most this often (microseconds; 0: as soon as anything
+    // arrives): each pass over the connections costs the same however little it carries, so at
+    // moderate load a short wait saves CPU; near a core's capacity the waits cost more than they
+    // save, so it is off unless set.
+    int minPassIntervalUs = 0;
     RoomServiceSettings service;
 };
 
@@ -73,6 +79,8 @@ private:
 
     std::int64_t NowUs() const;
     void HandleEvents(int waitMs);
+    // Handles an event that the host gave (got > 0) and the others it has queued.
+    void Dispatch(ENetEvent& event, int got);
     void Accept(ENetPeer* peer);
     // Hands a connection to the service, with what it sent while it waited.
     void Admit(Link* link);
@@ -84,6 +92,7 @@ private:
     void KeepEarly(Link* link, const std::uint8_t* data, std::size_t size);
 
     static constexpr std::size_t kMaxEarlyBytes = 4096;
+    static constexpr int kServiceCallsPerPass = 64;
     // While connections wait, the loop comes round often enough to take them in at their pace.
     static constexpr int kPassesPerSecondWhileWaiting = 500;
 
@@ -100,6 +109,7 @@ private:
     std::vector<PendingClose> pendingCloses_;
     AcceptPacer pacer_;
     std::size_t admittedThisPass_ = 0;
+    std::int64_t lastPassUs_ = 0;
 };
 
 }  // namespace server

@@ -171,6 +171,13 @@ int main(int argc, char** argv) {
                    "in play; 0: no limit")
         ->check(CLI::Range(0, 1000000))
         ->capture_default_str();
+    app.add_option("--min-pass-interval-us", settings.minPassIntervalUs,
+                   "The loop takes in what arrived at most this often (microseconds), so that one pass "
+                   "over the connections carries many messages: less CPU at moderate load for up to that "
+                   "much more time through the server; a server busy for half of it never waits; leave 0 "
+                   "(a pass as soon as anything arrives) near a core's capacity")
+        ->check(CLI::Range(0, 20000))
+        ->capture_default_str();
     app.add_option("--app-id", settings.service.appIds,
                    "Application id served (repeat for several); none given: any application");
     app.add_option("--log-file", logFile, "Also write the log to this file (appended)");
