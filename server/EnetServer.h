@@ -92,7 +92,7 @@ private:
     void KeepEarly(Link* link, const std::uint8_t* data, std::size_t size);
 
     static constexpr std::size_t kMaxEarlyBytes = 4096;
-    static constexpr int kServiceCallsPerPass = 64;
+    static constexpr int kServiceCallsPerPass = 8;
     // While connections wait, the loop comes round often enough to take them in at their pace.
     static constexpr int kPassesPerSecondWhileWaiting = 500;
 
