@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "platform/room/EnetSupport.h"
 #include "platform/room/Log.h"
@@ -18,8 +19,11 @@ struct EnetServer::Link {
     std::uint16_t port = 0;
     std::size_t queuedBytes = 0;  // packets handed to ENet and not yet freed (acknowledged)
     std::size_t queuedPackets = 0;
-    bool closing = false;  // a close is pending: nothing more is sent
-    bool gone = false;     // the server forgot it; freed with its last packet
+    bool closing = false;            // a close is pending: nothing more is sent
+    bool admitted = false;           // handed to the service; until then it waits its turn
+    std::vector<room::Bytes> early;  // what it sent while waiting
+    std::size_t earlyBytes = 0;
+    bool gone = false;  // the server forgot it; freed with its last packet
 };
 
 namespace {
@@ -52,7 +56,10 @@ void Release(EnetServer::Link* link) {
 }  // namespace
 
 EnetServer::EnetServer(EnetServerSettings settings)
-    : settings_(std::move(settings)), service_(settings_.service, *this), startNs_(SteadyNs()) {}
+    : settings_(std::move(settings)),
+      service_(settings_.service, *this),
+      startNs_(SteadyNs()),
+      pacer_(settings_.acceptsPerSecond) {}
 
 EnetServer::~EnetServer() {
     for (auto& [id, link] : peers_)
@@ -142,7 +149,34 @@ void EnetServer::Accept(ENetPeer* peer) {
     peers_[link->id] = link;
     ++perEndpoint_[EndpointKey(ip, port)];
     ++perIp_[ip];
-    service_.OnConnect(link->id, NowUs());
+    if (pacer_.Arrived(link->id, NowUs()))
+        Admit(link);
+}
+
+void EnetServer::Admit(Link* link) {
+    const PeerId id = link->id;
+    link->admitted = true;
+    ++admittedThisPass_;
+    std::vector<room::Bytes> early;
+    early.swap(link->early);
+    link->earlyBytes = 0;
+    service_.OnConnect(id, NowUs());
+    for (const room::Bytes& m : early) {
+        auto it = peers_.find(id);  // a message may have closed it
+        if (it == peers_.end() || it->second->closing)
+            break;
+        service_.OnMessage(id, m.data(), m.size(), NowUs());
+    }
+}
+
+void EnetServer::AdmitWaiting() {
+    PeerId id = 0;
+    while (pacer_.Next(NowUs(), &id)) {
+        auto it = peers_.find(id);
+        if (it != peers_.end())
+            Admit(it->second);
+        ClosePending();
+    }
 }
 
 void EnetServer::Forget(PeerId id) {
@@ -160,10 +194,20 @@ void EnetServer::Forget(PeerId id) {
 }
 
 void EnetServer::HandleEvents(int waitMs) {
-    ENetEvent event;
     // One service call takes in what the socket holds; the events it queued are then drained
-    // without another pass over every peer.
-    int got = enet_host_service(host_, &event, static_cast<enet_uint32>(waitMs));
+    // without another pass over every peer. A connection made or lost ends ENet's reading at
+    // once, so then it reads on, lest a storm of connections be taken one a pass.
+    for (int call = 0; call < kServiceCallsPerPass; ++call) {
+        ENetEvent event;
+        const int got = enet_host_service(host_, &event, static_cast<enet_uint32>(call == 0 ? waitMs : 0));
+        const bool cutShort = got > 0 && event.type != ENET_EVENT_TYPE_RECEIVE;
+        Dispatch(event, got);
+        if (!cutShort)
+            break;
+    }
+}
+
+void EnetServer::Dispatch(ENetEvent& event, int got) {
     for (; got > 0; got = enet_host_check_events(host_, &event)) {
         auto* link = static_cast<Link*>(event.peer->data);
         switch (event.type) {
@@ -171,15 +215,21 @@ void EnetServer::HandleEvents(int waitMs) {
                 Accept(event.peer);
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
-                if (link && !link->closing)
+                if (link && !link->closing && link->admitted)
                     service_.OnMessage(link->id, event.packet->data, event.packet->dataLength, NowUs());
+                else if (link && !link->closing)
+                    KeepEarly(link, event.packet->data, event.packet->dataLength);
                 enet_packet_destroy(event.packet);
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
                 if (link) {
                     const PeerId id = link->id;
+                    const bool admitted = link->admitted;
                     Forget(id);
-                    service_.OnDisconnect(id, NowUs());
+                    if (admitted)
+                        service_.OnDisconnect(id, NowUs());
+                    else
+                        pacer_.Gone(id);
                 }
                 break;
             case ENET_EVENT_TYPE_NONE:
@@ -187,6 +237,22 @@ void EnetServer::HandleEvents(int waitMs) {
         }
         ClosePending();
     }
+}
+
+void EnetServer::KeepEarly(Link* link, const std::uint8_t* data, std::size_t size) {
+    // A client says hello and waits for the answer; one that sends much more before its turn is
+    // not a client to wait for.
+    if (link->earlyBytes + size > kMaxEarlyBytes) {
+        room::LogWarning("closing a waiting connection: it sent over " + std::to_string(kMaxEarlyBytes) +
+                         " bytes before its turn");
+        ENetPeer* peer = link->peer;
+        pacer_.Gone(link->id);
+        Forget(link->id);
+        enet_peer_disconnect(peer, static_cast<enet_uint32>(room::DisconnectCause::RateLimited));
+        return;
+    }
+    link->earlyBytes += size;
+    link->early.emplace_back(data, data + size);
 }
 
 void EnetServer::ClosePending() {
@@ -199,8 +265,20 @@ void EnetServer::ClosePending() {
 }
 
 void EnetServer::RunOnce(int maxWaitMs) {
-    const std::int64_t untilTick = service_.NextDeadlineUs(NowUs()) / 1000;
+    // Every pass walks all of ENet's peers three times, whatever it carries: a pass that comes
+    // round too soon waits a little, so that it carries many messages instead of one. A server
+    // busy for half of that interval or more has no time to spare and never waits.
+    const std::int64_t sincePass = NowUs() - lastPassUs_;
+    if (settings_.minPassIntervalUs > 0 && sincePass < settings_.minPassIntervalUs / 2)
+        std::this_thread::sleep_for(std::chrono::microseconds(settings_.minPassIntervalUs - sincePass));
+    lastPassUs_ = NowUs();
+    std::int64_t untilTick = service_.NextDeadlineUs(NowUs()) / 1000;
+    if (pacer_.Waiting() > 0)
+        untilTick = std::min<std::int64_t>(untilTick, 1000 / kPassesPerSecondWhileWaiting);
+    admittedThisPass_ = 0;
     HandleEvents(static_cast<int>(std::min<std::int64_t>(maxWaitMs, untilTick)));
+    AdmitWaiting();
+    service_.NoteAcceptPass(pacer_.Waiting(), admittedThisPass_);
     service_.Tick(NowUs());
     ClosePending();
     enet_host_flush(host_);

@@ -6,10 +6,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/AcceptPacer.h"
 #include "server/RoomService.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetEvent ENetEvent;
 
 namespace server {
 
@@ -26,6 +28,14 @@ struct EnetServerSettings {
     // Receive and send buffers of the server's socket, so that a storm of datagrams waits
     // rather than being dropped (the kernel caps them at net.core.rmem_max and wmem_max).
     int socketBufferBytes = 4 * 1024 * 1024;
+    // New connections taken in a second (0: no limit); more wait their turn, so that a storm of
+    // connections cannot starve the rooms already playing.
+    std::size_t acceptsPerSecond = 2000;
+    // The loop takes in what arrived at most this often (microseconds; 0: as soon as anything
+    // arrives): each pass over the connections costs the same however little it carries, so at
+    // moderate load a short wait saves CPU; near a core's capacity the waits cost more than they
+    // save, so it is off unless set.
+    int minPassIntervalUs = 0;
     RoomServiceSettings service;
 };
 
@@ -69,10 +79,22 @@ private:
 
     std::int64_t NowUs() const;
     void HandleEvents(int waitMs);
+    // Handles an event that the host gave (got > 0) and the others it has queued.
+    void Dispatch(ENetEvent& event, int got);
     void Accept(ENetPeer* peer);
+    // Hands a connection to the service, with what it sent while it waited.
+    void Admit(Link* link);
+    void AdmitWaiting();
     void Forget(PeerId id);
     // Closes what a send found broken, once the service is out of its present call.
     void ClosePending();
+    // Holds what a waiting connection sends until its turn.
+    void KeepEarly(Link* link, const std::uint8_t* data, std::size_t size);
+
+    static constexpr std::size_t kMaxEarlyBytes = 4096;
+    static constexpr int kServiceCallsPerPass = 8;
+    // While connections wait, the loop comes round often enough to take them in at their pace.
+    static constexpr int kPassesPerSecondWhileWaiting = 500;
 
     EnetServerSettings settings_;
     RoomService service_;
@@ -85,6 +107,9 @@ private:
     std::unordered_map<std::uint64_t, std::size_t> perEndpoint_;
     std::unordered_map<std::uint32_t, std::size_t> perIp_;
     std::vector<PendingClose> pendingCloses_;
+    AcceptPacer pacer_;
+    std::size_t admittedThisPass_ = 0;
+    std::int64_t lastPassUs_ = 0;
 };
 
 }  // namespace server

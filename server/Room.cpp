@@ -277,10 +277,10 @@ bool Room::SetProperties(const room::Value::Map& changed, const bool* open, cons
     return true;
 }
 
-void Room::RaiseEvent(const Session& s, std::int64_t code, const room::Value::Array& content,
+void Room::RaiseEvent(const Session& s, std::int64_t code, std::span<const std::uint8_t> content,
                       room::ReceiverGroup receivers) {
     MessageWriter w = Writer(Kind::Event, 3);
-    w.Int(code).Arr(content).Int(s.actor);
+    w.Int(code).Raw(content).Int(s.actor);
     switch (receivers) {
         case room::ReceiverGroup::Others:
             Broadcast(w, s.actor);
@@ -297,10 +297,10 @@ void Room::RaiseEvent(const Session& s, std::int64_t code, const room::Value::Ar
     }
 }
 
-void Room::Rpc(const Session& s, std::int64_t viewId, const std::string& method, room::RpcTarget target,
-               const room::Value::Array& args, std::int64_t nowUs) {
+void Room::Rpc(const Session& s, std::int64_t viewId, std::string_view method, room::RpcTarget target,
+               std::span<const std::uint8_t> args, std::int64_t nowUs) {
     MessageWriter w = Writer(Kind::RpcCall, 5);
-    w.Int(viewId).Str(method).Arr(args).Int(s.actor).Int(nowUs);
+    w.Int(viewId).Str(method).Raw(args).Int(s.actor).Int(nowUs);
     Broadcast(w, target == room::RpcTarget::Others ? s.actor : 0);
 }
 

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/room/Codec.h"
@@ -67,10 +69,11 @@ public:
     // would pass the limits of count or encoded size.
     bool SetProperties(const room::Value::Map& changed, const bool* open, const bool* visible,
                        std::size_t maxProperties, std::size_t maxPropertyBytes, std::string* reason);
-    void RaiseEvent(const Session& s, std::int64_t code, const room::Value::Array& content,
+    // Content and arguments come encoded (an array of values) and are relayed as they are.
+    void RaiseEvent(const Session& s, std::int64_t code, std::span<const std::uint8_t> content,
                     room::ReceiverGroup receivers);
-    void Rpc(const Session& s, std::int64_t viewId, const std::string& method, room::RpcTarget target,
-             const room::Value::Array& args, std::int64_t nowUs);
+    void Rpc(const Session& s, std::int64_t viewId, std::string_view method, room::RpcTarget target,
+             std::span<const std::uint8_t> args, std::int64_t nowUs);
     // Refused (and told to s) when s may not give the view, or when the room already has
     // maxOwners views with an owner.
     void TransferOwnership(const Session& s, int viewId, int newOwner, std::size_t maxOwners);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/room/Log.h"
+#include "platform/room/MessageScan.h"
 #include "server/Room.h"
 #include "server/RoomName.h"
 
@@ -103,6 +104,17 @@ void RoomService::OnMessage(PeerId peer, const std::uint8_t* data, std::size_t s
         return;
     }
     try {
+        // What a room relays is walked once and passed on as it came, not decoded and encoded again.
+        const int kind = protocol::PeekKind(data, size);
+        if (it->second.welcomed &&
+            (kind == static_cast<int>(Kind::RaiseEvent) || kind == static_cast<int>(Kind::Rpc))) {
+            const room::MessageScan m(data, size, settings_.maxMessageElements);
+            if (kind == static_cast<int>(Kind::RaiseEvent))
+                HandleRaiseEvent(it->second, m);
+            else
+                HandleRpc(it->second, m, nowUs);
+            return;
+        }
         // Decoding reads the whole message before anything is applied, so a bad message
         // changes nothing.
         const MessageReader m(data, size, settings_.maxMessageElements);
@@ -242,10 +254,6 @@ void RoomService::Handle(Session& s, const MessageReader& m, std::int64_t nowUs)
         }
         case Kind::SetProperties:
             return HandleSetProperties(s, m);
-        case Kind::RaiseEvent:
-            return HandleRaiseEvent(s, m);
-        case Kind::Rpc:
-            return HandleRpc(s, m, nowUs);
         case Kind::TransferOwnership:
             return HandleTransfer(s, m);
         case Kind::LoadLevel:
@@ -400,22 +408,22 @@ void RoomService::HandleSetProperties(Session& s, const MessageReader& m) {
     matchmaker_.RoomChanged(*s.room);
 }
 
-void RoomService::HandleRaiseEvent(Session& s, const MessageReader& m) {
+void RoomService::HandleRaiseEvent(Session& s, const room::MessageScan& m) {
     m.ExpectFields(3);
-    const auto code = codec::ReadInt(m.Field(0), 0, 255);
-    const room::Value::Array content = codec::ReadArray(m.Field(1));
-    const auto receivers = static_cast<room::ReceiverGroup>(codec::ReadInt(m.Field(2), 0, 2));
+    const auto code = m.Int(0, 0, 255);
+    const std::span<const std::uint8_t> content = m.ValueArray(1);
+    const auto receivers = static_cast<room::ReceiverGroup>(m.Int(2, 0, 2));
     if (!s.room)
         return mailer_.Fail(s, Kind::RaiseEvent, ErrorCode::InvalidOperation, "not in a room");
     s.room->RaiseEvent(s, code, content, receivers);
 }
 
-void RoomService::HandleRpc(Session& s, const MessageReader& m, std::int64_t nowUs) {
+void RoomService::HandleRpc(Session& s, const room::MessageScan& m, std::int64_t nowUs) {
     m.ExpectFields(4);
-    const std::int64_t viewId = codec::ReadInt(m.Field(0), 1, kIntMax);
-    const std::string method = codec::ReadString(m.Field(1), protocol::kMaxMethodLength);
-    const auto target = static_cast<room::RpcTarget>(codec::ReadInt(m.Field(2), 0, 1));
-    const room::Value::Array args = codec::ReadArray(m.Field(3));
+    const std::int64_t viewId = m.Int(0, 1, kIntMax);
+    const std::string_view method = m.Str(1, protocol::kMaxMethodLength);
+    const auto target = static_cast<room::RpcTarget>(m.Int(2, 0, 1));
+    const std::span<const std::uint8_t> args = m.ValueArray(3);
     if (method.empty())
         throw room::MalformedMessage("remote call with no method name");
     if (!s.room)

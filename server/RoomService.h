@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,10 @@
 #include "server/RoomServiceSettings.h"
 #include "server/ServerCounters.h"
 #include "server/Session.h"
+
+namespace room {
+class MessageScan;
+}
 
 namespace server {
 
@@ -46,6 +51,11 @@ public:
     // For the transport, which finds these.
     void CountFellBehind() { ++counters_.fellBehind; }
     void CountSendFailure() { ++counters_.sendFailures; }
+    // Connections that wait their turn, and how many one pass of the transport took in.
+    void NoteAcceptPass(std::size_t waiting, std::size_t accepted) {
+        counters_.connectionsWaiting = waiting;
+        counters_.mostAcceptedInOnePass = std::max<std::uint64_t>(counters_.mostAcceptedInOnePass, accepted);
+    }
     const RoomServiceSettings& Settings() const { return settings_; }
     std::size_t RoomCount() const { return matchmaker_.RoomCount(); }
     const Matchmaker& Rooms() const { return matchmaker_; }
@@ -69,8 +79,8 @@ private:
     // op: what is done here (a create, a join or a rejoin); failures are told as r's kind.
     void ServeHere(Session& s, RoomRequest& r, room::protocol::Kind op, std::int64_t nowUs);
     void HandleSetProperties(Session& s, const room::MessageReader& m);
-    void HandleRaiseEvent(Session& s, const room::MessageReader& m);
-    void HandleRpc(Session& s, const room::MessageReader& m, std::int64_t nowUs);
+    void HandleRaiseEvent(Session& s, const room::MessageScan& m);
+    void HandleRpc(Session& s, const room::MessageScan& m, std::int64_t nowUs);
     void HandleTransfer(Session& s, const room::MessageReader& m);
     void HandleLoadLevel(Session& s, const room::MessageReader& m);
 

@@ -1,5 +1,7 @@
 #include "server/ServerCounters.h"
 
+#include <algorithm>
+
 namespace server {
 
 std::string ServerCounters::ToString() const {
@@ -11,7 +13,9 @@ std::string ServerCounters::ToString() const {
            " messages_in=" + std::to_string(messagesIn) + " messages_out=" + std::to_string(messagesOut) +
            " bytes_in=" + std::to_string(bytesIn) + " bytes_out=" + std::to_string(bytesOut) +
            " rejected=" + std::to_string(rejected) + " refused_messages=" + std::to_string(refusedMessages) +
-           " send_failures=" + std::to_string(sendFailures) + " fell_behind=" + std::to_string(fellBehind);
+           " send_failures=" + std::to_string(sendFailures) +  " fell_behind=" + std::to_string(fellBehind) +
+           " connections_waiting=" + std::to_string(connectionsWaiting) +
+           " most_accepted_in_one_pass=" + std::to_string(mostAcceptedInOnePass);
 }
 
 void ServerCounters::Add(const ServerCounters& o) {
@@ -31,6 +35,8 @@ void ServerCounters::Add(const ServerCounters& o) {
     refusedMessages += o.refusedMessages;
     sendFailures += o.sendFailures;
     fellBehind += o.fellBehind;
+    connectionsWaiting += o.connectionsWaiting;
+    mostAcceptedInOnePass = std::max(mostAcceptedInOnePass, o.mostAcceptedInOnePass);
 }
 
 }  // namespace server

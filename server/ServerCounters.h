@@ -24,6 +24,10 @@ struct ServerCounters {
     std::uint64_t sendFailures = 0;     // messages the transport could not take (their client is closed)
     std::uint64_t fellBehind = 0;       // clients closed because what they had to receive piled up
 
+    // Connections that wait for their turn to be taken in, and the most one pass took in.
+    std::uint64_t connectionsWaiting = 0;
+    std::uint64_t mostAcceptedInOnePass = 0;
+
     // Adds another service's counts (the room nodes of one process together).
     void Add(const ServerCounters& other);
     // One line: "rooms=1 rooms_created=3 players=2 ...".

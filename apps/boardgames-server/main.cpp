@@ -224,6 +224,19 @@ int main(int argc, char** argv) {
            "Receive and send buffer of the server's socket (capped by net.core.rmem_max and wmem_max)")
         ->check(CLI::Range(64 * 1024, 1 << 30))
         ->capture_default_str();
+    app.add_option("--accepts-per-second", settings.acceptsPerSecond,
+                   "New connections taken in a second (at most a hundredth of that at once); more wait "
+                   "their turn rather than being refused, so a storm of connections cannot starve rooms "
+                   "in play; 0: no limit")
+        ->check(CLI::Range(0, 1000000))
+        ->capture_default_str();
+    app.add_option("--min-pass-interval-us", settings.minPassIntervalUs,
+                   "The loop takes in what arrived at most this often (microseconds), so that one pass "
+                   "over the connections carries many messages: less CPU at moderate load for up to that "
+                   "much more time through the server; a server busy for half of it never waits; leave 0 "
+                   "(a pass as soon as anything arrives) near a core's capacity")
+        ->check(CLI::Range(0, 20000))
+        ->capture_default_str();
     app.add_option("--app-id", settings.service.appIds,
                    "Application id served (repeat for several); none given: any application");
     app.add_option("--log-file", logFile, "Also write the log to this file (appended)");

@@ -377,6 +377,11 @@ MessageWriter& MessageWriter::StrList(const std::vector<std::string>& v) {
     return *this;
 }
 
+MessageWriter& MessageWriter::Raw(std::span<const std::uint8_t> encoded) {
+    buffer_.write(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+    return *this;
+}
+
 Bytes MessageWriter::Take() const {
     const auto* p = reinterpret_cast<const std::uint8_t*>(buffer_.data());
     return Bytes(p, p + buffer_.size());

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -72,12 +73,16 @@ public:
     MessageWriter& Arr(const Value::Array& v);
     MessageWriter& Map(const Value::Map& v);
     MessageWriter& StrList(const std::vector<std::string>& v);
+    // Bytes that already are one encoded value (a relayed field), written as they are.
+    MessageWriter& Raw(std::span<const std::uint8_t> encoded);
     const char* Data() const { return buffer_.data(); }
     std::size_t Size() const { return buffer_.size(); }
     Bytes Take() const;
 
 private:
-    msgpack::sbuffer buffer_;
+    // Most messages are small; msgpack's default first buffer of 8 KiB is a large allocation each.
+    static constexpr std::size_t kFirstBufferBytes = 256;
+    msgpack::sbuffer buffer_{kFirstBufferBytes};
     codec::Packer packer_{buffer_};
 };
 

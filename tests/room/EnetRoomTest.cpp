@@ -263,6 +263,26 @@ TEST_F(RoomOfThreeTest, EventsArriveInOrderOnlyAtTheChosenReceivers) {
     EXPECT_EQ(a.rec.events[1].sender, 3);
 }
 
+TEST_F(RoomServiceTest, AServerThatWaitsBetweenPassesStillDeliversEverythingInOrder) {
+    RestartServer([](server::EnetServerSettings& s) { s.minPassIntervalUs = 2000; });
+    TestClient& a = NewClient("a");
+    TestClient& b = NewClient("b");
+    ASSERT_TRUE(CreateAndWait(a, "paced"));
+    ASSERT_TRUE(JoinAndWait(b, "paced"));
+    constexpr int kCount = 100;
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_TRUE(a.client.RaiseEvent(1, {Value(i)}));
+        ASSERT_TRUE(b.client.RaiseEvent(2, {Value(i)}));
+        PumpFor(1);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return a.rec.events.size() == kCount && b.rec.events.size() == kCount; }))
+        << a.rec.events.size() << " " << b.rec.events.size();
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(b.rec.events[static_cast<std::size_t>(i)].content.at(0).AsInt(), i);
+        EXPECT_EQ(a.rec.events[static_cast<std::size_t>(i)].content.at(0).AsInt(), i);
+    }
+}
+
 TEST_F(RoomServiceTest, EventContentOfEveryTypeArrivesUnchanged) {
     TestClient& a = NewClient("a");
     TestClient& b = NewClient("b");

@@ -301,6 +301,88 @@ TEST_F(LimitsTest, AFloodingClientIsRefusedThenDisconnectedAndAnotherRoomPlaysOn
     EXPECT_GT(server_->Counters().refusedMessages, 0u);
 }
 
+// Many ENet connections from one socket, each saying hello as soon as it is connected.
+class HelloStorm {
+public:
+    HelloStorm(std::uint16_t port, std::size_t connections) {
+        room::EnsureEnetInitialized();
+        host_ = enet_host_create(nullptr, connections, room::protocol::kChannelCount, 0, 0);
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = port;
+        for (std::size_t i = 0; i < connections; ++i)
+            enet_host_connect(host_, &address, room::protocol::kChannelCount, 0);
+    }
+    ~HelloStorm() { enet_host_destroy(host_); }
+    void Pump() {
+        ENetEvent event;
+        while (enet_host_service(host_, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) {
+                const room::Bytes hello = Hello();
+                enet_peer_send(event.peer, 0,
+                               enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
+            }
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                welcomed += room::protocol::PeekKind(event.packet->data, event.packet->dataLength) ==
+                            static_cast<int>(Kind::Welcome);
+                enet_packet_destroy(event.packet);
+            }
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                closes.push_back(static_cast<room::DisconnectCause>(event.data));
+        }
+        enet_host_flush(host_);
+    }
+    std::size_t welcomed = 0;
+    std::vector<room::DisconnectCause> closes;
+
+private:
+    ENetHost* host_ = nullptr;
+};
+
+TEST_F(LimitsTest, AStormOfConnectionsIsTakenInAtItsPaceWhileARoomPlaysOn) {
+    constexpr std::size_t kStorm = 300;
+    RestartServer([](server::EnetServerSettings& s) {
+        s.maxConnectionsPerEndpoint = 0;
+        s.maxConnectionsPerIp = 0;
+        s.acceptsPerSecond = 200;  // two a pass
+    });
+    TestClient& a = NewClient("a");
+    TestClient& b = NewClient("b");
+    ASSERT_TRUE(CreateAndWait(a, "playing"));
+    ASSERT_TRUE(JoinAndWait(b, "playing"));
+    std::vector<std::unique_ptr<HelloStorm>> storm;
+    for (int i = 0; i < 3; ++i)
+        storm.push_back(std::make_unique<HelloStorm>(server_->Port(), kStorm / 3));
+    auto welcomed = [&] {
+        std::size_t n = 0;
+        for (auto& s : storm)
+            n += s->welcomed;
+        return n;
+    };
+    int sent = 0;
+    std::uint64_t mostWaiting = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (welcomed() < kStorm && std::chrono::steady_clock::now() < until) {
+        for (auto& s : storm)
+            s->Pump();
+        if (a.client.RaiseEvent(7, {Value(sent)}))
+            ++sent;
+        mostWaiting = std::max(mostWaiting, server_->Counters().connectionsWaiting);
+        PumpFor(2);
+    }
+    // Every connection of the storm got its turn: none was refused, all were welcomed.
+    EXPECT_EQ(welcomed(), kStorm);
+    for (auto& s : storm)
+        EXPECT_TRUE(s->closes.empty());
+    // They waited for it, a few at a time.
+    EXPECT_GT(mostWaiting, 0u) << "the storm was taken in at once";
+    EXPECT_LE(server_->Counters().mostAcceptedInOnePass, 4u);
+    // The room in play went on meanwhile and lost nothing.
+    ASSERT_TRUE(PumpUntil([&] { return static_cast<int>(b.rec.events.size()) == sent; }))
+        << b.rec.events.size() << " of " << sent;
+    EXPECT_GT(sent, 100);
+}
+
 TEST_F(LimitsTest, AMessageOverTheServersLimitEndsTheConnectionAtOnce) {
     TestClient& a = NewClient("a");
     ASSERT_TRUE(CreateAndWait(a, "limit"));
