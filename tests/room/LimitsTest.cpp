@@ -149,10 +149,11 @@ TEST_F(LimitsTest, AConnectionThatNeverSaysHelloIsClosed) {
     EXPECT_FALSE(polite.WaitClosed(600));
 }
 
-// One UDP socket that opens several ENet connections to the server.
+// One UDP socket that opens several ENet connections to the server; with sayHello each says hello as soon
+// as it is connected.
 class RawSocket {
 public:
-    RawSocket(std::uint16_t port, std::size_t connections) {
+    RawSocket(std::uint16_t port, std::size_t connections, bool sayHello = false) : sayHello_(sayHello) {
         room::EnsureEnetInitialized();
         host_ = enet_host_create(nullptr, connections, room::protocol::kChannelCount, 0, 0);
         ENetAddress address{};
@@ -162,26 +163,41 @@ public:
             enet_host_connect(host_, &address, room::protocol::kChannelCount, 0);
     }
     ~RawSocket() { enet_host_destroy(host_); }
-    // Services the socket for a while; counts connections made and closes by cause.
+    // Takes in what the socket holds; counts connections made, welcomes and closes by cause.
+    void Pump(int waitMs = 0) {
+        ENetEvent event;
+        while (enet_host_service(host_, &event, static_cast<enet_uint32>(waitMs)) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) {
+                ++connected;
+                if (sayHello_) {
+                    const room::Bytes hello = Hello();
+                    enet_peer_send(event.peer, 0,
+                                   enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
+                }
+            }
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                welcomed += room::protocol::PeekKind(event.packet->data, event.packet->dataLength) ==
+                            static_cast<int>(Kind::Welcome);
+                enet_packet_destroy(event.packet);
+            }
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                closes.push_back(static_cast<room::DisconnectCause>(event.data));
+        }
+        enet_host_flush(host_);
+    }
+    // Services the socket for a while.
     void PumpFor(int ms) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < until) {
-            ENetEvent event;
-            while (enet_host_service(host_, &event, 1) > 0) {
-                if (event.type == ENET_EVENT_TYPE_CONNECT)
-                    ++connected;
-                if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-                    closes.push_back(static_cast<room::DisconnectCause>(event.data));
-                if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                    enet_packet_destroy(event.packet);
-            }
-        }
+        while (std::chrono::steady_clock::now() < until)
+            Pump(1);
     }
     int connected = 0;
+    std::size_t welcomed = 0;
     std::vector<room::DisconnectCause> closes;
 
 private:
     ENetHost* host_ = nullptr;
+    bool sayHello_;
 };
 
 TEST_F(LimitsTest, ConnectionsFromOneSocketAndOneAddressAreLimited) {
@@ -301,44 +317,6 @@ TEST_F(LimitsTest, AFloodingClientIsRefusedThenDisconnectedAndAnotherRoomPlaysOn
     EXPECT_GT(server_->Counters().refusedMessages, 0u);
 }
 
-// Many ENet connections from one socket, each saying hello as soon as it is connected.
-class HelloStorm {
-public:
-    HelloStorm(std::uint16_t port, std::size_t connections) {
-        room::EnsureEnetInitialized();
-        host_ = enet_host_create(nullptr, connections, room::protocol::kChannelCount, 0, 0);
-        ENetAddress address{};
-        enet_address_set_host_ip(&address, "127.0.0.1");
-        address.port = port;
-        for (std::size_t i = 0; i < connections; ++i)
-            enet_host_connect(host_, &address, room::protocol::kChannelCount, 0);
-    }
-    ~HelloStorm() { enet_host_destroy(host_); }
-    void Pump() {
-        ENetEvent event;
-        while (enet_host_service(host_, &event, 0) > 0) {
-            if (event.type == ENET_EVENT_TYPE_CONNECT) {
-                const room::Bytes hello = Hello();
-                enet_peer_send(event.peer, 0,
-                               enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
-            }
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                welcomed += room::protocol::PeekKind(event.packet->data, event.packet->dataLength) ==
-                            static_cast<int>(Kind::Welcome);
-                enet_packet_destroy(event.packet);
-            }
-            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-                closes.push_back(static_cast<room::DisconnectCause>(event.data));
-        }
-        enet_host_flush(host_);
-    }
-    std::size_t welcomed = 0;
-    std::vector<room::DisconnectCause> closes;
-
-private:
-    ENetHost* host_ = nullptr;
-};
-
 TEST_F(LimitsTest, AStormOfConnectionsIsTakenInAtItsPaceWhileARoomPlaysOn) {
     constexpr std::size_t kStorm = 300;
     RestartServer([](server::EnetServerSettings& s) {
@@ -350,9 +328,9 @@ TEST_F(LimitsTest, AStormOfConnectionsIsTakenInAtItsPaceWhileARoomPlaysOn) {
     TestClient& b = NewClient("b");
     ASSERT_TRUE(CreateAndWait(a, "playing"));
     ASSERT_TRUE(JoinAndWait(b, "playing"));
-    std::vector<std::unique_ptr<HelloStorm>> storm;
+    std::vector<std::unique_ptr<RawSocket>> storm;
     for (int i = 0; i < 3; ++i)
-        storm.push_back(std::make_unique<HelloStorm>(server_->Port(), kStorm / 3));
+        storm.push_back(std::make_unique<RawSocket>(server_->Port(), kStorm / 3, true));
     auto welcomed = [&] {
         std::size_t n = 0;
         for (auto& s : storm)
