@@ -21,8 +21,11 @@ run_suite() {
   local pg=()
   if compgen -G "/usr/lib/postgresql/*/bin/initdb" >/dev/null; then pg=(scripts/with-postgres.sh); fi
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "${pg[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 "$@" >"$log" 2>&1
+    "${pg[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 -LE netfault "$@" >"$log" 2>&1
   local rc=$?
+  # The bad-network test times a path of its own processes (switches, a delaying filter): it runs alone, on a
+  # machine no other test loads.
+  ctest --test-dir "$dir" --output-on-failure --timeout 900 -L netfault "$@" >>"$log" 2>&1 || rc=1
   if [ $rc -ne 0 ]; then
     grep -E -A40 '(\*\*\*Failed|\*\*\*Exception|\*\*\*Timeout)' "$log" | head -200
   fi
