@@ -104,6 +104,16 @@ void MultiPlayerGameManager::OnCreate() {
 }
 
 void MultiPlayerGameManager::OnStart() {
+    SetUpGame();
+    started_ = true;
+    std::vector<room::EventData> early;
+    early.swap(early_);
+    for (const room::EventData& event : early) {
+        PlayRoomEvent(event);
+    }
+}
+
+void MultiPlayerGameManager::SetUpGame() {
     for (size_t i = 0; i < peces.size(); ++i) {
         peces[i]->SetName("Peace " + std::to_string(i + 1));
     }
@@ -387,6 +397,14 @@ void MultiPlayerGameManager::ExitYes() {
 // ---- the other device's events ----
 
 void MultiPlayerGameManager::OnRoomEvent(const room::EventData& event) {
+    if (!started_) {
+        early_.push_back(event);
+        return;
+    }
+    PlayRoomEvent(event);
+}
+
+void MultiPlayerGameManager::PlayRoomEvent(const room::EventData& event) {
     if (finished_ || movements.size() != kSeats) {
         return;
     }

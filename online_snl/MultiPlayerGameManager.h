@@ -118,7 +118,10 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Seats, board and dice, and the first turn on the creator's device.
+    void SetUpGame();
     void OnRoomEvent(const room::EventData& event);
+    void PlayRoomEvent(const room::EventData& event);
     void HandOver(int nextSeat);
     // Records seat as the winner and opens the victory scene.
     void Win(int seat);
@@ -129,6 +132,10 @@ private:
     std::array<int, kSeats> seatOwner_{};  // by the seating rule, at the start step
     int localActor_ = 0;
     bool finished_ = false;  // the victory scene or the menu is on its way
+    bool started_ = false;   // the start step has set the game up
+    // The other device's events that came before the start step: the creator may have played its first
+    // turn before this device's scene was up. They are played, in order, once it is.
+    std::vector<room::EventData> early_;
 };
 
 }  // namespace SNLMain

@@ -104,8 +104,8 @@ protected:
         guest->Service();
     }
 
-    // Runs the game scene on the master's device (the creator, seat 0) or on the guest's (seat 1).
-    void StartAs(bool asMaster) {
+    // The device's engine, its room client serviced once a frame beside the raw client's; no scene yet.
+    void OpenDevice(bool asMaster) {
         device = asMaster ? master.get() : guest.get();
         peer = asMaster ? guest.get() : master.get();
         peer->AddListener(&ears);
@@ -116,6 +116,11 @@ protected:
         engine::Engine* engine = e.get();
         device->SetSceneLoader([engine](const std::string& scene) { engine->LoadScene(scene); });
         e->AddPump([this] { ServiceBoth(); });
+    }
+
+    // Runs the game scene on the master's device (the creator, seat 0) or on the guest's (seat 1).
+    void StartAs(bool asMaster) {
+        OpenDevice(asMaster);
         std::string error;
         ASSERT_TRUE(driver->Load("Snl_GamePlay", error)) << error;
         e->Frame();
