@@ -187,7 +187,9 @@ TEST_P(OnlineWholeGameTest, EndsAlikeOnBothDevicesAndPaysOnlyTheWinner) {
     }
     auto [creator, other] = Play(CreatorScript(play), FriendScript(friendStart + play), GetParam().realtime,
                                  GetParam().seed, pause);
-    ASSERT_EQ(creator.exitCode, 0) << creator.out;
+    ASSERT_EQ(creator.exitCode, 0) << creator.out << "\nthe friend's device (exit " << other.exitCode
+                                   << "):\n"
+                                   << other.out;
     ASSERT_EQ(other.exitCode, 0) << other.out;
     EXPECT_EQ(other.out.find("\"interactable\":true"), std::string::npos) << other.out;
     const Outcome a = ReadOutcome(creator.log), b = ReadOutcome(other.log);
