@@ -78,6 +78,11 @@ void MultiplayerSnl_Controller::SetBlockClient() {
 }
 
 void MultiplayerSnl_Controller::BeforeSnake(MultiPlayer_PlayerMovement* token) {
+    Swallow(token, "eating", &MultiplayerSnl_Controller::AfterEating);
+}
+
+void MultiplayerSnl_Controller::Swallow(MultiPlayer_PlayerMovement* token, const char* trigger,
+                                        void (MultiplayerSnl_Controller::*after)()) {
     MultiPlayerGameManager* gm = MultiPlayerGameManager::Instance;
     if (!gm || !token) {
         return;
@@ -86,9 +91,9 @@ void MultiplayerSnl_Controller::BeforeSnake(MultiPlayer_PlayerMovement* token) {
     token->object().SetActive(false);
     gm->PlayClip(gm->snakeSound);
     if (animator) {
-        animator->SetTrigger("eating");
+        animator->SetTrigger(trigger);
     } else {
-        AfterEating();  // no animation to wait for
+        (this->*after)();  // no animation to wait for
     }
 }
 
@@ -115,18 +120,7 @@ void MultiplayerSnl_Controller::AfterEating() {
 }
 
 void MultiplayerSnl_Controller::BeforeSnakeClient(MultiPlayer_PlayerMovement* token) {
-    MultiPlayerGameManager* gm = MultiPlayerGameManager::Instance;
-    if (!gm || !token) {
-        return;
-    }
-    player = token;
-    token->object().SetActive(false);
-    gm->PlayClip(gm->snakeSound);
-    if (animator) {
-        animator->SetTrigger("eatingClient");
-    } else {
-        AfterEatingClient();
-    }
+    Swallow(token, "eatingClient", &MultiplayerSnl_Controller::AfterEatingClient);
 }
 
 void MultiplayerSnl_Controller::AfterEatingClient() {

@@ -53,6 +53,9 @@ private:
     void Climb(MultiPlayer_PlayerMovement* token, bool turnHolder);
     // The token set down on the end block; false when there is no token or no such block.
     bool PutDown();
+    // Hides the token in the snake's mouth and plays the animation, whose end calls `after`.
+    void Swallow(MultiPlayer_PlayerMovement* token, const char* trigger,
+                 void (MultiplayerSnl_Controller::*after)());
 };
 
 }  // namespace SNLMain
