@@ -357,11 +357,7 @@ void RoomService::HandleRoomRequest(Session& s, RoomRequest r, std::int64_t nowU
     if (!settings_.router) {
         if (r.kind == Kind::JoinRandomRoom)
             return matchmaker_.JoinRandom(s, r.expected, r.expectedMax, nowUs);
-        const bool create = r.kind == Kind::CreateRoom ||
-                            (r.kind == Kind::JoinOrCreateRoom && !matchmaker_.Exists(s, r.name));
-        return ServeHere(s, r, create ? Kind::CreateRoom : r.kind == Kind::RejoinRoom ? Kind::RejoinRoom
-                                                                                     : Kind::JoinRoom,
-                         nowUs);
+        return ServeHere(s, r, r.kind, nowUs);
     }
     // A room made through this connection is charged here, wherever it is made.
     const Routing routing = settings_.router->Route(s, r.kind, r.name, r.expected, r.expectedMax);
@@ -376,6 +372,10 @@ void RoomService::HandleRoomRequest(Session& s, RoomRequest r, std::int64_t nowU
 }
 
 void RoomService::ServeHere(Session& s, RoomRequest& r, Kind op, std::int64_t nowUs) {
+    // Decided here, not where it was routed: a room reserved for this node may not be made yet, or
+    // may have been made meanwhile by someone else sent here.
+    if (r.kind == Kind::JoinOrCreateRoom)
+        op = matchmaker_.Exists(s, r.name) ? Kind::JoinRoom : Kind::CreateRoom;
     switch (op) {
         case Kind::CreateRoom:
             return matchmaker_.Create(s, r.name, std::move(r.options), r.kind, nowUs);

@@ -162,6 +162,33 @@ TEST(RoomNodes, ThreadsOfOneProcessServeRoomsOnTheirOwnPorts) {
     EXPECT_TRUE(server.WaitForOutput("counters: rooms=3 rooms_created=3")) << server.Output();
 }
 
+// Two players join-or-create one name: the first is sent to a node, and the second asks before the
+// first has arrived there. One makes the room and the other joins it, as with one service.
+TEST(RoomNodes, AJoinOrCreateMeetsTheOneStillOnItsWayToTheNode) {
+    const std::uint16_t front = testsupport::FreeLoopbackPort();
+    testsupport::ChildProcess server = StartServer({"--listen", Loopback(front), "--nodes", "2"});
+    ASSERT_TRUE(server.WaitForOutput("listening on " + Loopback(front))) << server.Output();
+
+    Player first("first"), second("second");
+    ASSERT_TRUE(first.Connect(front));
+    ASSERT_TRUE(second.Connect(front));
+    ASSERT_TRUE(first.client.JoinOrCreateRoom("meeting", KeptPlaces()));
+    first.client.Service();  // the request leaves; its redirect waits unread
+    std::this_thread::sleep_for(milliseconds(200));
+
+    ASSERT_TRUE(second.client.JoinOrCreateRoom("meeting", KeptPlaces()));
+    ASSERT_TRUE(PumpAll({&second.client},
+                        [&] { return second.client.InRoom() || second.record.HasPrefix("join-failed"); }))
+        << second.record.Joined();
+    ASSERT_TRUE(second.client.InRoom()) << second.record.Joined();
+
+    ASSERT_TRUE(PumpAll({&first.client, &second.client},
+                        [&] { return first.client.InRoom() || first.record.HasPrefix("join-failed"); }));
+    ASSERT_TRUE(first.client.InRoom()) << first.record.Joined();
+    EXPECT_EQ(first.Port(), second.Port());
+    ASSERT_NO_FATAL_FAILURE(ExpectTheyPlay(first, second));
+}
+
 constexpr const char* kSecret = "a test secret of the room nodes, not a real one";
 
 // One matchmaker front and two room nodes, each a process, sharing a directory in Redis.
