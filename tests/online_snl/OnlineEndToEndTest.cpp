@@ -189,7 +189,8 @@ TEST_P(OnlineWholeGameTest, EndsAlikeOnBothDevicesAndPaysOnlyTheWinner) {
                                  GetParam().seed, pause);
     ASSERT_EQ(creator.exitCode, 0) << creator.out << "\nthe friend's device (exit " << other.exitCode
                                    << "):\n"
-                                   << other.out;
+                                   << other.out << "\nthe server:\n"
+                                   << server->Output();
     ASSERT_EQ(other.exitCode, 0) << other.out;
     EXPECT_EQ(other.out.find("\"interactable\":true"), std::string::npos) << other.out;
     const Outcome a = ReadOutcome(creator.log), b = ReadOutcome(other.log);
