@@ -629,6 +629,17 @@ TEST_F(OperatorViewOfNodeProcesses, TheFrontListsEveryNodesRoomsAndAKilledNodesR
     EXPECT_EQ(rooms["counters"]["rooms_lost"], 1);
     EXPECT_EQ(rooms["counters"]["players_in_rooms"], 1);
     EXPECT_EQ(rooms["roomsTotal"], 2);
+
+    // With the directory gone the status still answers, and says why it lists no rooms rather than
+    // counting none.
+    redis_.reset();
+    const Answer gone = HttpCall(httpPort_, "GET", "/operator/status", kOperatorKey);
+    ASSERT_EQ(gone.status, 200) << gone.body.dump();
+    EXPECT_NE(gone.body["rooms"].value("roomsError", "").find("room directory: "), std::string::npos)
+        << gone.body.dump(1);
+    EXPECT_TRUE(gone.body["rooms"]["rooms"].empty());
+    EXPECT_FALSE(gone.body["rooms"]["counters"].contains("rooms")) << gone.body.dump(1);
+    EXPECT_TRUE(gone.body["rooms"]["counters"].contains("connections"));
 }
 
 }  // namespace
