@@ -297,7 +297,12 @@ TEST(OperatorPageBrowserTest, ThePageIsServedWithoutDataAndItsRequestsNeedTheKey
         EXPECT_EQ(api.Send("GET", target, "", p.token).status, 403) << "a player's token is not the key";
         EXPECT_EQ(api.Send("GET", target, "", kOperatorKey).status, 200);
     }
-    const json status = api.Send("GET", "/operator/status", "", kOperatorKey).body;
+    // The backend answers before the room service beside it has started: its part follows shortly.
+    json status = api.Send("GET", "/operator/status", "", kOperatorKey).body;
+    for (int i = 0; i < 100 && status["rooms"].is_null(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        status = api.Send("GET", "/operator/status", "", kOperatorKey).body;
+    }
     EXPECT_EQ(status["backend"]["players"], 1);
     EXPECT_TRUE(status["rooms"]["rooms"].is_array()) << status.dump();
     EXPECT_TRUE(status["rooms"]["counters"].contains("connections")) << status.dump();
