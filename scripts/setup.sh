@@ -28,6 +28,7 @@ packages=(
   libenet-dev libmsgpack-cxx-dev nlohmann-json3-dev libsqlite3-dev
   libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev libssl-dev libpq-dev postgresql
   redis-server libhiredis-dev
+  python3 bc
   xvfb chromium chromium-driver
   clang
   iproute2 nftables vde2

@@ -36,7 +36,8 @@ public:
                 const std::optional<std::uint64_t>& received, std::int64_t nowUs);
     // Takes s out of its room, and disposes of the room when it is done.
     void Leave(Session& s, bool becomeInactive, std::int64_t nowUs);
-    // Tells the router (if any) that what the directory knows of r changed: players, flags, properties.
+    // Tells the router (if any) that what the directory knows of r changed: players, flags, properties,
+    // level.
     void RoomChanged(const Room& r);
 
     // Ends inactive places and empty rooms whose time to live ran out (cheap when none did).

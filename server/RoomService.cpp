@@ -449,6 +449,7 @@ void RoomService::HandleLoadLevel(Session& s, const MessageReader& m) {
         return mailer_.Fail(s, Kind::LoadLevel, ErrorCode::InvalidOperation,
                             "only the master client loads levels for the room");
     }
+    matchmaker_.RoomChanged(*s.room);  // the operator's view shows the level
 }
 
 std::string RoomService::NewUserId() {

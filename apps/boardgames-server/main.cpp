@@ -18,8 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/room/Log.h"
 #include "server/Room.h"
 #include "server/EnetServer.h"
@@ -28,6 +26,7 @@
 #include "server/nodes/NodeRouter.h"
 #include "server/nodes/NodeThread.h"
 #include "server/nodes/RedisDirectory.h"
+#include "server/nodes/RoomListing.h"
 
 namespace {
 
@@ -402,23 +401,7 @@ int main(int argc, char** argv) {
         // Room players are who their backend session says, not who their hello claims.
         settings.service.playerForToken = [&game](const std::string& token) { return game.PlayerForToken(token); };
     }
-    std::mutex statusMutex;
-    std::vector<nlohmann::json> nodeRooms;  // each node thread's rooms, for the operator's page
-    std::vector<std::unique_ptr<server::nodes::NodeThread>> nodeThreads;  // stopped before the two above go
-    auto roomsOf = [](server::EnetServer& s) {
-        nlohmann::json rooms = nlohmann::json::array();
-        s.Service().Rooms().ForEachRoom([&](const server::Room& r) {
-            rooms.push_back({{"name", r.Name()},
-                             {"space", r.Space()},
-                             {"players", r.PlaceCount()},
-                             {"active", r.ActiveCount()},
-                             {"capacity", r.Capacity()},
-                             {"open", r.Options().isOpen},
-                             {"visible", r.Options().isVisible},
-                             {"level", r.Level()}});
-        });
-        return rooms;
-    };
+    std::vector<std::unique_ptr<server::nodes::NodeThread>> nodeThreads;
     settings.service.router = ownRouter;
     server::EnetServer server(settings);
     auto allCounters = [&] {
@@ -436,7 +419,6 @@ int main(int argc, char** argv) {
     }
     // The node threads announce themselves before the matchmaker's loop takes its first client.
     if (nodes.role == "all" && nodes.threads > 0) {
-        nodeRooms.resize(static_cast<std::size_t>(nodes.threads), nlohmann::json::array());
         const std::string baseId = nodes.redis.empty() ? std::string("node") : DefaultNodeId();
         for (int i = 0; i < nodes.threads; ++i) {
             server::EnetServerSettings node = settings;
@@ -449,11 +431,6 @@ int main(int argc, char** argv) {
             auto thread = std::make_unique<server::nodes::NodeThread>(
                 node, std::make_shared<server::nodes::NodeRouter>(own, directory(),
                                                                   server::nodes::TicketSigner(nodeSecret)));
-            thread->SetObserver([&, i](server::EnetServer& s) {
-                nlohmann::json rooms = roomsOf(s);
-                std::lock_guard lock(statusMutex);
-                nodeRooms[static_cast<std::size_t>(i)] = std::move(rooms);
-            });
             if (!thread->Start("", &error)) {
                 room::LogError(error);
                 return 1;
@@ -474,41 +451,47 @@ int main(int argc, char** argv) {
         room::LogInfo("room node " + ownRouter->Settings().nodeId + " serves at " +
                       ownRouter->Settings().address);
     }
-    // The operator's page reads the rooms from the backend's threads: it gets a copy, renewed every half
-    // second by this thread, which alone touches the room service.
-    nlohmann::json status;
+    // The operator's page is read on the backend's threads. This thread alone touches the room service:
+    // every half second it leaves a copy of the counters (and, serving every room itself, of a page of
+    // its rooms). Rooms on nodes are read from the directory there and then, through a connection of
+    // the page's own, so that a slow directory never holds up the rooms served here.
+    std::mutex statusMutex;
+    server::ServerCounters statusCounters;
+    server::nodes::RoomListing heldRooms;
     auto takeStatus = [&] {
         const server::ServerCounters c = allCounters();
-        nlohmann::json rooms = roomsOf(server);
+        server::nodes::RoomListing held;
+        if (!split)
+            held =
+                server::nodes::ListHeldRooms(server.Service().Rooms(), c, server::nodes::kOperatorRoomPage);
+        std::lock_guard lock(statusMutex);
+        statusCounters = c;
+        heldRooms = std::move(held);
+    };
+    std::mutex listingMutex;
+    const std::shared_ptr<server::nodes::Directory> listingDirectory = split ? directory() : nullptr;
+    auto status = [&] {
+        server::ServerCounters c;
+        server::nodes::RoomListing listing;
         {
             std::lock_guard lock(statusMutex);
-            for (const nlohmann::json& node : nodeRooms) {
-                for (const nlohmann::json& r : node)
-                    rooms.push_back(r);
+            c = statusCounters;
+            listing = heldRooms;
+        }
+        if (listingDirectory) {
+            std::lock_guard lock(listingMutex);
+            try {
+                listing = listingDirectory->ListRooms(server::nodes::kOperatorRoomPage);
+            } catch (const server::nodes::DirectoryError& e) {
+                return server::nodes::OperatorRoomStatus(c, nullptr,
+                                                         std::string("room directory: ") + e.what());
             }
         }
-        nlohmann::json snapshot = {{"counters",
-                                    {{"connections", c.connections},
-                                     {"connections_total", c.connectionsTotal},
-                                     {"rooms", c.rooms},
-                                     {"rooms_created", c.roomsCreated},
-                                     {"players_in_rooms", c.players},
-                                     {"messages_in", c.messagesIn},
-                                     {"messages_out", c.messagesOut},
-                                     {"bytes_in", c.bytesIn},
-                                     {"bytes_out", c.bytesOut},
-                                     {"rejected", c.rejected}}},
-                                   {"rooms", rooms}};
-        std::lock_guard lock(statusMutex);
-        status = std::move(snapshot);
+        return server::nodes::OperatorRoomStatus(c, &listing);
     };
     takeStatus();
-    if (game.service()) {
-        game.service()->SetStatusSource([&] {
-            std::lock_guard lock(statusMutex);
-            return status;
-        });
-    }
+    if (game.service())
+        game.service()->SetStatusSource(status);
     auto lastStatus = std::chrono::steady_clock::now();
     while (!g_stop.load()) {
         server.RunOnce(20);

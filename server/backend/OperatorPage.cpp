@@ -30,6 +30,7 @@ const char* const kPage = R"PAGE(<!DOCTYPE html>
   .status-refused { color: #c94242; font-weight: bold; }
   .note { color: #5b607a; font-size: 13px; }
   .error { color: #c94242; }
+  .room-lost { color: #c94242; font-weight: bold; }
   #login { max-width: 420px; margin: 80px auto; }
   .counters { display: flex; flex-wrap: wrap; gap: 8px 18px; font-size: 14px; }
   .counters b { font-size: 18px; }
@@ -48,7 +49,8 @@ const char* const kPage = R"PAGE(<!DOCTYPE html>
 </section>
 <main id="desk" hidden>
   <section class="wide"><h2>Server</h2><div id="counters" class="counters"></div>
-    <h2>Live rooms</h2><table><thead><tr><th>room</th><th>space</th><th>players</th><th>active</th>
+    <h2>Rooms</h2><p id="rooms-note" class="note"></p>
+    <table><thead><tr><th>room</th><th>node</th><th>state</th><th>space</th><th>players</th><th>active</th>
     <th>capacity</th><th>open</th><th>visible</th><th>scene</th></tr></thead><tbody id="rooms"></tbody></table></section>
   <section class="wide"><h2>Cash-out requests</h2>
     <p><label>Show <select id="cashout-filter"><option value="pending">pending</option><option value="all">all</option>
@@ -105,7 +107,14 @@ async function showStatus() {
   add("players", s.backend.players); add("pending cash-outs", s.backend.pendingCashOuts); add("games reported", s.backend.games);
   const rooms = s.rooms || {};
   for (const [name, value] of Object.entries(rooms.counters || {})) add(name.replace(/_/g, " "), value);
-  fill($("rooms"), rooms.rooms || [], (tr, r) => { for (const v of [r.name, r.space, r.players, r.active, r.capacity, r.open, r.visible, r.level]) cell(tr, v); });
+  const list = rooms.rooms || [];
+  $("rooms-note").textContent = rooms.roomsError ? "Rooms cannot be listed: " + rooms.roomsError
+    : list.length + " of " + (rooms.roomsTotal === undefined ? list.length : rooms.roomsTotal) + " rooms shown, oldest first";
+  $("rooms-note").className = rooms.roomsError ? "error" : "note";
+  fill($("rooms"), list, (tr, r) => {
+    cell(tr, r.name); cell(tr, r.node); cell(tr, r.state, r.state === "lost" ? "room-lost" : "");
+    for (const v of [r.space, r.players, r.active, r.capacity, r.open, r.visible, r.level]) cell(tr, v);
+  });
 }
 async function showCashOuts(message) {
   const list = (await api("GET", "/operator/cashouts?status=" + $("cashout-filter").value)).cashouts;

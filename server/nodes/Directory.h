@@ -29,10 +29,25 @@ struct RoomRecord {
     int maxPlayers = 0;       // as its creator asked (0: the server's limit), which random joins may expect
     room::Value::Map listed;  // the custom properties listed for the lobby
     std::vector<std::string> users;  // who holds a place: a random join never sends them there again
-    std::uint64_t sequence = 0;  // creation order: smaller is older
+    std::uint64_t sequence = 0;      // creation order: smaller is older
+    int active = 0;                  // places whose player is connected (the operator's view)
+    std::string level;               // the level the room last loaded (the operator's view)
 };
 
 enum class RoomState { Missing, Reserved, Live, Lost };
+
+// The operator's view of the rooms: one page of them, oldest first, and the totals of every node.
+struct RoomListing {
+    struct Entry {
+        RoomRecord room;
+        bool lost = false;  // its node died: nobody reaches it any more
+    };
+    std::vector<Entry> rooms;
+    std::uint64_t live = 0;     // rooms being served now
+    std::uint64_t lost = 0;     // rooms of dead nodes, still remembered
+    std::uint64_t players = 0;  // places held in the live rooms
+    std::uint64_t created = 0;  // rooms that ever went live
+};
 
 // The directory cannot be reached or answered nonsense.
 class DirectoryError : public std::runtime_error {
@@ -66,6 +81,9 @@ public:
     // The rooms of nodes whose heartbeat ended are lost: random joins no longer see them, and a join or
     // rejoin hears that their server stopped, for keepLostMs.
     virtual void DropDeadNodes(int keepLostMs) = 0;
+    // Live and lost rooms of every space, oldest first, at most maxRooms of them, with the totals. Its
+    // cost grows with the page, not with the number of rooms.
+    virtual RoomListing ListRooms(std::size_t maxRooms) = 0;
 };
 
 }  // namespace server::nodes

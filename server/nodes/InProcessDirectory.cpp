@@ -1,11 +1,17 @@
 #include "server/nodes/InProcessDirectory.h"
 
+#include <algorithm>
+
 namespace server::nodes {
 
 namespace {
 
 std::string Key(const std::string& space, const std::string& name) {
     return space + '\0' + name;
+}
+
+std::uint64_t PlayersOf(const RoomRecord& room) {
+    return static_cast<std::uint64_t>(std::max(0, room.players));
 }
 
 }  // namespace
@@ -50,13 +56,26 @@ void InProcessDirectory::Erase(const std::string& key) {
     auto it = rooms_.find(key);
     if (it == rooms_.end())
         return;
-    auto space = bySpace_.find(it->second.record.space);
+    Entry& e = it->second;
+    if (e.state == RoomState::Live)
+        LeaveLive(e);
+    if (e.listed) {
+        listed_.erase(e.record.sequence);
+        if (e.state == RoomState::Lost)
+            lostUntil_.erase({e.expires, key});
+    }
+    rooms_.erase(it);
+}
+
+void InProcessDirectory::LeaveLive(Entry& e) {
+    auto space = bySpace_.find(e.record.space);
     if (space != bySpace_.end()) {
-        space->second.erase(it->second.record.sequence);
+        space->second.erase(e.record.sequence);
         if (space->second.empty())
             bySpace_.erase(space);
     }
-    rooms_.erase(it);
+    --live_;
+    players_ -= PlayersOf(e.record);
 }
 
 bool InProcessDirectory::Reserve(const std::string& space, const std::string& name, const std::string& node,
@@ -84,23 +103,32 @@ bool InProcessDirectory::Reserve(const std::string& space, const std::string& na
 void InProcessDirectory::Publish(const RoomRecord& room) {
     std::lock_guard lock(mutex_);
     const auto now = Clock::now();
+    const std::string key = Key(room.space, room.name);
     Entry* e = Lookup(room.space, room.name, now);
     if (e && e->record.node != room.node)
         return;  // the name is another node's
     if (e && e->state == RoomState::Lost) {
-        Erase(Key(room.space, room.name));
+        Erase(key);
         e = nullptr;
     }
     if (!e) {
-        e = &rooms_[Key(room.space, room.name)];
+        e = &rooms_[key];
         e->record.sequence = nextSequence_++;
     }
+    if (e->state == RoomState::Live)
+        LeaveLive(*e);
+    else
+        ++created_;
     const std::uint64_t sequence = e->record.sequence;
     e->record = room;
     e->record.sequence = sequence;
     e->state = RoomState::Live;
     e->expires = Clock::time_point::max();
-    bySpace_[room.space][sequence] = Key(room.space, room.name);
+    e->listed = true;
+    ++live_;
+    players_ += PlayersOf(room);
+    bySpace_[room.space][sequence] = key;
+    listed_[sequence] = key;
 }
 
 void InProcessDirectory::Remove(const std::string& space, const std::string& name, const std::string& node) {
@@ -143,16 +171,36 @@ void InProcessDirectory::DropDeadNodes(int keepLostMs) {
         for (auto& [key, e] : rooms_) {
             if (e.record.node != dead || e.state == RoomState::Lost)
                 continue;
-            auto space = bySpace_.find(e.record.space);
-            if (space != bySpace_.end()) {
-                space->second.erase(e.record.sequence);
-                if (space->second.empty())
-                    bySpace_.erase(space);
-            }
+            if (e.state == RoomState::Live)
+                LeaveLive(e);
             e.state = RoomState::Lost;
             e.expires = now + std::chrono::milliseconds(keepLostMs);
+            if (e.listed)
+                lostUntil_.insert({e.expires, key});
         }
     }
+}
+
+RoomListing InProcessDirectory::ListRooms(std::size_t maxRooms) {
+    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    while (!lostUntil_.empty() && lostUntil_.begin()->first <= now) {
+        const std::string key = lostUntil_.begin()->second;
+        lostUntil_.erase(lostUntil_.begin());
+        Erase(key);
+    }
+    RoomListing listing;
+    for (const auto& [sequence, key] : listed_) {
+        if (listing.rooms.size() >= maxRooms)
+            break;
+        const Entry& e = rooms_.at(key);
+        listing.rooms.push_back({e.record, e.state == RoomState::Lost});
+    }
+    listing.live = live_;
+    listing.lost = lostUntil_.size();
+    listing.players = players_;
+    listing.created = created_;
+    return listing;
 }
 
 }  // namespace server::nodes

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "server/nodes/Directory.h"
 
@@ -22,6 +24,7 @@ public:
     RoomState Find(const std::string& space, const std::string& name, RoomRecord* room) override;
     std::vector<RoomRecord> Rooms(const std::string& space) override;
     void DropDeadNodes(int keepLostMs) override;
+    RoomListing ListRooms(std::size_t maxRooms) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -33,15 +36,23 @@ private:
         RoomRecord record;
         RoomState state = RoomState::Reserved;
         Clock::time_point expires = Clock::time_point::max();  // reserved and lost entries lapse
+        bool listed = false;                                   // live, or lost once it was: in listed_
     };
     // The entry of a room, once lapsed entries are gone; null when there is none.
     Entry* Lookup(const std::string& space, const std::string& name, Clock::time_point now);
     void Erase(const std::string& key);
+    // Takes a live entry out of the random joins and the totals of live rooms.
+    void LeaveLive(Entry& e);
 
     std::mutex mutex_;
     std::map<std::string, Node> nodes_;
     std::map<std::string, Entry> rooms_;                                   // by space and name
     std::map<std::string, std::map<std::uint64_t, std::string>> bySpace_;  // live rooms' keys, oldest first
+    std::map<std::uint64_t, std::string> listed_;                          // live and lost, every space
+    std::set<std::pair<Clock::time_point, std::string>> lostUntil_;        // listed lost rooms, by lapse
+    std::uint64_t live_ = 0;
+    std::uint64_t players_ = 0;  // in live rooms
+    std::uint64_t created_ = 0;
     std::uint64_t nextSequence_ = 1;
 };
 

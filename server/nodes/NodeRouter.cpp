@@ -6,6 +6,7 @@
 #include "platform/room/Log.h"
 #include "server/Room.h"
 #include "server/Session.h"
+#include "server/nodes/RoomListing.h"
 
 namespace server::nodes {
 
@@ -222,21 +223,7 @@ bool NodeRouter::Admit(const std::string& text, const std::string& space, const 
 void NodeRouter::OnRoomChanged(const Room& r) {
     if (settings_.nodeId.empty())
         return;
-    RoomRecord record;
-    record.space = r.Space();
-    record.name = r.Name();
-    record.node = settings_.nodeId;
-    record.open = r.Options().isOpen;
-    record.visible = r.Options().isVisible;
-    record.players = r.PlaceCount();
-    record.capacity = r.Capacity();
-    record.maxPlayers = r.Options().maxPlayers;
-    record.users = r.UserIds();
-    for (const std::string& key : r.Options().propertiesListedInLobby) {
-        auto it = r.Options().customProperties.find(key);
-        if (it != r.Options().customProperties.end())
-            record.listed[key] = it->second;
-    }
+    const RoomRecord record = RecordOf(r, settings_.nodeId);
     try {
         directory_->Publish(record);
     } catch (const DirectoryError& e) {

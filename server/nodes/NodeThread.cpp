@@ -59,7 +59,6 @@ ServerCounters NodeThread::Counters() const {
 }
 
 void NodeThread::Run() {
-    auto lastObserved = std::chrono::steady_clock::now();
     while (!stop_.load()) {
         // Every pass walks all of ENet's peers: a pass that found work waits a moment so that the next one
         // takes in what came meanwhile, rather than one datagram per walk.
@@ -72,10 +71,6 @@ void NodeThread::Run() {
             std::lock_guard lock(countersMutex_);
             counters_ = server_.Counters();
         }
-        if (observer_ && std::chrono::steady_clock::now() - lastObserved > std::chrono::milliseconds(500)) {
-            observer_(server_);
-            lastObserved = std::chrono::steady_clock::now();
-        }
     }
     router_->Withdraw();
     server_.Shutdown();
@@ -83,8 +78,6 @@ void NodeThread::Run() {
         std::lock_guard lock(countersMutex_);
         counters_ = server_.Counters();
     }
-    if (observer_)
-        observer_(server_);
 }
 
 }  // namespace server::nodes

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,9 +31,6 @@ public:
     const std::string& Address() const { return address_; }
     // The node's counters as of its last pass through its loop.
     ServerCounters Counters() const;
-    // Runs on the node's thread about twice a second and once when it stops: for copies of what
-    // other threads read (the rooms, for the operator's page).
-    void SetObserver(std::function<void(EnetServer&)> observer) { observer_ = std::move(observer); }
 
 private:
     void Run();
@@ -42,7 +38,6 @@ private:
     std::shared_ptr<NodeRouter> router_;
     EnetServer server_;
     std::string address_;
-    std::function<void(EnetServer&)> observer_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
     mutable std::mutex countersMutex_;

@@ -2,6 +2,7 @@
 
 #include <hiredis/hiredis.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/room/Codec.h"
@@ -47,9 +48,16 @@ for _, id in ipairs(redis.call('SMEMBERS', 'bg:nodes')) do
 end
 return out)";
 
+// Beside the rooms' hashes: bg:listing holds the keys of live and lost rooms of every space by
+// creation order, bg:lost the lost ones by when they lapse (ms), and bg:totals the players in live
+// rooms and the rooms that ever went live, so that the operator's view costs a page, not every room.
 constexpr const char* kReserve = R"(
 local st = redis.call('HGET', KEYS[1], 'state')
 if st and st ~= 'lost' then return 0 end
+if st then
+  redis.call('ZREM', 'bg:listing', KEYS[1])
+  redis.call('ZREM', 'bg:lost', KEYS[1])
+end
 local seq = redis.call('INCR', 'bg:sequence')
 redis.call('DEL', KEYS[1])
 redis.call('HSET', KEYS[1], 'node', ARGV[1], 'state', 'reserved', 'seq', seq, 'space', ARGV[3], 'name', ARGV[4])
@@ -60,21 +68,37 @@ return seq)";
 constexpr const char* kPublish = R"(
 local owner = redis.call('HGET', KEYS[1], 'node')
 if owner and owner ~= ARGV[1] then return 0 end
-local st = redis.call('HGET', KEYS[1], 'state')
-local seq = redis.call('HGET', KEYS[1], 'seq')
+local h = redis.call('HMGET', KEYS[1], 'state', 'seq', 'players')
+local st, seq = h[1], h[2]
+if st == 'lost' then
+  redis.call('ZREM', 'bg:listing', KEYS[1])
+  redis.call('ZREM', 'bg:lost', KEYS[1])
+end
 if (not seq) or st == 'lost' then seq = redis.call('INCR', 'bg:sequence') end
+local players = tonumber(ARGV[6])
+if st == 'live' then
+  players = players - (tonumber(h[3]) or 0)
+else
+  redis.call('HINCRBY', 'bg:totals', 'created', 1)
+end
+redis.call('HINCRBY', 'bg:totals', 'players', players)
 redis.call('HSET', KEYS[1], 'node', ARGV[1], 'state', 'live', 'seq', seq, 'space', ARGV[2], 'name', ARGV[3],
   'open', ARGV[4], 'visible', ARGV[5], 'players', ARGV[6], 'capacity', ARGV[7], 'max', ARGV[8], 'listed', ARGV[9],
-  'users', ARGV[10])
+  'users', ARGV[10], 'active', ARGV[11], 'level', ARGV[12])
 redis.call('PERSIST', KEYS[1])
 redis.call('ZADD', 'bg:rooms:' .. ARGV[2], seq, ARGV[3])
+redis.call('ZADD', 'bg:listing', seq, KEYS[1])
 redis.call('SADD', 'bg:noderooms:' .. ARGV[1], KEYS[1])
 return 1)";
 
 constexpr const char* kRemove = R"(
-if redis.call('HGET', KEYS[1], 'node') == ARGV[1] then
+local h = redis.call('HMGET', KEYS[1], 'node', 'state', 'players')
+if h[1] == ARGV[1] then
+  if h[2] == 'live' then redis.call('HINCRBY', 'bg:totals', 'players', -(tonumber(h[3]) or 0)) end
   redis.call('DEL', KEYS[1])
   redis.call('ZREM', 'bg:rooms:' .. ARGV[2], ARGV[3])
+  redis.call('ZREM', 'bg:listing', KEYS[1])
+  redis.call('ZREM', 'bg:lost', KEYS[1])
 end
 redis.call('SREM', 'bg:noderooms:' .. ARGV[1], KEYS[1])
 return 1)";
@@ -90,12 +114,18 @@ end
 return out)";
 
 constexpr const char* kDropDeadNodes = R"(
+local t = redis.call('TIME')
+local lapse = t[1] * 1000 + math.floor(t[2] / 1000) + tonumber(ARGV[1])
 for _, id in ipairs(redis.call('SMEMBERS', 'bg:nodes')) do
   if redis.call('EXISTS', 'bg:node:' .. id) == 0 then
     local set = 'bg:noderooms:' .. id
     for _, key in ipairs(redis.call('SMEMBERS', set)) do
-      local h = redis.call('HMGET', key, 'node', 'space', 'name')
+      local h = redis.call('HMGET', key, 'node', 'space', 'name', 'state', 'players')
       if h[1] == id then
+        if h[4] == 'live' then
+          redis.call('HINCRBY', 'bg:totals', 'players', -(tonumber(h[5]) or 0))
+          redis.call('ZADD', 'bg:lost', lapse, key)
+        end
         redis.call('HSET', key, 'state', 'lost')
         redis.call('PEXPIRE', key, ARGV[1])
         redis.call('ZREM', 'bg:rooms:' .. h[2], h[3])
@@ -106,6 +136,35 @@ for _, id in ipairs(redis.call('SMEMBERS', 'bg:nodes')) do
   end
 end
 return 1)";
+
+// Forgets lost rooms that lapsed (a bounded number a call, so that Redis is never held long), then
+// returns the first ARGV[1] listed rooms and the totals: live, lost, players, created.
+constexpr const char* kListRooms = R"(
+local t = redis.call('TIME')
+local now = t[1] * 1000 + math.floor(t[2] / 1000)
+for _, key in ipairs(redis.call('ZRANGEBYSCORE', 'bg:lost', '-inf', now, 'LIMIT', 0, 1000)) do
+  local st = redis.call('HGET', key, 'state')
+  if st ~= 'lost' then
+    redis.call('ZREM', 'bg:lost', key)
+    if not st then redis.call('ZREM', 'bg:listing', key) end
+  end
+end
+local page = {}
+local max = tonumber(ARGV[1])
+if max > 0 then
+  for _, key in ipairs(redis.call('ZRANGE', 'bg:listing', 0, max - 1)) do
+    local h = redis.call('HGETALL', key)
+    if #h == 0 then
+      redis.call('ZREM', 'bg:listing', key)
+      redis.call('ZREM', 'bg:lost', key)
+    else
+      table.insert(page, h)
+    end
+  end
+end
+local lost = redis.call('ZCARD', 'bg:lost')
+local totals = redis.call('HMGET', 'bg:totals', 'players', 'created')
+return {page, redis.call('ZCARD', 'bg:listing') - lost, lost, tonumber(totals[1]) or 0, tonumber(totals[2]) or 0})";
 
 std::string RoomKeyPrefix(const std::string& space) {
     return "bg:room:" + space + '\x1f';
@@ -274,7 +333,7 @@ void RedisDirectory::Publish(const RoomRecord& room) {
     Eval(kPublish, {RoomKey(room.space, room.name)},
          {room.node, room.space, room.name, room.open ? "1" : "0", room.visible ? "1" : "0",
           std::to_string(room.players), std::to_string(room.capacity), std::to_string(room.maxPlayers),
-          EncodeListed(room.listed), EncodeUsers(room.users)});
+          EncodeListed(room.listed), EncodeUsers(room.users), std::to_string(room.active), room.level});
 }
 
 void RedisDirectory::Remove(const std::string& space, const std::string& name, const std::string& node) {
@@ -312,6 +371,10 @@ RoomRecord RoomFrom(const std::vector<RedisDirectory::Reply>& fields, std::strin
             room.listed = DecodeListed(value);
         } else if (key == "users") {
             room.users = DecodeUsers(value);
+        } else if (key == "active") {
+            room.active = static_cast<int>(Number(value));
+        } else if (key == "level") {
+            room.level = value;
         }
     }
     return room;
@@ -344,6 +407,25 @@ std::vector<RoomRecord> RedisDirectory::Rooms(const std::string& space) {
 
 void RedisDirectory::DropDeadNodes(int keepLostMs) {
     Eval(kDropDeadNodes, {}, {std::to_string(keepLostMs)});
+}
+
+RoomListing RedisDirectory::ListRooms(std::size_t maxRooms) {
+    const Reply r = Eval(kListRooms, {}, {std::to_string(maxRooms)});
+    if (r.elements.size() != 5)
+        throw DirectoryError("Redis at " + address_ + " answered the room listing with nonsense");
+    RoomListing listing;
+    for (const Reply& fields : r.elements[0].elements) {
+        std::string state;
+        RoomRecord room = RoomFrom(fields.elements, &state);
+        if (state == "live" || state == "lost")
+            listing.rooms.push_back({std::move(room), state == "lost"});
+    }
+    auto count = [](const Reply& n) { return static_cast<std::uint64_t>(std::max(0LL, n.integer)); };
+    listing.live = count(r.elements[1]);
+    listing.lost = count(r.elements[2]);
+    listing.players = count(r.elements[3]);
+    listing.created = count(r.elements[4]);
+    return listing;
 }
 
 }  // namespace server::nodes

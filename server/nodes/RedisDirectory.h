@@ -31,6 +31,7 @@ public:
     RoomState Find(const std::string& space, const std::string& name, RoomRecord* room) override;
     std::vector<RoomRecord> Rooms(const std::string& space) override;
     void DropDeadNodes(int keepLostMs) override;
+    RoomListing ListRooms(std::size_t maxRooms) override;
 
     // Connects now; false with why when the server cannot be reached.
     bool Check(std::string* why);

@@ -204,7 +204,11 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
         return done();
     };
     ASSERT_TRUE(pump([&] { return roomClient.IsConnectedAndReady(); }));
-    ASSERT_TRUE(roomClient.CreateRoom("K7Q2_snl"));
+    // Kept while empty: nothing serves this client while the browser starts, which on a loaded machine
+    // takes longer than the server waits for a silent connection.
+    room::RoomOptions kept;
+    kept.emptyRoomTtlMs = 120000;
+    ASSERT_TRUE(roomClient.CreateRoom("K7Q2_snl", kept));
     ASSERT_TRUE(pump([&] { return roomClient.InRoom(); }));
     for (const char* price : {"10000", "5000"}) {
         const Answer a =
@@ -233,6 +237,9 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     browser.Click("#refresh");
     EXPECT_EQ(browser.WaitForText("#rooms tr td", "K7Q2_snl"), "K7Q2_snl");
+    EXPECT_EQ(browser.Text("#rooms tr td:nth-child(2)").rfind("node-", 0), 0u) << "the node thread it is on";
+    EXPECT_EQ(browser.Text("#rooms tr td:nth-child(3)"), "live");
+    EXPECT_EQ(browser.Text("#rooms-note"), "1 of 1 rooms shown, oldest first");
     // A name is shown as text: markup in it stays letters.
     EXPECT_NE(browser.Text("#cashout-" + first).find("Kim <b>Lee</b>"), std::string::npos);
     EXPECT_EQ(browser.Text("#history tr td:nth-child(4)"), "Kim | Bo & Co");
@@ -290,7 +297,12 @@ TEST(OperatorPageBrowserTest, ThePageIsServedWithoutDataAndItsRequestsNeedTheKey
         EXPECT_EQ(api.Send("GET", target, "", p.token).status, 403) << "a player's token is not the key";
         EXPECT_EQ(api.Send("GET", target, "", kOperatorKey).status, 200);
     }
-    const json status = api.Send("GET", "/operator/status", "", kOperatorKey).body;
+    // The backend answers before the room service beside it has started: its part follows shortly.
+    json status = api.Send("GET", "/operator/status", "", kOperatorKey).body;
+    for (int i = 0; i < 100 && status["rooms"].is_null(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        status = api.Send("GET", "/operator/status", "", kOperatorKey).body;
+    }
     EXPECT_EQ(status["backend"]["players"], 1);
     EXPECT_TRUE(status["rooms"]["rooms"].is_array()) << status.dump();
     EXPECT_TRUE(status["rooms"]["counters"].contains("connections")) << status.dump();

@@ -146,6 +146,98 @@ TEST_P(DirectoryTest, TwoNodesReservingTheSameNamesAtOnceGetEachNameOnce) {
     EXPECT_EQ(won[0] + won[1], kNames);
 }
 
+// Names and lost flags of a listing, in its order.
+std::vector<std::pair<std::string, bool>> Listed(const server::nodes::RoomListing& listing) {
+    std::vector<std::pair<std::string, bool>> out;
+    for (const auto& e : listing.rooms)
+        out.emplace_back(e.room.name, e.lost);
+    return out;
+}
+
+TEST_P(DirectoryTest, TheOperatorsListingCoversEverySpaceAndKeepsLostRoomsForAWhile) {
+    using Names = std::vector<std::pair<std::string, bool>>;
+    auto d = Connect();
+    d->Heartbeat({"a", "127.0.0.1:1", 0}, 60000);
+    d->Heartbeat({"b", "127.0.0.1:2", 0}, 150);
+    auto publish = [&](const std::string& space, const std::string& name, const std::string& node,
+                       int players) {
+        RoomRecord r = Room(name, node);
+        r.space = space;
+        r.players = players;
+        r.capacity = 4;
+        r.active = players - 1;
+        r.level = "Snl_GamePlay";
+        d->Publish(r);
+    };
+    ASSERT_TRUE(d->Reserve(kSpace, "r1", "a", 60000));
+    ASSERT_TRUE(d->Reserve("chess\n1.0", "r2", "b", 60000));
+    ASSERT_TRUE(d->Reserve(kSpace, "r3", "b", 60000));
+    ASSERT_TRUE(d->Reserve(kSpace, "only-reserved", "a", 60000));
+    publish(kSpace, "r3", "b", 1);
+    publish(kSpace, "r1", "a", 1);
+    publish("chess\n1.0", "r2", "b", 2);
+    publish(kSpace, "r1", "a", 3);  // a room that changed is counted once, as it is now
+
+    auto all = d->ListRooms(10);
+    EXPECT_EQ(Listed(all), (Names{{"r1", false}, {"r2", false}, {"r3", false}}))
+        << "oldest first, every space";
+    EXPECT_EQ(all.live, 3u);
+    EXPECT_EQ(all.lost, 0u);
+    EXPECT_EQ(all.players, 6u);
+    EXPECT_EQ(all.created, 3u);
+    ASSERT_EQ(all.rooms.size(), 3u);
+    EXPECT_EQ(all.rooms[0].room.node, "a");
+    EXPECT_EQ(all.rooms[0].room.players, 3);
+    EXPECT_EQ(all.rooms[0].room.active, 2);
+    EXPECT_EQ(all.rooms[0].room.level, "Snl_GamePlay");
+    EXPECT_EQ(all.rooms[1].room.space, "chess\n1.0");
+    EXPECT_EQ(all.rooms[1].room.node, "b");
+    // A page is a page; the totals still count every room.
+    const auto page = d->ListRooms(2);
+    EXPECT_EQ(Listed(page), (Names{{"r1", false}, {"r2", false}}));
+    EXPECT_EQ(page.live, 3u);
+    EXPECT_TRUE(d->ListRooms(0).rooms.empty());
+
+    // b dies: its rooms stay listed, lost, and leave the live totals.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    d->DropDeadNodes(400);
+    all = d->ListRooms(10);
+    EXPECT_EQ(Listed(all), (Names{{"r1", false}, {"r2", true}, {"r3", true}}));
+    EXPECT_EQ(all.live, 1u);
+    EXPECT_EQ(all.lost, 2u);
+    EXPECT_EQ(all.players, 3u);
+    // A lost name taken again is no longer a lost room, nor yet a room.
+    ASSERT_TRUE(d->Reserve(kSpace, "r3", "a", 60000));
+    all = d->ListRooms(10);
+    EXPECT_EQ(Listed(all), (Names{{"r1", false}, {"r2", true}}));
+    EXPECT_EQ(all.lost, 1u);
+    // b comes back and its lost room is live again: listed once, as the youngest.
+    d->Heartbeat({"b", "127.0.0.1:2", 0}, 60000);
+    publish("chess\n1.0", "r2", "b", 1);
+    all = d->ListRooms(10);
+    EXPECT_EQ(Listed(all), (Names{{"r1", false}, {"r2", false}}));
+    EXPECT_EQ(all.live, 2u);
+    EXPECT_EQ(all.lost, 0u);
+    EXPECT_EQ(all.players, 4u);
+
+    // Removed rooms leave at once; lost ones once they lapse.
+    d->Remove(kSpace, "r1", "a");
+    all = d->ListRooms(10);
+    EXPECT_EQ(Listed(all), (Names{{"r2", false}}));
+    EXPECT_EQ(all.players, 1u);
+    d->Heartbeat({"b", "127.0.0.1:2", 0}, 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    d->DropDeadNodes(200);
+    EXPECT_EQ(Listed(d->ListRooms(10)), (Names{{"r2", true}}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    all = d->ListRooms(10);
+    EXPECT_TRUE(all.rooms.empty());
+    EXPECT_EQ(all.live, 0u);
+    EXPECT_EQ(all.lost, 0u);
+    EXPECT_EQ(all.players, 0u);
+    EXPECT_GE(all.created, 3u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DirectoryTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Redis" : "InProcess"; });
 

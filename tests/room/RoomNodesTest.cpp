@@ -1,9 +1,11 @@
 // The room service spread over room nodes: threads of one process, and processes that share a
-// directory in a real Redis server, on loopback.
+// directory in a real Redis server, on loopback; and what the operator's status says of their rooms.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include <functional>
 #include <set>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/room/EnetClient.h"
 #include "server/nodes/Ticket.h"
@@ -28,8 +32,15 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+// A server with no backend unless args ask for one.
+std::vector<std::string> WithoutBackendUnlessAsked(std::vector<std::string> args) {
+    if (std::find(args.begin(), args.end(), "--http") == args.end())
+        args.insert(args.end(), {"--http", "none"});
+    return args;
+}
+
 testsupport::ChildProcess StartServer(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--http", "none"});
+    args = WithoutBackendUnlessAsked(std::move(args));
     testsupport::RunOptions options;
     options.mergeOutput = true;
     return testsupport::ChildProcess(testsupport::BuiltBinary("boardgames-server"), args, options);
@@ -63,11 +74,13 @@ struct Player {
     bool Connect(std::uint16_t frontPort) {
         room::ConnectSettings s = PlayerSettings(nick, Loopback(frontPort));
         s.userId = nick;
+        s.sessionToken = token;
         return client.Connect(s) && PumpAll({&client}, [&] { return client.IsConnectedAndReady(); });
     }
     std::uint16_t Port() const { return PortOf(client.LinkAddress()); }
 
     std::string nick;
+    std::string token;  // its backend session, where the server runs a backend
     room::EnetClient client;
     Recorder record;
 };
@@ -211,13 +224,19 @@ protected:
                 << nodes_[id]->Output();
         }
         frontPort_ = testsupport::FreeLoopbackPort();
-        front_ = Start({"--role", "front", "--listen", Loopback(frontPort_)});
-        ASSERT_TRUE(front_->WaitForOutput("listening on")) << front_->Output();
+        std::vector<std::string> front = {"--role", "front", "--listen", Loopback(frontPort_)};
+        for (const std::string& a : FrontArgs())
+            front.push_back(a);
+        front_ = Start(front);
+        ASSERT_TRUE(front_->WaitForOutput("listening on " + Loopback(frontPort_))) << front_->Output();
     }
+    // What else the front runs with.
+    virtual std::vector<std::string> FrontArgs() { return {}; }
 
     std::unique_ptr<testsupport::ChildProcess> Start(std::vector<std::string> args) {
-        args.insert(args.end(), {"--http", "none", "--redis", redis_->Address(), "--node-secret-file",
-                                 secretFile_, "--node-heartbeat-ms", "200", "--node-expiry-ms", "1000"});
+        args = WithoutBackendUnlessAsked(std::move(args));
+        args.insert(args.end(), {"--redis", redis_->Address(), "--node-secret-file", secretFile_,
+                                 "--node-heartbeat-ms", "200", "--node-expiry-ms", "1000"});
         testsupport::RunOptions options;
         options.mergeOutput = true;
         return std::make_unique<testsupport::ChildProcess>(testsupport::BuiltBinary("boardgames-server"),
@@ -463,6 +482,191 @@ TEST_F(RoomNodeProcesses, ANodeRefusesTicketsItDidNotGetFromTheMatchmaker) {
     EXPECT_EQ(bare.cause, room::DisconnectCause::NotAuthenticated);
     EXPECT_EQ(front_->Output().find(kSecret), std::string::npos) << "the secret is never logged";
     EXPECT_EQ(nodes_["a"]->Output().find(kSecret), std::string::npos);
+}
+
+// --- the operator's status of the rooms ---
+
+using nlohmann::json;
+
+constexpr const char* kOperatorKey = "an operator key of the room node tests";
+
+// What a server with a backend and the operator's key runs with (files in dir, HTTP on httpPort).
+std::vector<std::string> BackendArgs(const testsupport::TempDir& dir, std::uint16_t httpPort) {
+    const std::string keyFile = dir / "operator.key";
+    std::ofstream(keyFile) << kOperatorKey << "\n";
+    std::filesystem::permissions(keyFile, std::filesystem::perms::owner_read);
+    return {
+        "--http", Loopback(httpPort), "--database", "sqlite:" + (dir / "backend.db"), "--operator-key-file",
+        keyFile};
+}
+
+struct Answer {
+    int status = 0;
+    json body;
+};
+
+Answer HttpCall(std::uint16_t port, const std::string& method, const std::string& path,
+                const std::string& bearer, const json& body = nullptr) {
+    httplib::Client http("127.0.0.1", port);
+    http.set_read_timeout(10, 0);
+    httplib::Headers headers;
+    if (!bearer.empty())
+        headers.emplace("Authorization", "Bearer " + bearer);
+    const httplib::Result r =
+        method == "GET" ? http.Get(path, headers) : http.Post(path, headers, body.dump(), "application/json");
+    if (!r)
+        return {};
+    return {r->status, json::parse(r->body, nullptr, false)};
+}
+
+// A player of the backend: its session token.
+std::string Login(std::uint16_t httpPort, const std::string& nick) {
+    const Answer a = HttpCall(httpPort, "POST", "/login", "",
+                              {{"device", "device of " + nick + std::string(32, '.')}, {"name", nick}});
+    EXPECT_TRUE(a.status == 200 || a.status == 201) << a.body.dump();
+    return a.body.is_object() ? a.body.value("token", "") : "";
+}
+
+// The room service's part of the operator's status, once holds() is true of it (the players' clients
+// served meanwhile), or the last one read.
+json WaitForRoomStatus(std::uint16_t httpPort, const std::vector<room::EnetClient*>& clients,
+                       const std::function<bool(const json&)>& holds, int timeoutMs = 5000) {
+    json rooms;
+    int pass = 0;
+    PumpAll(
+        clients,
+        [&] {
+            if (pass++ % 25 != 0)
+                return false;
+            const Answer a = HttpCall(httpPort, "GET", "/operator/status", kOperatorKey);
+            rooms = a.status == 200 ? a.body["rooms"] : json{{"answer", a.status}, {"body", a.body}};
+            return rooms.contains("rooms") && holds(rooms);
+        },
+        timeoutMs);
+    return rooms;
+}
+
+// The listed room of this name, or null.
+json ListedRoom(const json& rooms, const std::string& name) {
+    for (const json& r : rooms.value("rooms", json::array())) {
+        if (r.value("name", "") == name)
+            return r;
+    }
+    return nullptr;
+}
+
+// A room is made on each of two nodes (node threads, or one service with none); the creator of the
+// first loads a level.
+TEST(OperatorRoomStatus, OneProcessListsTheRoomsOfItsNodesWithTheirNode) {
+    struct Case {
+        const char* nodes;
+        std::set<std::string> nodeIds;  // where the two rooms are
+    };
+    const Case cases[] = {{"2", {"node-1", "node-2"}}, {"0", {""}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("--nodes ") + c.nodes);
+        testsupport::TempDir dir("bg-operator-rooms");
+        const std::uint16_t front = testsupport::FreeLoopbackPort();
+        const std::uint16_t http = testsupport::FreeLoopbackPort(testsupport::Transport::Tcp);
+        std::vector<std::string> args = BackendArgs(dir, http);
+        args.insert(args.end(), {"--listen", Loopback(front), "--nodes", c.nodes});
+        testsupport::ChildProcess server = StartServer(args);
+        ASSERT_TRUE(server.WaitForOutput("listening on " + Loopback(front))) << server.Output();
+
+        Player first("first"), second("second");
+        for (Player* p : {&first, &second}) {
+            p->token = Login(http, p->nick);
+            ASSERT_TRUE(p->Connect(front)) << p->record.Joined();
+            ASSERT_TRUE(p->client.CreateRoom(p->nick + "_snl", KeptPlaces()));
+            ASSERT_TRUE(PumpAll({&p->client}, [&] { return p->client.InRoom(); })) << p->record.Joined();
+        }
+        first.client.SetAutomaticallySyncScene(true);
+        first.client.LoadLevel("Snl_GamePlay");
+
+        const json rooms = WaitForRoomStatus(http, {&first.client, &second.client}, [](const json& s) {
+            return s["rooms"].size() == 2 && ListedRoom(s, "first_snl").value("level", "") == "Snl_GamePlay";
+        });
+        ASSERT_EQ(rooms["rooms"].size(), 2u) << rooms.dump(1);
+        const json one = ListedRoom(rooms, "first_snl");
+        ASSERT_TRUE(one.is_object()) << rooms.dump(1);
+        EXPECT_EQ(one["level"], "Snl_GamePlay") << rooms.dump(1);
+        EXPECT_EQ(one["state"], "live");
+        EXPECT_EQ(one["space"], "boardgames\n1.0");
+        EXPECT_EQ(one["players"], 1);
+        EXPECT_EQ(one["active"], 1);
+        EXPECT_EQ(one["open"], true);
+        EXPECT_EQ(one["visible"], true);
+        const std::set<std::string> nodeIds = {rooms["rooms"][0]["node"], rooms["rooms"][1]["node"]};
+        EXPECT_EQ(nodeIds, c.nodeIds);
+        EXPECT_EQ(rooms["counters"]["rooms"], 2);
+        EXPECT_EQ(rooms["counters"]["rooms_created"], 2);
+        EXPECT_EQ(rooms["counters"]["players_in_rooms"], 2);
+        EXPECT_EQ(rooms["counters"]["rooms_lost"], 0);
+        EXPECT_EQ(rooms["roomsTotal"], 2);
+        EXPECT_TRUE(rooms["counters"].contains("connections")) << rooms.dump(1);
+    }
+}
+
+// The front, with its backend, of two node processes.
+class OperatorViewOfNodeProcesses : public RoomNodeProcesses {
+protected:
+    std::vector<std::string> FrontArgs() override {
+        httpPort_ = testsupport::FreeLoopbackPort(testsupport::Transport::Tcp);
+        return BackendArgs(dir_, httpPort_);
+    }
+    std::uint16_t httpPort_ = 0;
+};
+
+TEST_F(OperatorViewOfNodeProcesses, TheFrontListsEveryNodesRoomsAndAKilledNodesRoomsAsLost) {
+    Player ann("ann"), bo("bo");
+    ann.token = Login(httpPort_, "ann");
+    bo.token = Login(httpPort_, "bo");
+    ASSERT_NO_FATAL_FAILURE(Create(ann, "ann-room"));
+    ASSERT_NO_FATAL_FAILURE(Create(bo, "bo-room"));
+    ASSERT_NE(ann.Port(), bo.Port()) << "one room on each node";
+    const std::string annNode = ann.Port() == nodePorts_["a"] ? "a" : "b";
+    const std::string boNode = annNode == "a" ? "b" : "a";
+    ann.client.SetAutomaticallySyncScene(true);
+    ann.client.LoadLevel("Snl_GamePlay");
+
+    // The front holds no room itself: what it shows comes from the directory.
+    json rooms = WaitForRoomStatus(httpPort_, {&ann.client, &bo.client}, [](const json& s) {
+        return s["rooms"].size() == 2 && ListedRoom(s, "ann-room").value("level", "") == "Snl_GamePlay";
+    });
+    ASSERT_EQ(rooms["rooms"].size(), 2u) << rooms.dump(1);
+    EXPECT_EQ(ListedRoom(rooms, "ann-room")["node"], annNode);
+    EXPECT_EQ(ListedRoom(rooms, "bo-room")["node"], boNode);
+    EXPECT_EQ(ListedRoom(rooms, "ann-room")["level"], "Snl_GamePlay") << rooms.dump(1);
+    EXPECT_EQ(ListedRoom(rooms, "bo-room")["active"], 1);
+    EXPECT_EQ(rooms["counters"]["rooms"], 2);
+    EXPECT_EQ(rooms["counters"]["players_in_rooms"], 2);
+    EXPECT_EQ(rooms["counters"]["rooms_created"], 2);
+    // Only the operator reads it.
+    EXPECT_EQ(HttpCall(httpPort_, "GET", "/operator/status", "").status, 403);
+    EXPECT_EQ(HttpCall(httpPort_, "GET", "/operator/status", ann.token).status, 403);
+
+    nodes_[annNode]->Kill();
+    rooms = WaitForRoomStatus(httpPort_, {&bo.client}, [](const json& s) {
+        return ListedRoom(s, "ann-room").value("state", "") == "lost";
+    });
+    EXPECT_EQ(ListedRoom(rooms, "ann-room")["state"], "lost") << rooms.dump(1);
+    EXPECT_EQ(ListedRoom(rooms, "ann-room")["node"], annNode);
+    EXPECT_EQ(ListedRoom(rooms, "bo-room")["state"], "live") << rooms.dump(1);
+    EXPECT_EQ(rooms["counters"]["rooms"], 1);
+    EXPECT_EQ(rooms["counters"]["rooms_lost"], 1);
+    EXPECT_EQ(rooms["counters"]["players_in_rooms"], 1);
+    EXPECT_EQ(rooms["roomsTotal"], 2);
+
+    // With the directory gone the status still answers, and says why it lists no rooms rather than
+    // counting none.
+    redis_.reset();
+    const Answer gone = HttpCall(httpPort_, "GET", "/operator/status", kOperatorKey);
+    ASSERT_EQ(gone.status, 200) << gone.body.dump();
+    EXPECT_NE(gone.body["rooms"].value("roomsError", "").find("room directory: "), std::string::npos)
+        << gone.body.dump(1);
+    EXPECT_TRUE(gone.body["rooms"]["rooms"].empty());
+    EXPECT_FALSE(gone.body["rooms"]["counters"].contains("rooms")) << gone.body.dump(1);
+    EXPECT_TRUE(gone.body["rooms"]["counters"].contains("connections"));
 }
 
 }  // namespace
