@@ -343,11 +343,18 @@ void MultiPlayerGameManager::ChangeTurn(int cP) {
     }
 }
 
-void MultiPlayerGameManager::Win(int seat) {
+void MultiPlayerGameManager::Halt() {
     finished_ = true;
     for (MultiplayerDiceAnimator* die : playerDiceAnimator) {
         die->CancleInvoke();
+        if (die->click) {
+            die->click->interactable = false;
+        }
     }
+}
+
+void MultiPlayerGameManager::Win(int seat) {
+    Halt();
     Winner_name = {player[seat]->name()};
     winnerSprite = {movements[seat]->sprite};
     winner_Id = {OwnerOf(seat)};

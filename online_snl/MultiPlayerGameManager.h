@@ -107,6 +107,10 @@ public:
     int TurnHolder() const { return OwnerOf(currentPlayer); }
     // The rejoin check of every token, for a device that lost its connection or came back.
     void CheckRejoin();
+    // The game ends without its last turn (a player gone): no die rolls and no event is played any more.
+    void Halt();
+    // Records seat as the winner and opens the victory scene.
+    void Win(int seat);
 
     const char* TypeName() const override { return "MultiPlayerGameManager"; }
     void DumpFields(nlohmann::json& out) const override;
@@ -123,8 +127,6 @@ private:
     void OnRoomEvent(const room::EventData& event);
     void PlayRoomEvent(const room::EventData& event);
     void HandOver(int nextSeat);
-    // Records seat as the winner and opens the victory scene.
-    void Win(int seat);
     engine::Routine ApplyHandOver(TurnHandOver message);
     engine::Routine ApplyLadder(int seat, int ladder);
     engine::Routine ApplySnake(int seat, int snake);
