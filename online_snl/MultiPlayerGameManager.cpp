@@ -71,6 +71,9 @@ void MultiPlayerGameManager::OnCreate() {
     // From now on each device loads its scenes by itself.
     rooms.SetAutomaticallySyncScene(false);
     RoomName = rooms.CurrentRoom() ? rooms.CurrentRoom()->name : "";
+    // The room as the game began: the start step seats the players by it when the connection dropped in
+    // between.
+    seating_ = {rooms.LocalPlayer().actorNumber, rooms.IsMasterClient(), rooms.PlayerList()};
     const auto& sprites = handover::SnlRoomHandOver::playerSprite;
     for (int seat = 0; seat < kSeats; ++seat) {
         avatar[seat] = seat < static_cast<int>(sprites.size()) ? sprites[seat] : "";
@@ -100,6 +103,7 @@ void MultiPlayerGameManager::OnCreate() {
         // A dropped connection is this desktop's pause: take the place back and go on.
         listener->onDisconnected = [this](room::DisconnectCause) { CheckRejoin(); };
         listener->onLeftRoom = [this] { CheckRejoin(); };
+        listener->onJoinedRoom = [this] { GiveOwnership(); };
     }
 }
 
@@ -111,6 +115,8 @@ void MultiPlayerGameManager::OnStart() {
     for (const room::EventData& event : early) {
         PlayRoomEvent(event);
     }
+    // A connection that dropped before the tokens were there found no place to take back.
+    CheckRejoin();
 }
 
 void MultiPlayerGameManager::SetUpGame() {
@@ -165,17 +171,16 @@ void MultiPlayerGameManager::SetUpGame() {
 
     // Seat 0 belongs to the lower actor number on both devices.
     room::RoomClient& rooms = room::Client();
-    localActor_ = rooms.LocalPlayer().actorNumber;
-    const std::vector<room::Player> list = rooms.PlayerList();
+    if (rooms.InRoom()) {
+        seating_ = {rooms.LocalPlayer().actorNumber, rooms.IsMasterClient(), rooms.PlayerList()};
+    }
+    localActor_ = seating_.localActor;
+    const bool master = seating_.master;
+    const std::vector<room::Player>& list = seating_.players;
     const int a = list.size() > 0 ? list[0].actorNumber : 1;
     const int b = list.size() > 1 ? list[1].actorNumber : (a == 1 ? 2 : 1);
     seatOwner_ = b < a ? std::array<int, kSeats>{b, a} : std::array<int, kSeats>{a, b};
-    if (rooms.IsMasterClient()) {
-        for (int seat = 0; seat < kSeats; ++seat) {
-            playerPV[seat]->TransferOwnership(seatOwner_[seat]);
-            playerDicePV[seat]->TransferOwnership(seatOwner_[seat]);
-        }
-    }
+    GiveOwnership();
 
     for (int seat = 0; seat < kSeats; ++seat) {
         movements[seat]->sprite = avatar[seat];
@@ -189,7 +194,7 @@ void MultiPlayerGameManager::SetUpGame() {
     currentPlayer = 0;
     MultiplayerDiceAnimator* first = playerDiceAnimator[0];
     MultiplayerDiceAnimator* other = playerDiceAnimator[1];
-    if (!rooms.IsMasterClient()) {
+    if (!master) {
         for (MultiplayerDiceAnimator* die : playerDiceAnimator) {
             if (die->click) {
                 die->click->interactable = false;
@@ -502,6 +507,19 @@ engine::Routine MultiPlayerGameManager::ApplySnake(int seat, int snake) {
         co_return;
     }
     snl_Controller[snake]->BeforeSnakeClient(movements[seat]);
+}
+
+void MultiPlayerGameManager::GiveOwnership() {
+    // The creator gives each seat's token and die to its player; out of the room it does so once back.
+    room::RoomClient& rooms = room::Client();
+    if (ownershipGiven_ || !seating_.master || !rooms.InRoom() || playerPV.size() != kSeats) {
+        return;
+    }
+    ownershipGiven_ = true;
+    for (int seat = 0; seat < kSeats; ++seat) {
+        playerPV[seat]->TransferOwnership(seatOwner_[seat]);
+        playerDicePV[seat]->TransferOwnership(seatOwner_[seat]);
+    }
 }
 
 void MultiPlayerGameManager::CheckRejoin() {

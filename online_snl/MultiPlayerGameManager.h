@@ -131,6 +131,16 @@ private:
     engine::Routine ApplyLadder(int seat, int ladder);
     engine::Routine ApplySnake(int seat, int snake);
 
+    // The room as this device last saw it in it: who it is, whether it created the room, the players.
+    struct Seating {
+        int localActor = 0;
+        bool master = false;
+        std::vector<room::Player> players;
+    };
+    void GiveOwnership();
+
+    Seating seating_;
+    bool ownershipGiven_ = false;
     std::array<int, kSeats> seatOwner_{};  // by the seating rule, at the start step
     int localActor_ = 0;
     bool finished_ = false;  // the victory scene or the menu is on its way
