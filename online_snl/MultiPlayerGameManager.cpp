@@ -109,12 +109,8 @@ void MultiPlayerGameManager::OnCreate() {
 
 void MultiPlayerGameManager::OnStart() {
     SetUpGame();
-    started_ = true;
-    std::vector<room::EventData> early;
-    early.swap(early_);
-    for (const room::EventData& event : early) {
-        PlayRoomEvent(event);
-    }
+    // The creator may have played its first turn before this device's scene was up.
+    early_.Open();
     // A connection that dropped before the tokens were there found no place to take back.
     CheckRejoin();
 }
@@ -409,11 +405,7 @@ void MultiPlayerGameManager::ExitYes() {
 // ---- the other device's events ----
 
 void MultiPlayerGameManager::OnRoomEvent(const room::EventData& event) {
-    if (!started_) {
-        early_.push_back(event);
-        return;
-    }
-    PlayRoomEvent(event);
+    early_.Pass([this, event] { PlayRoomEvent(event); });
 }
 
 void MultiPlayerGameManager::PlayRoomEvent(const room::EventData& event) {

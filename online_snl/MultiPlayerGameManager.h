@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/online/StartGate.h"
 #include "platform/room/RoomTypes.h"
 
 namespace engine {
@@ -144,10 +145,8 @@ private:
     std::array<int, kSeats> seatOwner_{};  // by the seating rule, at the start step
     int localActor_ = 0;
     bool finished_ = false;  // the victory scene or the menu is on its way
-    bool started_ = false;   // the start step has set the game up
-    // The other device's events that came before the start step: the creator may have played its first
-    // turn before this device's scene was up. They are played, in order, once it is.
-    std::vector<room::EventData> early_;
+    // The other device's events wait here until the start step has set the game up.
+    online::StartGate early_;
 };
 
 }  // namespace SNLMain
