@@ -93,10 +93,15 @@ protected:
                "expect-coins 4500\n" +
                play;
     }
-    // The friend's: joins the creator's room and is brought to the game by it, then `play`.
-    std::string FriendScript(const std::string& play) const {
-        return std::string(kBoard) + "\nroom-connect " + Address() + "\nroom-join " + kRoom +
-               "\nwait-scene Snl_GamePlay 60\nwait 1\nexpect-coins 4500\n" + play;
+    // The friend's: joins the creator's room and is brought to the game by it, then `play`. The wait for the
+    // creator's level load is a wait for another process, so it counts real seconds also in a run on virtual
+    // time (there a minute passes in a fraction of a second, less than a busy machine may take).
+    std::string FriendScript(const std::string& play, bool realtime = true) const {
+        const std::string waitForTheGame = realtime
+                                               ? "wait-scene Snl_GamePlay 60\n"
+                                               : "realtime on\nwait-scene Snl_GamePlay 60\nrealtime off\n";
+        return std::string(kBoard) + "\nroom-connect " + Address() + "\nroom-join " + kRoom + "\n" +
+               waitForTheGame + "wait 1\nexpect-coins 4500\n" + play;
     }
 
     struct Run {
@@ -187,8 +192,8 @@ TEST_P(OnlineWholeGameTest, EndsAlikeOnBothDevicesAndPaysOnlyTheWinner) {
             other.Signal(SIGCONT);
         };
     }
-    auto [creator, other] = Play(CreatorScript(play), FriendScript(friendStart + play), GetParam().realtime,
-                                 GetParam().seed, pause);
+    auto [creator, other] = Play(CreatorScript(play), FriendScript(friendStart + play, GetParam().realtime),
+                                 GetParam().realtime, GetParam().seed, pause);
     ASSERT_EQ(creator.exitCode, 0) << creator.out << "\nthe friend's device (exit " << other.exitCode
                                    << "):\n"
                                    << other.out;
