@@ -104,6 +104,8 @@ void MultiPlayerGameManager::OnCreate() {
         listener->onDisconnected = [this](room::DisconnectCause) { CheckRejoin(); };
         listener->onLeftRoom = [this] { CheckRejoin(); };
         listener->onJoinedRoom = [this] { GiveOwnership(); };
+        // Back in the room, and the other device's missed events played: now what this one did meanwhile.
+        listener->onRoomResumed = [this](room::Replay) { TellUntold(); };
     }
 }
 
@@ -314,8 +316,7 @@ void MultiPlayerGameManager::HandOver(int nextSeat) {
         anim->SetTrigger("Idle");
     }
     engine::Object& token = *player[currentPlayer];
-    Send(room::Client(),
-         TurnHandOver{ToWire(token.position()), movements[currentPlayer]->CurrentPos, nextSeat});
+    Tell(TurnHandOver{ToWire(token.position()), movements[currentPlayer]->CurrentPos, nextSeat});
     currentPlayer = nextSeat;
     ChangeTurn(OwnerOf(nextSeat));
 }
@@ -511,6 +512,18 @@ void MultiPlayerGameManager::GiveOwnership() {
     for (int seat = 0; seat < kSeats; ++seat) {
         playerPV[seat]->TransferOwnership(seatOwner_[seat]);
         playerDicePV[seat]->TransferOwnership(seatOwner_[seat]);
+    }
+}
+
+void MultiPlayerGameManager::TellUntold() {
+    std::vector<std::function<void()>> untold;
+    untold.swap(untold_);
+    if (!untold.empty()) {
+        engine::Log::Info("Online game: sending the " + std::to_string(untold.size()) +
+                          " events of the time out of the room");
+    }
+    for (const auto& tell : untold) {
+        tell();
     }
 }
 

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "online_snl/SnlRoomEvents.h"
 #include "platform/engine/Component.h"
 #include "platform/online/StartGate.h"
+#include "platform/room/RoomClient.h"
 #include "platform/room/RoomTypes.h"
 
 namespace engine {
@@ -108,6 +111,18 @@ public:
     int TurnHolder() const { return OwnerOf(currentPlayer); }
     // The rejoin check of every token, for a device that lost its connection or came back.
     void CheckRejoin();
+    // Tells the other device of a step of this device's turn. Out of the room (the connection dropped, the
+    // place on its way back) the events wait, in order, and go once the place is taken back: lost, they
+    // would leave the other device waiting for a turn this one has played.
+    template <typename Message>
+    void Tell(const Message& message) {
+        if (untold_.empty() && room::Client().InRoom()) {
+            Send(room::Client(), message);
+            return;
+        }
+        untold_.push_back([message] { Send(room::Client(), message); });
+    }
+    std::size_t Untold() const { return untold_.size(); }
     // The game ends without its last turn (a player gone): no die rolls and no event is played any more.
     void Halt();
     // Records seat as the winner and opens the victory scene.
@@ -147,6 +162,9 @@ private:
     bool finished_ = false;  // the victory scene or the menu is on its way
     // The other device's events wait here until the start step has set the game up.
     online::StartGate early_;
+    // This device's events raised while it was out of the room.
+    std::vector<std::function<void()>> untold_;
+    void TellUntold();
 };
 
 }  // namespace SNLMain

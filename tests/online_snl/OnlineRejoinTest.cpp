@@ -63,6 +63,28 @@ TEST_P(DroppedBeforeTheStartTest, TheDeviceRejoinsAndItsGameStarts) {
 INSTANTIATE_TEST_SUITE_P(Devices, DroppedBeforeTheStartTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Creator" : "Friend"; });
 
+// The turn holder plays on while its connection is away (the countdown runs on): what it did reaches the
+// other device once the place is back, in order, or both devices would wait for each other for ever.
+TEST_F(OnlineSnlFixture, TheTurnPlayedOutOfTheRoomReachesTheOtherDeviceAfterTheRejoin) {
+    StartAs(true);
+    hub.DropConnection(*device);
+    ASSERT_TRUE(e->RunUntil([&] { return !device->InRoom(); }, 1));
+    Force(0, 3);  // from the start: no entry, the turn passes
+    die(0)->RollAni();  // the tap, while the device is out of the room
+    ASSERT_TRUE(e->RunUntil([&] { return gm()->currentPlayer == 1; }, 5));
+    ASSERT_TRUE(e->RunUntil([&] { return device->InRoom(); }, 5));
+    ASSERT_TRUE(e->RunUntil([&] { return !Heard(SNLMain::TurnHandOver::kCode).empty(); }, 2));
+    EXPECT_TRUE(engine::Log::Contains("Online game: sending the "));
+    std::vector<int> codes;
+    for (const room::EventData& event : ears.heard) {
+        codes.push_back(event.code);
+    }
+    EXPECT_EQ(codes, (std::vector<int>{SNLMain::DiceRoll::kCode, SNLMain::TurnHandOver::kCode}));
+    EXPECT_EQ(Heard(SNLMain::DiceRoll::kCode)[0].content[0].AsInt(), 3);
+    EXPECT_EQ(Heard(SNLMain::TurnHandOver::kCode)[0].content[2].AsInt(), 1);
+    EXPECT_EQ(gm()->Untold(), 0u);
+}
+
 TEST_F(OnlineSnlFixture, AGameThatEndedDoesNotRejoin) {
     StartAs(true);
     PeerSends(6, {Value(SNLMain::PlayerExit::kOtherPlayer)});
