@@ -62,7 +62,7 @@ void GameManager::OnCreate() {
                        void (GameManager::*handler)(const room::Value::Array&, const room::RpcInfo&)) {
         m_View->RegisterRpc(method,
                             [this, handler](const room::Value::Array& args, const room::RpcInfo& info) {
-                                (this->*handler)(args, info);
+                                m_Early.Pass([this, handler, args, info] { (this->*handler)(args, info); });
                             });
     };
     bind(StartGameCall::kMethod, &GameManager::OnRpcStartGame);
@@ -106,6 +106,12 @@ void GameManager::OnCreate() {
     // 5. Each device loads its scenes itself from here on.
     client.SetAutomaticallySyncScene(false);
     StartRoutine(MatchRoutine());
+}
+
+void GameManager::OnUpdate() {
+    // By the first frame step every start step of the scene has run, the board view's among them: calls
+    // that came before (the master client starts and moves at once) meet a board that is set up.
+    m_Early.Open();
 }
 
 void GameManager::OnDestroy() {

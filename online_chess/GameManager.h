@@ -10,6 +10,7 @@
 #include "online_chess/Chessboard.h"
 #include "online_chess/Clock.h"
 #include "platform/engine/Component.h"
+#include "platform/online/StartGate.h"
 #include "platform/room/NetworkView.h"
 
 namespace engine {
@@ -88,6 +89,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnUpdate() override;
     void OnDestroy() override;
 
 private:
@@ -131,6 +133,7 @@ private:
     Clock m_Clock{s_StartClockTime};
     std::string m_MatchId;
     std::deque<std::function<void()>> m_Deferred;
+    online::StartGate m_Early;  // remote calls that came before the scene was set up
     // Lets the view's listeners outlive this controller harmlessly (the scene unloads both at once).
     std::shared_ptr<GameManager*> m_Self;
 };

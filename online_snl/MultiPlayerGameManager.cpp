@@ -71,6 +71,9 @@ void MultiPlayerGameManager::OnCreate() {
     // From now on each device loads its scenes by itself.
     rooms.SetAutomaticallySyncScene(false);
     RoomName = rooms.CurrentRoom() ? rooms.CurrentRoom()->name : "";
+    // The room as the game began: the start step seats the players by it when the connection dropped in
+    // between.
+    seating_ = {rooms.LocalPlayer().actorNumber, rooms.IsMasterClient(), rooms.PlayerList()};
     const auto& sprites = handover::SnlRoomHandOver::playerSprite;
     for (int seat = 0; seat < kSeats; ++seat) {
         avatar[seat] = seat < static_cast<int>(sprites.size()) ? sprites[seat] : "";
@@ -100,17 +103,18 @@ void MultiPlayerGameManager::OnCreate() {
         // A dropped connection is this desktop's pause: take the place back and go on.
         listener->onDisconnected = [this](room::DisconnectCause) { CheckRejoin(); };
         listener->onLeftRoom = [this] { CheckRejoin(); };
+        listener->onJoinedRoom = [this] { GiveOwnership(); };
+        // Back in the room, and the other device's missed events played: now what this one did meanwhile.
+        listener->onRoomResumed = [this](room::Replay) { TellUntold(); };
     }
 }
 
 void MultiPlayerGameManager::OnStart() {
     SetUpGame();
-    started_ = true;
-    std::vector<room::EventData> early;
-    early.swap(early_);
-    for (const room::EventData& event : early) {
-        PlayRoomEvent(event);
-    }
+    // The creator may have played its first turn before this device's scene was up.
+    early_.Open();
+    // A connection that dropped before the tokens were there found no place to take back.
+    CheckRejoin();
 }
 
 void MultiPlayerGameManager::SetUpGame() {
@@ -165,17 +169,16 @@ void MultiPlayerGameManager::SetUpGame() {
 
     // Seat 0 belongs to the lower actor number on both devices.
     room::RoomClient& rooms = room::Client();
-    localActor_ = rooms.LocalPlayer().actorNumber;
-    const std::vector<room::Player> list = rooms.PlayerList();
+    if (rooms.InRoom()) {
+        seating_ = {rooms.LocalPlayer().actorNumber, rooms.IsMasterClient(), rooms.PlayerList()};
+    }
+    localActor_ = seating_.localActor;
+    const bool master = seating_.master;
+    const std::vector<room::Player>& list = seating_.players;
     const int a = list.size() > 0 ? list[0].actorNumber : 1;
     const int b = list.size() > 1 ? list[1].actorNumber : (a == 1 ? 2 : 1);
     seatOwner_ = b < a ? std::array<int, kSeats>{b, a} : std::array<int, kSeats>{a, b};
-    if (rooms.IsMasterClient()) {
-        for (int seat = 0; seat < kSeats; ++seat) {
-            playerPV[seat]->TransferOwnership(seatOwner_[seat]);
-            playerDicePV[seat]->TransferOwnership(seatOwner_[seat]);
-        }
-    }
+    GiveOwnership();
 
     for (int seat = 0; seat < kSeats; ++seat) {
         movements[seat]->sprite = avatar[seat];
@@ -189,7 +192,7 @@ void MultiPlayerGameManager::SetUpGame() {
     currentPlayer = 0;
     MultiplayerDiceAnimator* first = playerDiceAnimator[0];
     MultiplayerDiceAnimator* other = playerDiceAnimator[1];
-    if (!rooms.IsMasterClient()) {
+    if (!master) {
         for (MultiplayerDiceAnimator* die : playerDiceAnimator) {
             if (die->click) {
                 die->click->interactable = false;
@@ -313,8 +316,7 @@ void MultiPlayerGameManager::HandOver(int nextSeat) {
         anim->SetTrigger("Idle");
     }
     engine::Object& token = *player[currentPlayer];
-    Send(room::Client(),
-         TurnHandOver{ToWire(token.position()), movements[currentPlayer]->CurrentPos, nextSeat});
+    Tell(TurnHandOver{ToWire(token.position()), movements[currentPlayer]->CurrentPos, nextSeat});
     currentPlayer = nextSeat;
     ChangeTurn(OwnerOf(nextSeat));
 }
@@ -343,11 +345,18 @@ void MultiPlayerGameManager::ChangeTurn(int cP) {
     }
 }
 
-void MultiPlayerGameManager::Win(int seat) {
+void MultiPlayerGameManager::Halt() {
     finished_ = true;
     for (MultiplayerDiceAnimator* die : playerDiceAnimator) {
         die->CancleInvoke();
+        if (die->click) {
+            die->click->interactable = false;
+        }
     }
+}
+
+void MultiPlayerGameManager::Win(int seat) {
+    Halt();
     Winner_name = {player[seat]->name()};
     winnerSprite = {movements[seat]->sprite};
     winner_Id = {OwnerOf(seat)};
@@ -397,11 +406,7 @@ void MultiPlayerGameManager::ExitYes() {
 // ---- the other device's events ----
 
 void MultiPlayerGameManager::OnRoomEvent(const room::EventData& event) {
-    if (!started_) {
-        early_.push_back(event);
-        return;
-    }
-    PlayRoomEvent(event);
+    early_.Pass([this, event] { PlayRoomEvent(event); });
 }
 
 void MultiPlayerGameManager::PlayRoomEvent(const room::EventData& event) {
@@ -495,6 +500,31 @@ engine::Routine MultiPlayerGameManager::ApplySnake(int seat, int snake) {
         co_return;
     }
     snl_Controller[snake]->BeforeSnakeClient(movements[seat]);
+}
+
+void MultiPlayerGameManager::GiveOwnership() {
+    // The creator gives each seat's token and die to its player; out of the room it does so once back.
+    room::RoomClient& rooms = room::Client();
+    if (ownershipGiven_ || !seating_.master || !rooms.InRoom() || playerPV.size() != kSeats) {
+        return;
+    }
+    ownershipGiven_ = true;
+    for (int seat = 0; seat < kSeats; ++seat) {
+        playerPV[seat]->TransferOwnership(seatOwner_[seat]);
+        playerDicePV[seat]->TransferOwnership(seatOwner_[seat]);
+    }
+}
+
+void MultiPlayerGameManager::TellUntold() {
+    std::vector<std::function<void()>> untold;
+    untold.swap(untold_);
+    if (!untold.empty()) {
+        engine::Log::Info("Online game: sending the " + std::to_string(untold.size()) +
+                          " events of the time out of the room");
+    }
+    for (const auto& tell : untold) {
+        tell();
+    }
 }
 
 void MultiPlayerGameManager::CheckRejoin() {

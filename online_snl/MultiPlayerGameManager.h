@@ -2,10 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "online_snl/SnlRoomEvents.h"
 #include "platform/engine/Component.h"
+#include "platform/online/StartGate.h"
+#include "platform/room/RoomClient.h"
 #include "platform/room/RoomTypes.h"
 
 namespace engine {
@@ -107,6 +111,22 @@ public:
     int TurnHolder() const { return OwnerOf(currentPlayer); }
     // The rejoin check of every token, for a device that lost its connection or came back.
     void CheckRejoin();
+    // Tells the other device of a step of this device's turn. Out of the room (the connection dropped, the
+    // place on its way back) the events wait, in order, and go once the place is taken back: lost, they
+    // would leave the other device waiting for a turn this one has played.
+    template <typename Message>
+    void Tell(const Message& message) {
+        if (untold_.empty() && room::Client().InRoom()) {
+            Send(room::Client(), message);
+            return;
+        }
+        untold_.push_back([message] { Send(room::Client(), message); });
+    }
+    std::size_t Untold() const { return untold_.size(); }
+    // The game ends without its last turn (a player gone): no die rolls and no event is played any more.
+    void Halt();
+    // Records seat as the winner and opens the victory scene.
+    void Win(int seat);
 
     const char* TypeName() const override { return "MultiPlayerGameManager"; }
     void DumpFields(nlohmann::json& out) const override;
@@ -123,19 +143,28 @@ private:
     void OnRoomEvent(const room::EventData& event);
     void PlayRoomEvent(const room::EventData& event);
     void HandOver(int nextSeat);
-    // Records seat as the winner and opens the victory scene.
-    void Win(int seat);
     engine::Routine ApplyHandOver(TurnHandOver message);
     engine::Routine ApplyLadder(int seat, int ladder);
     engine::Routine ApplySnake(int seat, int snake);
 
+    // The room as this device last saw it in it: who it is, whether it created the room, the players.
+    struct Seating {
+        int localActor = 0;
+        bool master = false;
+        std::vector<room::Player> players;
+    };
+    void GiveOwnership();
+
+    Seating seating_;
+    bool ownershipGiven_ = false;
     std::array<int, kSeats> seatOwner_{};  // by the seating rule, at the start step
     int localActor_ = 0;
     bool finished_ = false;  // the victory scene or the menu is on its way
-    bool started_ = false;   // the start step has set the game up
-    // The other device's events that came before the start step: the creator may have played its first
-    // turn before this device's scene was up. They are played, in order, once it is.
-    std::vector<room::EventData> early_;
+    // The other device's events wait here until the start step has set the game up.
+    online::StartGate early_;
+    // This device's events raised while it was out of the room.
+    std::vector<std::function<void()>> untold_;
+    void TellUntold();
 };
 
 }  // namespace SNLMain

@@ -69,15 +69,17 @@ void MultiPlayer_PlayerMovement::MovePlayer(int finalPos) {
         if (kind == "Ladder") {
             pieces[k]->Ladder(this, k);
         } else if (kind == "Snake") {
-            Send(room::Client(), SnakeBite{view_->OwnerActorNr() - 1, k});
+            gm->Tell(SnakeBite{view_->OwnerActorNr() - 1, k});
             pieces[k]->BeforeSnake(this);
         }
     }
 }
 
 void MultiPlayer_PlayerMovement::NextMove(int fP) {
-    Send(room::Client(),
-         TokenStep{{object().position().x, object().position().y, object().position().z}, CurrentPos});
+    if (MultiPlayerGameManager* gm = MultiPlayerGameManager::Instance) {
+        gm->Tell(
+            TokenStep{{object().position().x, object().position().y, object().position().z}, CurrentPos});
+    }
     MovePlayer(fP);
 }
 

@@ -150,7 +150,7 @@ void MultiplayerDiceAnimator::RollAni() {
     if (rolled) {
         rolled(value, onStart);
     }
-    Send(room::Client(), DiceRoll{value});
+    gm->Tell(DiceRoll{value});
     SetDiceNo(value);
 }
 

@@ -44,7 +44,7 @@ void MultiplayerSnl_Controller::Ladder(MultiPlayer_PlayerMovement* token, int a)
     if (!gm || !token || EndPos < 0 || EndPos > gm->LastIndex()) {
         return;
     }
-    Send(room::Client(), LadderClimb{token->View()->OwnerActorNr() - 1, a});
+    gm->Tell(LadderClimb{token->View()->OwnerActorNr() - 1, a});
     Climb(token, true);
 }
 

@@ -3,10 +3,12 @@
 //
 // Object names: the tokens "Blue" and "Red"; the dice "Canvas/BlueDice" and "Canvas/RedDice", each with the
 // die itself at "Dice" (its highlight "Dice/Highlight", its countdown ring "Dice/Timer") and the seat's
-// avatar at "AvatarFrame/Avatar"; "Canvas/ExitButton"; the exit panel "Canvas/ExitPanel" with "Yes" and "No".
+// avatar at "AvatarFrame/Avatar"; "Canvas/ExitButton"; the exit panel "Canvas/ExitPanel" with "Yes" and "No";
+// the line that tells the player of a lost connection, "Canvas/Status/Text".
 #include <cmath>
 #include <numbers>
 
+#include "online_snl/AbsentPlayerWatch.h"
 #include "online_snl/MultiPlayerGameManager.h"
 #include "online_snl/MultiPlayer_PlayerMovement.h"
 #include "online_snl/MultiplayerDiceAnimator.h"
@@ -190,6 +192,15 @@ void MakeExitPanel(Object* canvas, SNLMain::MultiPlayerGameManager* gm) {
     gm->exitPanel = panel;
 }
 
+// Across the middle of the board, above the tokens and below the exit panel.
+void MakeStatusLine(Object* canvas, SNLMain::AbsentPlayerWatch* watch) {
+    Object* panel = MakePanel(canvas, "Status", {0.5f, 0.5f}, {0, 0}, {960, 260},
+                              {"panel", Color::Rgb(28, 34, 66, 0.94f), false});
+    watch->statusText = MakeText(panel, "Text", "", {0.5f, 0.5f}, {0, 0}, {880, 220}, 46, {1, 1, 1, 1}, true);
+    watch->statusPanel = panel;
+    panel->SetActive(false);
+}
+
 }  // namespace
 
 void BuildSnlOnlineGameScene(engine::Engine& e) {
@@ -241,6 +252,9 @@ void BuildSnlOnlineGameScene(engine::Engine& e) {
     }
     MakeButton(canvas, "ExitButton", "", {0, 1}, {90, -120}, {120, 120}, [gm] { gm->ExitGame(); },
                "MultiPlayerGameManager.ExitGame", {"back_arrow", {}});
+    auto* watch = managerObject->Add<SNLMain::AbsentPlayerWatch>();
+    watch->listener = managerObject->Add<online::RoomListenerComponent>();
+    MakeStatusLine(canvas, watch);
     MakeExitPanel(canvas, gm);
 }
 

@@ -15,6 +15,7 @@ EnetClient::EnetClient() = default;
 
 EnetClient::~EnetClient() {
     CloseLink();
+    ServeClosing(true);
 }
 
 std::int64_t EnetClient::LocalTimeUs() const {
@@ -72,11 +73,45 @@ void EnetClient::DestroyHost() {
 }
 
 void EnetClient::CloseLink() {
+    if (peer_ && peer_->state == ENET_PEER_STATE_CONNECTED) {
+        // A reliable message may still wait for room in ENet's send window (several in a row, as a turn sends
+        // them on virtual time or on a slow link): cut off at once, the last move of a player who quits right
+        // after it would never reach the other device. The goodbye goes after the queue, in the background.
+        enet_peer_disconnect_later(peer_, 0);
+        enet_host_flush(host_);
+        closing_.push_back({host_, enet_time_get()});
+        host_ = nullptr;
+        peer_ = nullptr;
+        return;
+    }
     if (peer_) {
         enet_peer_disconnect_now(peer_, 0);
         enet_host_flush(host_);
     }
     DestroyHost();
+}
+
+void EnetClient::ServeClosing(bool wait) {
+    for (auto it = closing_.begin(); it != closing_.end();) {
+        bool done = false;
+        ENetEvent event;
+        do {
+            int got;
+            while (!done && (got = enet_host_service(it->host, &event, wait ? 10 : 0)) != 0) {
+                if (got < 0 || event.type == ENET_EVENT_TYPE_DISCONNECT)
+                    done = true;
+                else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);  // on the way out: nothing more is read
+            }
+            done = done || enet_time_get() - it->startMs >= kGoodbyeMs;
+        } while (wait && !done);
+        if (done) {
+            enet_host_destroy(it->host);
+            it = closing_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void EnetClient::SendBytes(std::uint8_t channel, const char* data, std::size_t size) {
@@ -92,7 +127,12 @@ void EnetClient::SendBytes(std::uint8_t channel, const char* data, std::size_t s
     enet_host_flush(host_);
 }
 
+void EnetClient::PollClosedLink() {
+    ServeClosing(false);
+}
+
 void EnetClient::PollLink() {
+    ServeClosing(false);
     if (!host_)
         return;
     ENetEvent event;

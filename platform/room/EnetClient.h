@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/room/ProtocolClient.h"
 
 typedef struct _ENetHost ENetHost;
@@ -20,10 +23,25 @@ protected:
     void CloseLink() override;
     void SendBytes(std::uint8_t channel, const char* data, std::size_t size) override;
     void PollLink() override;
+    void PollClosedLink() override;
     std::int64_t LocalTimeUs() const override;
 
 private:
+    // How long a closed connection may take to hand the server what is still queued before its goodbye.
+    static constexpr std::uint32_t kGoodbyeMs = 500;
+
+    // A closed connection on its way out: served from PollLink (and at the end, from the destructor)
+    // until the server has answered its goodbye or kGoodbyeMs are over.
+    struct Closing {
+        ENetHost* host;
+        std::uint32_t startMs;
+    };
+
     void DestroyHost();
+    // Serves the closing connections; with wait, until each is done.
+    void ServeClosing(bool wait);
+
+    std::vector<Closing> closing_;
 
     ENetHost* host_ = nullptr;
     ENetPeer* peer_ = nullptr;

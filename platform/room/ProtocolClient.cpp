@@ -73,6 +73,8 @@ void ProtocolClient::PushLinkDown(DisconnectCause cause) {
 void ProtocolClient::Service() {
     if (state_ != ClientState::Disconnected)
         PollLink();
+    else
+        PollClosedLink();
     // Only what was there when this call began: notices raised now are for the next frame.
     std::deque<LinkEvent> batch;
     batch.swap(inbox_);

@@ -67,6 +67,9 @@ protected:
     virtual void SendBytes(std::uint8_t channel, const char* data, std::size_t size) = 0;
     // Takes in what the link has received (called at the start of Service()).
     virtual void PollLink() = 0;
+    // Called at the start of Service() instead of PollLink() while disconnected: a link that closes in the
+    // background goes on closing.
+    virtual void PollClosedLink() {}
     // The local clock, in microseconds.
     virtual std::int64_t LocalTimeUs() const = 0;
 

@@ -81,6 +81,26 @@ TEST_F(ChessMatchTest, BlackSeesTheBoardTurnedAndWhiteMovesFirst) {
     EXPECT_EQ(PeerReceivedCount("RpcMove"), 0);
 }
 
+// A slow device's scene comes up while White has started and moved already: those calls arrive before the
+// scene's start step and must still meet a board that is set up, or Black can never answer.
+TEST_F(ChessMatchTest, CallsBeforeTheStartStepArePlayedOnceTheBoardIsUp) {
+    EnterRoom(false);
+    e.LoadSceneNow("Chess_GP_Multiplayer");
+    gm = e.FindFirst<GameManager>(true);
+    view = e.FindFirst<ChessboardUI>(true);
+    ASSERT_NE(gm, nullptr);
+    ASSERT_NE(view, nullptr);
+    PeerCall(MultiPlayerChess::StartGameCall{Color::White});
+    PeerMove("e2e4");  // in the frame before the start step; the move's animation and ticks follow
+    ASSERT_EQ(gm->LocalPlayerColor(), Color::Black);
+    EXPECT_EQ(Fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    ASSERT_TRUE(e.RunUntil([&] { return gm->CurrentState() == GameManager::State::Playing; }, 2));
+    // Black's reply goes out.
+    Drag("e7", "e5");
+    EXPECT_EQ(PeerReceivedCount("RpcMove"), 2);
+    EXPECT_EQ(Fen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2");
+}
+
 TEST_F(ChessMatchTest, DropOutsideTheBoardOrOnAnIllegalSquareIsNoMove) {
     StartMatch(true);
     Drag("e2", "BottomPlayer");  // below the board

@@ -98,6 +98,22 @@ protected:
     // Both devices in one room, the first to join its master (White); the hand-over filled as the waiting
     // room leaves it; then the scene.
     void StartMatch(bool localIsWhite) {
+        EnterRoom(localIsWhite);
+        std::string error;
+        ASSERT_TRUE(driver.Load("Chess_GP_Multiplayer", error)) << error;
+        gm = e.FindFirst<GameManager>(true);
+        view = e.FindFirst<ChessboardUI>(true);
+        ASSERT_NE(gm, nullptr);
+        ASSERT_NE(view, nullptr);
+        if (!localIsWhite) {
+            PeerCall(MultiPlayerChess::StartGameCall{Color::White});
+        }
+        ASSERT_TRUE(
+            e.RunUntil([&] { return gm->CurrentState() == GameManager::State::WaitingForFirstMove; }, 5));
+        e.RunFor(0.2);  // the state's first tick
+    }
+    // Both devices in the room and the hand-over filled; no scene yet.
+    void EnterRoom(bool localIsWhite) {
         client->Connect(Settings("Ann"));
         peer->Connect(Settings("Bob"));
         e.RunFrames(3);
@@ -113,18 +129,6 @@ protected:
         MultiPlayerChess::MultiplayerRoomWatingChess::playerSprite = {"avatar_1", "avatar_2"};
         MultiPlayerChess::MultiplayerRoomWatingChess::player1 = localIsWhite ? "Ann" : "Bob";
         MultiPlayerChess::MultiplayerRoomWatingChess::player2 = localIsWhite ? "Bob" : "Ann";
-        std::string error;
-        ASSERT_TRUE(driver.Load("Chess_GP_Multiplayer", error)) << error;
-        gm = e.FindFirst<GameManager>(true);
-        view = e.FindFirst<ChessboardUI>(true);
-        ASSERT_NE(gm, nullptr);
-        ASSERT_NE(view, nullptr);
-        if (!localIsWhite) {
-            PeerCall(MultiPlayerChess::StartGameCall{Color::White});
-        }
-        ASSERT_TRUE(
-            e.RunUntil([&] { return gm->CurrentState() == GameManager::State::WaitingForFirstMove; }, 5));
-        e.RunFor(0.2);  // the state's first tick
     }
 
     template <typename Call>

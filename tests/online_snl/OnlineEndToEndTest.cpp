@@ -64,13 +64,15 @@ protected:
 
     // shortPeerTimeout: a pause of a few seconds loses the place, so the device must rejoin. Only for games
     // at a person's pace: a loaded machine can stall a client that long.
-    void StartServer(bool shortPeerTimeout) {
+    // more: further options of the server.
+    void StartServer(bool shortPeerTimeout, const std::vector<std::string>& more = {}) {
         server.reset();
         port = testsupport::FreeLoopbackPort();
         std::vector<std::string> args = {"--listen", "127.0.0.1:" + std::to_string(port), "--http", "none"};
         if (shortPeerTimeout) {
             args.insert(args.end(), {"--peer-timeout-ms", "2000"});
         }
+        args.insert(args.end(), more.begin(), more.end());
         server.emplace(BuiltBinary("boardgames-server"), args, ServerOptions());
         ASSERT_TRUE(server->WaitForOutput("listening on", 20s)) << server->Output();
     }
@@ -91,10 +93,15 @@ protected:
                "expect-coins 4500\n" +
                play;
     }
-    // The friend's: joins the creator's room and is brought to the game by it, then `play`.
-    std::string FriendScript(const std::string& play) const {
-        return std::string(kBoard) + "\nroom-connect " + Address() + "\nroom-join " + kRoom +
-               "\nwait-scene Snl_GamePlay 60\nwait 1\nexpect-coins 4500\n" + play;
+    // The friend's: joins the creator's room and is brought to the game by it, then `play`. The wait for the
+    // creator's level load is a wait for another process, so it counts real seconds also in a run on virtual
+    // time (there a minute passes in a fraction of a second, less than a busy machine may take).
+    std::string FriendScript(const std::string& play, bool realtime = true) const {
+        const std::string waitForTheGame = realtime
+                                               ? "wait-scene Snl_GamePlay 60\n"
+                                               : "realtime on\nwait-scene Snl_GamePlay 60\nrealtime off\n";
+        return std::string(kBoard) + "\nroom-connect " + Address() + "\nroom-join " + kRoom + "\n" +
+               waitForTheGame + "wait 1\nexpect-coins 4500\n" + play;
     }
 
     struct Run {
@@ -185,8 +192,8 @@ TEST_P(OnlineWholeGameTest, EndsAlikeOnBothDevicesAndPaysOnlyTheWinner) {
             other.Signal(SIGCONT);
         };
     }
-    auto [creator, other] = Play(CreatorScript(play), FriendScript(friendStart + play), GetParam().realtime,
-                                 GetParam().seed, pause);
+    auto [creator, other] = Play(CreatorScript(play), FriendScript(friendStart + play, GetParam().realtime),
+                                 GetParam().realtime, GetParam().seed, pause);
     ASSERT_EQ(creator.exitCode, 0) << creator.out << "\nthe friend's device (exit " << other.exitCode
                                    << "):\n"
                                    << other.out << "\nthe server:\n"
@@ -236,6 +243,71 @@ TEST_F(OnlineEndToEndTest, LeavingByTheExitPanelMakesTheOtherPlayerWin) {
     EXPECT_EQ(a.winner, "Blue");
     EXPECT_EQ(a.coins, 5500);
     EXPECT_EQ(b.coins, 4500);  // the leaver's stake is lost
+}
+
+// A device killed in the middle of the game (the app killed, the phone off) says nothing to anyone: the room
+// counts its connection lost, keeps its place for the room's player time to live, then gives it up, and the
+// player who stayed wins instead of waiting for ever.
+class KilledDeviceTest : public OnlineEndToEndTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KilledDeviceTest, ThePlayerWhoStayedIsToldAndWins) {
+    const bool killCreator = GetParam();
+    // The room keeps a lost place 8 seconds here (the scripts' rooms ask for a minute).
+    StartServer(true, {"--max-player-ttl-ms", "8000"});
+    const std::string doomed = "snl-autoplay 200 rolls 2\nwait 600\n";
+    const std::string stays =
+        "snl-autoplay 120\nexpect-scene scene_Victory\nexpect-user-data TwoPlayerWins 1\nlog-coins\n";
+    const During kill = [killCreator](ChildProcess& creator, ChildProcess& other) {
+        ChildProcess& victim = killCreator ? creator : other;
+        if (victim.WaitForOutput("snl-autoplay 200 rolls 2", 200s)) {
+            victim.Kill();
+        }
+    };
+    auto [creator, other] = Play(CreatorScript(killCreator ? doomed : stays),
+                                 FriendScript(killCreator ? stays : doomed), true, 11, kill);
+    const Run& survivor = killCreator ? other : creator;
+    const Run& victim = killCreator ? creator : other;
+    ASSERT_EQ(survivor.exitCode, 0) << survivor.out << "\nthe killed device (exit " << victim.exitCode
+                                    << "):\n"
+                                    << victim.out << "\nthe survivor's log:\n"
+                                    << survivor.log << "\nthe server:\n"
+                                    << server->Output();
+    // Told while the place was kept, then of the end.
+    EXPECT_NE(survivor.log.find("Online game: the other player lost the connection; waiting for them"),
+              std::string::npos)
+        << survivor.log;
+    EXPECT_NE(survivor.log.find("Online game: Your friend left the game. You win!"), std::string::npos)
+        << survivor.log;
+    const Outcome o = ReadOutcome(survivor.log);
+    EXPECT_EQ(o.winnerActor, killCreator ? 2 : 1);
+    EXPECT_EQ(o.coins, 5500);
+    EXPECT_TRUE(o.paid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, KilledDeviceTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "CreatorKilled" : "FriendKilled"; });
+
+// The room server stops in the middle of the game: neither device can take its place back, and both say so
+// and return to the menu once the room's time for a lost place is over, instead of trying for ever.
+TEST_F(OnlineEndToEndTest, ADeviceThatCannotReachTheRoomGivesUpWithAMessage) {
+    StartServer(true, {"--max-player-ttl-ms", "6000"});
+    const std::string play = "snl-autoplay 120\nexpect-scene MenuScene\nlog-coins\n";
+    const During stopServer = [this](ChildProcess&, ChildProcess& other) {
+        if (other.WaitForOutput("expect-coins 4500", 60s)) {
+            std::this_thread::sleep_for(3s);  // a few turns
+        }
+        server->Kill();
+    };
+    auto [creator, other] = Play(CreatorScript(play), FriendScript(play), true, 13, stopServer);
+    for (const Run* run : {&creator, &other}) {
+        ASSERT_EQ(run->exitCode, 0) << run->out << "\n" << run->log;
+        EXPECT_NE(run->log.find("Online game: the connection is lost; taking the place back"),
+                  std::string::npos)
+            << run->log;
+        EXPECT_NE(run->log.find("Online game: The connection is lost. The game is over."), std::string::npos)
+            << run->log;
+        EXPECT_EQ(ReadOutcome(run->log).coins, 4500);  // the stake is lost, nobody is paid
+    }
 }
 
 TEST_F(OnlineEndToEndTest, TheFifthMissedTurnMakesTheOtherPlayerWin) {

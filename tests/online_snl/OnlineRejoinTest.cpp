@@ -26,6 +26,65 @@ TEST_F(OnlineSnlFixture, ADroppedDeviceRejoinsItsRoomAndPlaysOn) {
     EXPECT_TRUE(Interactable(1));
 }
 
+// The connection drops in the one frame between the scene's creation and its start step, on the creator's
+// device or on the friend's: the place is still taken back, and the game starts as it would have.
+class DroppedBeforeTheStartTest : public OnlineSnlFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DroppedBeforeTheStartTest, TheDeviceRejoinsAndItsGameStarts) {
+    const bool creator = GetParam();
+    OpenDevice(creator);
+    const int actor = device->LocalPlayer().actorNumber;
+    e->LoadSceneNow("Snl_GamePlay");
+    hub.DropConnection(*device);
+    e->Frame();
+    ASSERT_FALSE(gm()->movements.empty()) << "the start step has not run";
+    ASSERT_TRUE(e->RunUntil([&] { return device->InRoom(); }, 5)) << "no rejoin";
+    EXPECT_TRUE(engine::Log::Contains("Taking the place in room 4242_snl back"));
+    EXPECT_EQ(device->LocalPlayer().actorNumber, actor);
+    EXPECT_EQ(gm()->OwnerOf(0), 1);
+    EXPECT_EQ(gm()->OwnerOf(1), 2);
+    if (creator) {
+        // Seat 0 has the first turn, on this device.
+        EXPECT_TRUE(Interactable(0));
+        EXPECT_TRUE(die(0)->IsInvoking("AfterCountdownOver"));
+        Force(0, 6);
+        TapDie(0);
+        ASSERT_TRUE(e->RunUntil([&] { return !Heard(SNLMain::DiceRoll::kCode).empty(); }, 2));
+    } else {
+        EXPECT_FALSE(Interactable(0));
+        EXPECT_FALSE(Interactable(1));
+        EXPECT_TRUE(Highlighted(0));
+        PeerSends(SNLMain::TurnHandOver::kCode, {Value(BlockPosition(0)), Value(0), Value(1)});
+        e->RunFor(1.1);
+        EXPECT_TRUE(Interactable(1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DroppedBeforeTheStartTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Creator" : "Friend"; });
+
+// The turn holder plays on while its connection is away (the countdown runs on): what it did reaches the
+// other device once the place is back, in order, or both devices would wait for each other for ever.
+TEST_F(OnlineSnlFixture, TheTurnPlayedOutOfTheRoomReachesTheOtherDeviceAfterTheRejoin) {
+    StartAs(true);
+    hub.DropConnection(*device);
+    ASSERT_TRUE(e->RunUntil([&] { return !device->InRoom(); }, 1));
+    Force(0, 3);  // from the start: no entry, the turn passes
+    die(0)->RollAni();  // the tap, while the device is out of the room
+    ASSERT_TRUE(e->RunUntil([&] { return gm()->currentPlayer == 1; }, 5));
+    ASSERT_TRUE(e->RunUntil([&] { return device->InRoom(); }, 5));
+    ASSERT_TRUE(e->RunUntil([&] { return !Heard(SNLMain::TurnHandOver::kCode).empty(); }, 2));
+    EXPECT_TRUE(engine::Log::Contains("Online game: sending the "));
+    std::vector<int> codes;
+    for (const room::EventData& event : ears.heard) {
+        codes.push_back(event.code);
+    }
+    EXPECT_EQ(codes, (std::vector<int>{SNLMain::DiceRoll::kCode, SNLMain::TurnHandOver::kCode}));
+    EXPECT_EQ(Heard(SNLMain::DiceRoll::kCode)[0].content[0].AsInt(), 3);
+    EXPECT_EQ(Heard(SNLMain::TurnHandOver::kCode)[0].content[2].AsInt(), 1);
+    EXPECT_EQ(gm()->Untold(), 0u);
+}
+
 TEST_F(OnlineSnlFixture, AGameThatEndedDoesNotRejoin) {
     StartAs(true);
     PeerSends(6, {Value(SNLMain::PlayerExit::kOtherPlayer)});

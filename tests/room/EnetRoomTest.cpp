@@ -222,6 +222,35 @@ TEST_F(RoomOfThreeTest, MasterSwitchesToTheNextPlayerWhenTheMasterLeaves) {
     EXPECT_TRUE(c.client.IsMasterClient());
 }
 
+// A player who quits right after a burst of moves (the winning turn, then the app closed): ENet's send
+// window holds some of them back, and a connection cut off at once would lose those for good. The client
+// disconnects and is served on, or is destroyed at once as when the app quits.
+class LastWordsTest : public ServerFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LastWordsTest, EventsSentJustBeforeTheEndStillArrive) {
+    const bool quits = GetParam();
+    TestClient& a = NewClient("a");
+    TestClient& b = NewClient("b");
+    ASSERT_TRUE(CreateAndWait(a, "last_words"));
+    ASSERT_TRUE(JoinAndWait(b, "last_words"));
+    constexpr int kCount = 300;
+    const std::string filler(200, 'x');
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_TRUE(a.client.RaiseEvent(2, {Value(i), Value(filler)}, ReceiverGroup::Others));
+    if (quits)
+        std::erase_if(clients_, [&](const auto& c) { return c.get() == &a; });
+    else
+        a.client.Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return b.rec.events.size() == kCount; }))
+        << b.rec.events.size() << " of " << kCount << " arrived";
+    EXPECT_EQ(b.rec.events.back().content.at(0).AsInt(), kCount - 1);
+    // And the server heard the goodbye: the place is left at once, not after a time-out.
+    ASSERT_TRUE(PumpUntil([&] { return b.rec.HasPrefix("player-left:1"); }, 500)) << b.rec.Joined();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LastWordsTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AppQuits" : "Disconnects"; });
+
 TEST_F(RoomOfThreeTest, EventsArriveInOrderOnlyAtTheChosenReceivers) {
     auto [a, b, c] = Players();
 
