@@ -34,12 +34,27 @@ bool CarriesReliableMessage(const std::vector<std::uint8_t>& d) {
     return d.size() >= header + 4 && (d[header] & 0x0f) == 6;
 }
 
-// A UDP relay on loopback between one client and the server. What the server sends is held from its first
-// datagram on for `stall` (as a starved or congested path holds it) and then passed on in order; the first
-// reliable message after that is dropped once. The client's datagrams pass at once.
+// Whether a datagram of the client acknowledges the server's part of the handshake: acknowledgements go
+// first, and that one names the connection channel (255) and its first command.
+bool AcknowledgesHandshake(const std::vector<std::uint8_t>& d) {
+    const std::size_t header = (d.size() >= 2 && (d[0] & 0x80)) ? 4 : 2;
+    return d.size() >= header + 8 && (d[header] & 0x0f) == 1 && d[header + 1] == 0xff && d[header + 4] == 0 &&
+           d[header + 5] == 1;
+}
+
+// What the path between the client and the server does wrong.
+struct PathFaults {
+    // What the server sends is held from its first datagram on for this long (as a starved or congested path
+    // holds it), then passed on in order; the first reliable message after that is lost.
+    std::chrono::milliseconds stall{0};
+    // The client's acknowledgements of the handshake that are lost, from the first.
+    int lostHandshakeAcks = 0;
+};
+
+// A UDP relay on loopback between one client and the server, with the faults of a bad path.
 class StallingRelay {
 public:
-    StallingRelay(std::uint16_t serverPort, std::chrono::milliseconds stall) : stall_(stall) {
+    StallingRelay(std::uint16_t serverPort, PathFaults faults) : faults_(faults) {
         front_ = Bound(0);
         back_ = Bound(0);
         server_ = Loopback(serverPort);
@@ -60,6 +75,7 @@ public:
 
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
     bool Dropped() const { return dropped_; }
+    int HandshakeAcksLost() const { return acksLost_; }
 
 private:
     static sockaddr_in Loopback(std::uint16_t port) {
@@ -78,9 +94,14 @@ private:
 
     void ToClient(std::vector<std::uint8_t> d) {
         const Clock::time_point now = Clock::now();
+        if (faults_.stall.count() == 0) {
+            sendto(front_, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&client_),
+                   sizeof client_);
+            return;
+        }
         if (!stallStarted_) {
             stallStarted_ = true;
-            stallEnds_ = now + stall_;
+            stallEnds_ = now + faults_.stall;
         }
         if (now < stallEnds_) {
             held_.push_back(std::move(d));
@@ -103,7 +124,12 @@ private:
                 socklen_t len = sizeof from;
                 const ssize_t n = recvfrom(front_, buffer.data(), buffer.size(), 0,
                                            reinterpret_cast<sockaddr*>(&from), &len);
-                if (n > 0) {
+                const bool lost =
+                    n > 0 && acksLost_ < faults_.lostHandshakeAcks &&
+                    AcknowledgesHandshake(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + n));
+                if (lost)
+                    ++acksLost_;
+                if (n > 0 && !lost) {
                     client_ = from;
                     sendto(back_, buffer.data(), static_cast<std::size_t>(n), 0,
                            reinterpret_cast<const sockaddr*>(&server_), sizeof server_);
@@ -123,7 +149,7 @@ private:
         }
     }
 
-    std::chrono::milliseconds stall_;
+    PathFaults faults_;
     int front_ = -1;  // the client's side
     int back_ = -1;   // the server's side
     std::uint16_t port_ = 0;
@@ -133,6 +159,7 @@ private:
     Clock::time_point stallEnds_;
     std::deque<std::vector<std::uint8_t>> held_;
     std::atomic<bool> dropped_{false};
+    std::atomic<int> acksLost_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -144,7 +171,7 @@ class StalledPathTest : public ServerFixture {};
 // welcome, lost after the stall, must come late rather than the connection being ended while the client
 // answers all along; then the room relays as ever.
 TEST_F(StalledPathTest, ALossAfterAStallIsRetransmittedAndTheConnectionLives) {
-    StallingRelay relay(server_->Port(), 800ms);
+    StallingRelay relay(server_->Port(), PathFaults{.stall = 800ms});
     clients_.push_back(std::make_unique<TestClient>());
     TestClient& slow = *clients_.back();
     room::ConnectSettings s = Settings("slow");
@@ -167,6 +194,25 @@ TEST_F(StalledPathTest, ALossAfterAStallIsRetransmittedAndTheConnectionLives) {
     for (int i = 0; i < kEvents; ++i)
         EXPECT_EQ(slow.rec.events[static_cast<std::size_t>(i)].content.at(0).AsInt(), i);
     EXPECT_FALSE(slow.rec.HasPrefix("disconnected")) << slow.rec.Joined();
+}
+
+// The client's acknowledgement of the handshake is lost three times: the server completes it at its fourth
+// try, 3.5 s on, and refuses what came before. The hello must reach it within its hello time-out from there,
+// rather than a retransmission later (then seconds away) after the server has closed the connection.
+TEST_F(StalledPathTest, AHelloAfterAHandshakeOfManyTriesArrivesWithinTheHelloTimeOut) {
+    RestartServer([](server::EnetServerSettings& s) { s.service.helloTimeoutMs = 3000; });
+    StallingRelay relay(server_->Port(), PathFaults{.lostHandshakeAcks = 3});
+    clients_.push_back(std::make_unique<TestClient>());
+    TestClient& late = *clients_.back();
+    room::ConnectSettings s = Settings("late");
+    s.serverAddress = relay.Address();
+    s.connectTimeoutMs = 15000;
+    s.disconnectTimeoutMs = 10000;  // the server is silent until its handshake completes
+    ASSERT_TRUE(late.client.Connect(s));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return late.client.IsConnectedAndReady() || late.rec.HasPrefix("disconnected"); }, 15000));
+    EXPECT_EQ(relay.HandshakeAcksLost(), 3);
+    EXPECT_TRUE(late.client.IsConnectedAndReady()) << late.rec.Joined();
 }
 
 }  // namespace
