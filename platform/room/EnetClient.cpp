@@ -60,7 +60,6 @@ bool EnetClient::OpenLink(const ConnectSettings& settings) {
     // Pings often enough that silence means a lost server, not a quiet one.
     enet_peer_ping_interval(peer_, std::max<enet_uint32>(50, std::min<enet_uint32>(500, silenceMs_ / 6)));
     everUp_ = false;
-    upAtMs_ = 0;
     enet_host_flush(host_);
     return true;
 }
@@ -110,7 +109,10 @@ void EnetClient::PollLink() {
             case ENET_EVENT_TYPE_CONNECT:
                 everUp_ = true;
                 lastHeardMs_ = host_->serviceTime;
-                upAtMs_ = std::max<enet_uint32>(host_->serviceTime + kFirstMessageDelayMs, 1);
+                // Until a first answer measures it, the round trip is taken as longer than the server's
+                // guess: the hello's retransmissions then trail the server's repeated handshake.
+                peer_->roundTripTime = kHelloRoundTripMs;
+                PushLinkUp();
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
                 lastHeardMs_ = host_->serviceTime;
@@ -132,11 +134,6 @@ void EnetClient::PollLink() {
             case ENET_EVENT_TYPE_NONE:
                 break;
         }
-    }
-    // The link is up for the protocol a moment after ENet's handshake (see kFirstMessageDelayMs).
-    if (!down && upAtMs_ != 0 && static_cast<std::int32_t>(enet_time_get() - upAtMs_) >= 0) {
-        upAtMs_ = 0;
-        PushLinkUp();
     }
     // Heard from lately: a message, or an acknowledgement of what this client sent (pings included).
     if (!down && everUp_ && peer_ && peer_->state == ENET_PEER_STATE_CONNECTED) {

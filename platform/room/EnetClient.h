@@ -27,14 +27,14 @@ private:
 
     ENetHost* host_ = nullptr;
     ENetPeer* peer_ = nullptr;
-    // The first message (the hello) leaves this long after ENet reports the connection. When this client's
-    // acknowledgement of the server's handshake is lost, the server repeats the handshake and refuses,
-    // unacknowledged, whatever comes before it completes; a hello sent at once has its retransmissions
-    // run just ahead of the server's on the same doubling schedule, so each reaches the server just before
-    // the acknowledgement that completes it, and is refused again, each time a round later and twice as
-    // long, past the server's hello time-out. Sent a little later (longer than a frame between two
-    // Service calls, and little beside the round trip) it follows that acknowledgement.
-    static constexpr std::uint32_t kFirstMessageDelayMs = 20;
+    // The round trip assumed for the hello, above ENet's first guess (500 ms) that the server uses for its
+    // handshake. When this client's acknowledgement of that handshake is lost, the server repeats it and
+    // refuses, unacknowledged, whatever comes before it completes. With the same guess the hello's
+    // retransmissions ran on the same doubling schedule a few milliseconds ahead of the repeated handshake,
+    // so each reached the server just before the acknowledgement that completed it: the hello came a round
+    // later, each round twice as long, until the gap passed the server's hello time-out. With a longer guess
+    // it comes a quarter of a round after.
+    static constexpr std::uint32_t kHelloRoundTripMs = 750;
 
     bool everUp_ = false;
     std::uint32_t upAtMs_ = 0;        // ENet time at which the link counts as up; 0: not waiting
