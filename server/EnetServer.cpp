@@ -117,8 +117,14 @@ bool EnetServer::Start(std::string* error) {
 }
 
 void EnetServer::Accept(ENetPeer* peer) {
-    const auto timeout = static_cast<enet_uint32>(settings_.peerTimeoutMs);
-    enet_peer_timeout(peer, 0, timeout / 2 > 0 ? timeout / 2 : 1, timeout);
+    // ENet ends a connection when a packet has been retransmitted until its wait grew many times over and
+    // half the time-out passed unanswered (a silent client), or when one packet stays unacknowledged for the
+    // maximum. That maximum stays well above the time-out: a path that stalled for seconds leaves a
+    // round-trip estimate of seconds, and with it a first retransmission seconds away, so at the time-out
+    // itself a single loss would end a connection that answers all along, and its client, never told,
+    // would keep sending into nothing.
+    const auto timeout = static_cast<enet_uint32>(std::max(settings_.peerTimeoutMs, 1));
+    enet_peer_timeout(peer, 0, std::max<enet_uint32>(timeout / 2, 1), kRetransmitLimitFactor * timeout);
     peer->data = nullptr;
     const std::uint32_t ip = peer->address.host;
     const std::uint16_t port = peer->address.port;

@@ -18,7 +18,9 @@ namespace server {
 struct EnetServerSettings {
     std::string listen = "127.0.0.1:5055";  // HOST:PORT; port 0 picks a free one
     std::size_t maxClients = 4000;
-    int peerTimeoutMs = 10000;  // a silent connection counts as lost after this
+    // A silent connection counts as lost after this (one that answers while a packet to it waits for its
+    // retransmission, after up to four times as long).
+    int peerTimeoutMs = 10000;
     // Connections from one UDP socket (address and port) and from one IP address (0: no limit).
     std::size_t maxConnectionsPerEndpoint = 2;
     std::size_t maxConnectionsPerIp = 1000;
@@ -92,6 +94,8 @@ private:
     void KeepEarly(Link* link, const std::uint8_t* data, std::size_t size);
 
     static constexpr std::size_t kMaxEarlyBytes = 4096;
+    // The longest one packet may stay unacknowledged, as a multiple of the peer time-out.
+    static constexpr unsigned kRetransmitLimitFactor = 4;
     static constexpr int kServiceCallsPerPass = 8;
     // While connections wait, the loop comes round often enough to take them in at their pace.
     static constexpr int kPassesPerSecondWhileWaiting = 500;

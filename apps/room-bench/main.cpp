@@ -28,7 +28,9 @@ constexpr std::uint8_t kBenchEvent = 1;
 // One client of a pair and what it has seen of its partner's events.
 struct BenchClient : room::RoomListener {
     room::EnetClient client;
+    BenchClient* partner = nullptr;
     std::int64_t nextSeq = 0;      // next sequence number to send
+    std::int64_t sent = 0;         // events that left for the partner
     std::int64_t expectedSeq = 0;  // next sequence number expected from the partner
     std::int64_t received = 0;
     std::int64_t outOfOrder = 0;
@@ -64,6 +66,7 @@ struct ThreadResult {
     std::int64_t failed = 0;     // clients that did not connect, or whose pair never met
     std::int64_t pairsMet = 0;
     std::int64_t connectUs = 0;  // until the last client of this share connected
+    std::int64_t drainUs = 0;  // from the end of the sending until the last event arrived (or the wait ended)
     std::int64_t sent = 0;
     std::int64_t received = 0;
     std::int64_t outOfOrder = 0;
@@ -72,10 +75,12 @@ struct ThreadResult {
 };
 
 // Runs one share of the pairs: set-up, the timed sending, and the drain.
-void RunShare(std::vector<Pair>& pairs, const room::ConnectSettings& base, int rate, int seconds,
+void RunShare(std::vector<Pair>& pairs, const room::ConnectSettings& base, int rate, int seconds, int drainMs,
               std::atomic<int>& readyCount, const std::atomic<std::int64_t>& startUs, ThreadResult& out) {
     std::vector<BenchClient*> all;
     for (Pair& p : pairs) {
+        p.a->partner = p.b.get();
+        p.b->partner = p.a.get();
         all.push_back(p.a.get());
         all.push_back(p.b.get());
     }
@@ -187,6 +192,7 @@ void RunShare(std::vector<Pair>& pairs, const room::ConnectSettings& base, int r
             if (c->nextSeq < perClient && now >= c->nextSendUs) {
                 if (c->client.RaiseEvent(kBenchEvent, {room::Value(c->nextSeq), room::Value(NowUs())})) {
                     ++out.sent;
+                    ++c->sent;
                 }
                 // A refused send still uses its slot: the count is what left, the schedule stays.
                 if (++c->nextSeq == perClient)
@@ -197,16 +203,18 @@ void RunShare(std::vector<Pair>& pairs, const room::ConnectSettings& base, int r
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    // Drain: what is on its way still counts, for up to 5 seconds.
-    const std::int64_t sentHere = out.sent;
+    // Drain: what is on its way still counts. After a burst of losses the transport's retransmissions back
+    // off to seconds apart, so an event can be late by far more than the path's delay and still arrive; only
+    // one that has not come when the wait ends, to a client still connected or not, counts as lost.
+    const std::int64_t drainStartUs = NowUs();
     waitFor(
         [&] {
-            std::int64_t got = 0;
-            for (BenchClient* c : all)
-                got += c->received;
-            return got >= sentHere;
+            return std::all_of(all.begin(), all.end(), [](BenchClient* c) {
+                return c->received >= c->partner->sent || !c->client.InRoom();
+            });
         },
-        5000);
+        drainMs);
+    out.drainUs = NowUs() - drainStartUs;
     for (BenchClient* c : all) {
         out.received += c->received;
         out.outOfOrder += c->outOfOrder;
@@ -237,8 +245,11 @@ int main(int argc, char** argv) {
         "room-bench: connects N pairs of clients to a running boardgames-server, each pair in its own\n"
         "room, each client raising R events a second at the other for S seconds, then prints one JSON line:\n"
         "{\"pairs\":N,\"connected\":n,\"failed\":n,\"pairs_met\":n,\"connect_ms\":x,\"sent\":n,\"received\":"
-        "n,\"lost\":n,\"out_of_order\":n,\"latency_ms\":{\"min\":x,\"p50\":x,"
-        "\"p99\":x,\"max\":x}}"};
+        "n,\"lost\":n,\"out_of_order\":n,\"drain_ms\":x,\"latency_ms\":{\"min\":x,\"p50\":x,"
+        "\"p99\":x,\"max\":x}}\n"
+        "(drain_ms: how long after the sending the last event took to arrive; lost: events that had not "
+        "arrived "
+        "when the drain ended)"};
     app.add_option("--server", server, "Room server address, HOST:PORT")->capture_default_str();
     app.add_option("--pairs", pairs, "Pairs of clients (one room each)")
         ->check(CLI::Range(1, 2000))
@@ -260,6 +271,13 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--connect-timeout-ms", connectTimeoutMs, "How long a client may take to connect")
         ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    int drainMs = 30000;
+    app.add_option(
+           "--drain-ms", drainMs,
+           "How long after the sending events still on their way may take to arrive before they count "
+           "as lost")
+        ->check(CLI::Range(0, 600000))
         ->capture_default_str();
     app.add_option("--app-id", appId, "Application id the clients use")->capture_default_str();
     app.add_option("--game-version", version, "Game version the clients use")->capture_default_str();
@@ -288,8 +306,8 @@ int main(int argc, char** argv) {
     std::atomic<std::int64_t> start{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
-        workers.emplace_back(RunShare, std::ref(shares[t]), std::cref(base), rate, seconds, std::ref(ready),
-                             std::cref(start), std::ref(results[t]));
+        workers.emplace_back(RunShare, std::ref(shares[t]), std::cref(base), rate, seconds, drainMs,
+                             std::ref(ready), std::cref(start), std::ref(results[t]));
     }
     while (ready.load() < threads)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -303,6 +321,7 @@ int main(int argc, char** argv) {
         total.failed += r.failed;
         total.pairsMet += r.pairsMet;
         total.connectUs = std::max(total.connectUs, r.connectUs);
+        total.drainUs = std::max(total.drainUs, r.drainUs);
         total.sent += r.sent;
         total.received += r.received;
         total.outOfOrder += r.outOfOrder;
@@ -316,13 +335,13 @@ int main(int argc, char** argv) {
     std::sort(total.latencies.begin(), total.latencies.end());
     std::printf(
         "{\"pairs\":%d,\"connected\":%lld,\"failed\":%lld,\"pairs_met\":%lld,\"connect_ms\":%.1f,"
-        "\"sent\":%lld,\"received\":%lld,\"lost\":%lld,\"out_of_order\":%lld,"
+        "\"sent\":%lld,\"received\":%lld,\"lost\":%lld,\"out_of_order\":%lld,\"drain_ms\":%.1f,"
         "\"latency_ms\":{\"min\":%.3f,\"p50\":%.3f,\"p99\":%.3f,\"max\":%.3f}}\n",
         pairs, static_cast<long long>(total.connected), static_cast<long long>(total.failed),
         static_cast<long long>(total.pairsMet), static_cast<double>(total.connectUs) / 1000.0,
         static_cast<long long>(total.sent), static_cast<long long>(total.received),
         static_cast<long long>(std::max<std::int64_t>(total.sent - total.received, 0)),
-        static_cast<long long>(total.outOfOrder),
+        static_cast<long long>(total.outOfOrder), static_cast<double>(total.drainUs) / 1000.0,
         total.latencies.empty() ? 0.0 : static_cast<double>(total.latencies.front()) / 1000.0,
         Percentile(total.latencies, 0.50), Percentile(total.latencies, 0.99),
         total.latencies.empty() ? 0.0 : static_cast<double>(total.latencies.back()) / 1000.0);

@@ -149,6 +149,9 @@ void EnetClient::PollLink() {
             case ENET_EVENT_TYPE_CONNECT:
                 everUp_ = true;
                 lastHeardMs_ = host_->serviceTime;
+                // Until a first answer measures it, the round trip is taken as longer than the server's
+                // guess: the hello's retransmissions then trail the server's repeated handshake.
+                peer_->roundTripTime = kHelloRoundTripMs;
                 PushLinkUp();
                 break;
             case ENET_EVENT_TYPE_RECEIVE:

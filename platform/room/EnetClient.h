@@ -45,7 +45,17 @@ private:
 
     ENetHost* host_ = nullptr;
     ENetPeer* peer_ = nullptr;
+    // The round trip assumed for the hello, above ENet's first guess (500 ms) that the server uses for its
+    // handshake. When this client's acknowledgement of that handshake is lost, the server repeats it and
+    // refuses, unacknowledged, whatever comes before it completes. With the same guess the hello's
+    // retransmissions ran on the same doubling schedule a few milliseconds ahead of the repeated handshake,
+    // so each reached the server just before the acknowledgement that completed it: the hello came a round
+    // later, each round twice as long, until the gap passed the server's hello time-out. With a longer guess
+    // it comes a quarter of a round after.
+    static constexpr std::uint32_t kHelloRoundTripMs = 750;
+
     bool everUp_ = false;
+    std::uint32_t upAtMs_ = 0;        // ENet time at which the link counts as up; 0: not waiting
     std::uint32_t silenceMs_ = 1500;  // silence from the server after which the connection is lost
     std::uint32_t lastHeardMs_ = 0;   // ENet time of the last event from the server
     std::uint32_t lastPollMs_ = 0;    // ENet time of the last PollLink

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
@@ -152,11 +154,17 @@ TEST(NetworkFaultTest, RoomBenchLosesNothingAndKeepsOrderThroughLossAndDelay) {
         EXPECT_GE(result["latency_ms"]["min"].get<double>(), 95.0)
             << "an event bypassed the delay: " << bench.out;
 
+        // Read when nothing moves any more, so that frames still on their way do not count as lost by the
+        // path.
+        server.Signal(SIGTERM);
+        server.WaitExit(10s);
+        std::this_thread::sleep_for(200ms);
         const FaultyPath::Dropped dropped = path.Drops();
         EXPECT_GT(dropped.toClient, 0) << "nothing was lost on the way to the clients";
         EXPECT_GT(dropped.toServer, 0) << "nothing was lost on the way to the server";
         std::cout << "datagrams dropped: to the clients " << dropped.toClient << ", to the server "
-                  << dropped.toServer << "; frames lost in the path besides: " << dropped.inPath << "\n";
+                  << dropped.toServer << "; frames lost in the path besides: " << dropped.inPath
+                  << "; the last event came " << result["drain_ms"] << " ms after the sending ended\n";
     }
     // Taken down with the test: the namespaces and every process in them gone, the machine's network as it
     // was.
