@@ -14,7 +14,9 @@ namespace server::nodes {
 struct NodeRecord {
     std::string id;
     std::string address;  // HOST:PORT clients are sent to (an empty host: the host they reached the front on)
-    std::size_t rooms = 0;  // its load: rooms held, and rooms reserved on it since its last heartbeat
+    // Its load: the rooms it held at its last heartbeat or made since, and the rooms reserved on it whose
+    // creators are still on their way (a heartbeat sent meanwhile does not count them).
+    std::size_t rooms = 0;
 };
 
 // A room as the directory knows it: where it is served, and what random joins match on.

@@ -33,8 +33,14 @@ std::vector<NodeRecord> InProcessDirectory::LiveNodes() {
     std::vector<NodeRecord> live;
     const auto now = Clock::now();
     for (const auto& [id, node] : nodes_) {
-        if (node.expires > now)
-            live.push_back(node.record);
+        if (node.expires <= now)
+            continue;
+        live.push_back(node.record);
+        auto pending = pending_.find(id);
+        if (pending == pending_.end())
+            continue;
+        std::erase_if(pending->second, [&](const auto& entry) { return entry.second <= now; });
+        live.back().rooms += pending->second.size();
     }
     return live;
 }
@@ -59,12 +65,23 @@ void InProcessDirectory::Erase(const std::string& key) {
     Entry& e = it->second;
     if (e.state == RoomState::Live)
         LeaveLive(e);
+    if (e.state == RoomState::Reserved)
+        ForgetPending(e.record.node, key);
     if (e.listed) {
         listed_.erase(e.record.sequence);
         if (e.state == RoomState::Lost)
             lostUntil_.erase({e.expires, key});
     }
     rooms_.erase(it);
+}
+
+void InProcessDirectory::ForgetPending(const std::string& node, const std::string& key) {
+    auto pending = pending_.find(node);
+    if (pending == pending_.end())
+        return;
+    pending->second.erase(key);
+    if (pending->second.empty())
+        pending_.erase(pending);
 }
 
 void InProcessDirectory::LeaveLive(Entry& e) {
@@ -94,9 +111,8 @@ bool InProcessDirectory::Reserve(const std::string& space, const std::string& na
     e.record.sequence = nextSequence_++;
     e.state = RoomState::Reserved;
     e.expires = now + std::chrono::milliseconds(ttlMs);
-    auto n = nodes_.find(node);
-    if (n != nodes_.end())
-        ++n->second.record.rooms;
+    if (nodes_.count(node) != 0)
+        pending_[node][Key(space, name)] = e.expires;
     return true;
 }
 
@@ -115,10 +131,16 @@ void InProcessDirectory::Publish(const RoomRecord& room) {
         e = &rooms_[key];
         e->record.sequence = nextSequence_++;
     }
-    if (e->state == RoomState::Live)
+    if (e->state == RoomState::Live) {
         LeaveLive(*e);
-    else
+    } else {
         ++created_;
+        // No longer on its way: counted with the node's rooms until its next heartbeat counts it.
+        ForgetPending(room.node, key);
+        auto n = nodes_.find(room.node);
+        if (n != nodes_.end())
+            ++n->second.record.rooms;
+    }
     const std::uint64_t sequence = e->record.sequence;
     e->record = room;
     e->record.sequence = sequence;
@@ -168,6 +190,7 @@ void InProcessDirectory::DropDeadNodes(int keepLostMs) {
         }
         const std::string dead = n->first;
         n = nodes_.erase(n);
+        pending_.erase(dead);
         for (auto& [key, e] : rooms_) {
             if (e.record.node != dead || e.state == RoomState::Lost)
                 continue;

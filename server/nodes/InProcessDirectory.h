@@ -43,10 +43,14 @@ private:
     void Erase(const std::string& key);
     // Takes a live entry out of the random joins and the totals of live rooms.
     void LeaveLive(Entry& e);
+    // The reservation of this room no longer counts in the node's load.
+    void ForgetPending(const std::string& node, const std::string& key);
 
     std::mutex mutex_;
     std::map<std::string, Node> nodes_;
     std::map<std::string, Entry> rooms_;                                   // by space and name
+    // By node: the rooms reserved on it whose creators are still on their way, with when each lapses.
+    std::map<std::string, std::map<std::string, Clock::time_point>> pending_;
     std::map<std::string, std::map<std::uint64_t, std::string>> bySpace_;  // live rooms' keys, oldest first
     std::map<std::uint64_t, std::string> listed_;                          // live and lost, every space
     std::set<std::pair<Clock::time_point, std::string>> lostUntil_;        // listed lost rooms, by lapse

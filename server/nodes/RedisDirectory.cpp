@@ -40,11 +40,19 @@ redis.call('PEXPIRE', KEYS[1], ARGV[4])
 redis.call('SADD', 'bg:nodes', ARGV[1])
 return 1)";
 
+// A node's load: the rooms it held at its last heartbeat or made since, and the rooms reserved on it
+// whose creators are still on their way (bg:pending:<node>, by when the reservation lapses, in ms).
 constexpr const char* kLiveNodes = R"(
+local t = redis.call('TIME')
+local now = t[1] * 1000 + math.floor(t[2] / 1000)
 local out = {}
 for _, id in ipairs(redis.call('SMEMBERS', 'bg:nodes')) do
   local h = redis.call('HMGET', 'bg:node:' .. id, 'address', 'rooms')
-  if h[1] then table.insert(out, {id, h[1], h[2] or '0'}) end
+  if h[1] then
+    local pending = 'bg:pending:' .. id
+    redis.call('ZREMRANGEBYSCORE', pending, '-inf', now)
+    table.insert(out, {id, h[1], tostring((tonumber(h[2]) or 0) + redis.call('ZCARD', pending))})
+  end
 end
 return out)";
 
@@ -62,7 +70,8 @@ local seq = redis.call('INCR', 'bg:sequence')
 redis.call('DEL', KEYS[1])
 redis.call('HSET', KEYS[1], 'node', ARGV[1], 'state', 'reserved', 'seq', seq, 'space', ARGV[3], 'name', ARGV[4])
 redis.call('PEXPIRE', KEYS[1], ARGV[2])
-if redis.call('EXISTS', 'bg:node:' .. ARGV[1]) == 1 then redis.call('HINCRBY', 'bg:node:' .. ARGV[1], 'rooms', 1) end
+local t = redis.call('TIME')
+redis.call('ZADD', 'bg:pending:' .. ARGV[1], t[1] * 1000 + math.floor(t[2] / 1000) + tonumber(ARGV[2]), KEYS[1])
 return seq)";
 
 constexpr const char* kPublish = R"(
@@ -80,6 +89,9 @@ if st == 'live' then
   players = players - (tonumber(h[3]) or 0)
 else
   redis.call('HINCRBY', 'bg:totals', 'created', 1)
+  -- No longer on its way: counted with the node's rooms until its next heartbeat counts it.
+  redis.call('ZREM', 'bg:pending:' .. ARGV[1], KEYS[1])
+  if redis.call('EXISTS', 'bg:node:' .. ARGV[1]) == 1 then redis.call('HINCRBY', 'bg:node:' .. ARGV[1], 'rooms', 1) end
 end
 redis.call('HINCRBY', 'bg:totals', 'players', players)
 redis.call('HSET', KEYS[1], 'node', ARGV[1], 'state', 'live', 'seq', seq, 'space', ARGV[2], 'name', ARGV[3],
@@ -101,6 +113,7 @@ if h[1] == ARGV[1] then
   redis.call('ZREM', 'bg:lost', KEYS[1])
 end
 redis.call('SREM', 'bg:noderooms:' .. ARGV[1], KEYS[1])
+redis.call('ZREM', 'bg:pending:' .. ARGV[1], KEYS[1])
 return 1)";
 
 constexpr const char* kRooms = R"(
@@ -131,7 +144,7 @@ for _, id in ipairs(redis.call('SMEMBERS', 'bg:nodes')) do
         redis.call('ZREM', 'bg:rooms:' .. h[2], h[3])
       end
     end
-    redis.call('DEL', set)
+    redis.call('DEL', set, 'bg:pending:' .. id)
     redis.call('SREM', 'bg:nodes', id)
   end
 end

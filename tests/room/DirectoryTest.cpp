@@ -130,6 +130,40 @@ TEST_P(DirectoryTest, TheRoomsOfANodeWhoseHeartbeatLapsedAreLost) {
     EXPECT_TRUE(d->LiveNodes().empty());
 }
 
+
+// The front sends each new room to the node with the least load, so the load must count a room from its
+// reservation on, even when the node's heartbeat comes while the creator is still on the way to it.
+TEST_P(DirectoryTest, ANodesLoadCountsRoomsOnTheirWayAcrossItsHeartbeats) {
+    auto d = Connect();
+    auto loadOf = [&](const std::string& id) -> long {
+        for (const auto& n : d->LiveNodes()) {
+            if (n.id == id)
+                return static_cast<long>(n.rooms);
+        }
+        return -1;
+    };
+    d->Heartbeat({"a", "127.0.0.1:1", 0}, 60000);
+    d->Heartbeat({"b", "127.0.0.1:2", 0}, 60000);
+    ASSERT_TRUE(d->Reserve(kSpace, "on-its-way", "a", 60000));
+    ASSERT_TRUE(d->Reserve(kSpace, "never-made", "b", 150));
+    d->Heartbeat({"a", "127.0.0.1:1", 0}, 60000);  // the node does not hold it yet
+    d->Heartbeat({"b", "127.0.0.1:2", 0}, 60000);
+    EXPECT_EQ(loadOf("a"), 1);
+    EXPECT_EQ(loadOf("b"), 1);
+
+    d->Publish(Room("on-its-way", "a"));
+    EXPECT_EQ(loadOf("a"), 1) << "made before the heartbeat that counts it: counted once";
+    d->Heartbeat({"a", "127.0.0.1:1", 1}, 60000);
+    EXPECT_EQ(loadOf("a"), 1);
+    d->Publish(Room("on-its-way", "a"));  // a change of a live room
+    EXPECT_EQ(loadOf("a"), 1);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(loadOf("b"), 0) << "a reservation that lapsed no longer counts";
+    ASSERT_TRUE(d->Reserve(kSpace, "given-up", "b", 60000));
+    d->Remove(kSpace, "given-up", "b");
+    EXPECT_EQ(loadOf("b"), 0);
+}
 TEST_P(DirectoryTest, TwoNodesReservingTheSameNamesAtOnceGetEachNameOnce) {
     constexpr int kNames = 200;
     std::atomic<int> won[2] = {0, 0};
