@@ -6,8 +6,9 @@ namespace testsupport {
 
 enum class Transport { Udp, Tcp };
 
-// A port on 127.0.0.1 that nothing uses right now, picked by the system. Another process may take it before
-// the caller binds it; on a test machine that is rare enough to accept.
+// A port on 127.0.0.1 that nothing uses right now, below the range the system hands out to sockets bound to
+// port 0, so that no client or room node of another test takes it before the caller binds it. Picked at
+// random, and never the same twice in one process.
 std::uint16_t FreeLoopbackPort(Transport transport = Transport::Udp);
 
 }  // namespace testsupport
