@@ -55,7 +55,6 @@ private:
     static constexpr std::uint32_t kHelloRoundTripMs = 750;
 
     bool everUp_ = false;
-    std::uint32_t upAtMs_ = 0;        // ENet time at which the link counts as up; 0: not waiting
     std::uint32_t silenceMs_ = 1500;  // silence from the server after which the connection is lost
     std::uint32_t lastHeardMs_ = 0;   // ENet time of the last event from the server
     std::uint32_t lastPollMs_ = 0;    // ENet time of the last PollLink
