@@ -34,6 +34,10 @@ struct RedisDirectory::Reply {
 
 namespace {
 
+// Put before every script: Redis's clock in milliseconds, the one clock of every node's lapses.
+constexpr const char* kPrelude =
+    "local function now_ms() local t = redis.call('TIME') return t[1] * 1000 + math.floor(t[2] / 1000) end\n";
+
 constexpr const char* kHeartbeat = R"(
 redis.call('HSET', KEYS[1], 'address', ARGV[2], 'rooms', ARGV[3])
 redis.call('PEXPIRE', KEYS[1], ARGV[4])
@@ -43,8 +47,7 @@ return 1)";
 // A node's load: the rooms it held at its last heartbeat or made since, and the rooms reserved on it
 // whose creators are still on their way (bg:pending:<node>, by when the reservation lapses, in ms).
 constexpr const char* kLiveNodes = R"(
-local t = redis.call('TIME')
-local now = t[1] * 1000 + math.floor(t[2] / 1000)
+local now = now_ms()
 local out = {}
 for _, id in ipairs(redis.call('SMEMBERS', 'bg:nodes')) do
   local h = redis.call('HMGET', 'bg:node:' .. id, 'address', 'rooms')
@@ -70,8 +73,7 @@ local seq = redis.call('INCR', 'bg:sequence')
 redis.call('DEL', KEYS[1])
 redis.call('HSET', KEYS[1], 'node', ARGV[1], 'state', 'reserved', 'seq', seq, 'space', ARGV[3], 'name', ARGV[4])
 redis.call('PEXPIRE', KEYS[1], ARGV[2])
-local t = redis.call('TIME')
-redis.call('ZADD', 'bg:pending:' .. ARGV[1], t[1] * 1000 + math.floor(t[2] / 1000) + tonumber(ARGV[2]), KEYS[1])
+redis.call('ZADD', 'bg:pending:' .. ARGV[1], now_ms() + tonumber(ARGV[2]), KEYS[1])
 return seq)";
 
 constexpr const char* kPublish = R"(
@@ -127,8 +129,7 @@ end
 return out)";
 
 constexpr const char* kDropDeadNodes = R"(
-local t = redis.call('TIME')
-local lapse = t[1] * 1000 + math.floor(t[2] / 1000) + tonumber(ARGV[1])
+local lapse = now_ms() + tonumber(ARGV[1])
 for _, id in ipairs(redis.call('SMEMBERS', 'bg:nodes')) do
   if redis.call('EXISTS', 'bg:node:' .. id) == 0 then
     local set = 'bg:noderooms:' .. id
@@ -153,8 +154,7 @@ return 1)";
 // Forgets lost rooms that lapsed (a bounded number a call, so that Redis is never held long), then
 // returns the first ARGV[1] listed rooms and the totals: live, lost, players, created.
 constexpr const char* kListRooms = R"(
-local t = redis.call('TIME')
-local now = t[1] * 1000 + math.floor(t[2] / 1000)
+local now = now_ms()
 for _, key in ipairs(redis.call('ZRANGEBYSCORE', 'bg:lost', '-inf', now, 'LIMIT', 0, 1000)) do
   local st = redis.call('HGET', key, 'state')
   if st ~= 'lost' then
@@ -292,7 +292,7 @@ bool RedisDirectory::Check(std::string* why) {
 RedisDirectory::Reply RedisDirectory::Eval(const char* script, const std::vector<std::string>& keys,
                                            const std::vector<std::string>& args) {
     Connect();
-    std::vector<std::string> words = {"EVAL", script, std::to_string(keys.size())};
+    std::vector<std::string> words = {"EVAL", std::string(kPrelude) + script, std::to_string(keys.size())};
     words.insert(words.end(), keys.begin(), keys.end());
     words.insert(words.end(), args.begin(), args.end());
     std::vector<const char*> argv;
