@@ -34,10 +34,9 @@ struct EnetServerSettings {
     // connections cannot starve the rooms already playing.
     std::size_t acceptsPerSecond = 2000;
     // The loop takes in what arrived at most this often (microseconds; 0: as soon as anything
-    // arrives): each pass over the connections costs the same however little it carries, so at
-    // moderate load a short wait saves CPU; near a core's capacity the waits cost more than they
-    // save, so it is off unless set.
-    int minPassIntervalUs = 0;
+    // arrives): each pass over the connections costs the same however little it carries, so a
+    // short wait lets one pass carry many messages. A loop busy for half of it never waits.
+    int minPassIntervalUs = 500;
     RoomServiceSettings service;
 };
 

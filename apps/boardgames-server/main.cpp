@@ -66,6 +66,7 @@ struct NodeOptions {
     std::string advertise;
     int heartbeatMs = 1000;
     int expiryMs = 3000;
+    std::size_t fillRooms = server::nodes::NodeRouterSettings{}.fillRooms;
 };
 
 // A secret from its file (what: its name in messages), without the line end: never built in and never
@@ -232,8 +233,8 @@ int main(int argc, char** argv) {
     app.add_option("--min-pass-interval-us", settings.minPassIntervalUs,
                    "The loop takes in what arrived at most this often (microseconds), so that one pass "
                    "over the connections carries many messages: less CPU at moderate load for up to that "
-                   "much more time through the server; a server busy for half of it never waits; leave 0 "
-                   "(a pass as soon as anything arrives) near a core's capacity")
+                   "much more time through the server; a server busy for half of it never waits; 0: a "
+                   "pass as soon as anything arrives")
         ->check(CLI::Range(0, 20000))
         ->capture_default_str();
     app.add_option("--app-id", settings.service.appIds,
@@ -284,6 +285,13 @@ int main(int argc, char** argv) {
     app.add_option("--node-expiry-ms", nodes.expiryMs,
                    "A node not heard of this long is dead: no client is sent there and its rooms are dropped")
         ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    app.add_option("--node-fill-rooms", nodes.fillRooms,
+                   "A node takes new rooms until it holds this many, then the next node is used (every "
+                   "node at it: the least-loaded one); load gathered on few nodes costs less CPU, as "
+                   "each pass over a node's connections then carries more; 0: each room to the "
+                   "least-loaded node")
+        ->check(CLI::Range(0, 1000000))
         ->capture_default_str();
     backend::AddBackendOptions(app, backendOptions);
     bool printConfig = false;
@@ -376,6 +384,7 @@ int main(int argc, char** argv) {
     server::nodes::NodeRouterSettings routing;
     routing.heartbeatMs = nodes.heartbeatMs;
     routing.nodeExpiryMs = nodes.expiryMs;
+    routing.fillRooms = nodes.fillRooms;
     std::shared_ptr<server::nodes::NodeRouter> ownRouter;  // this process's service on --listen
     if (split) {
         server::nodes::NodeRouterSettings own = routing;

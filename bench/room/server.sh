@@ -7,6 +7,8 @@ free_udp_port() {
 
 # User and system clock ticks the server has used so far.
 server_ticks() { awk '{print $14 + $15}' "/proc/$server/stat"; }
+# Of those, the ticks spent in the kernel (socket calls, mostly).
+server_system_ticks() { awk '{print $15}' "/proc/$server/stat"; }
 
 # The server's peak resident memory, in MiB.
 server_peak_rss_mb() { echo "$(awk '/VmHWM/ {print $2}' "/proc/$server/status") / 1024" | bc -l; }

@@ -131,11 +131,16 @@ Routing NodeRouter::Route(const Session& s, Kind request, const std::string& nam
 }
 
 Routing NodeRouter::RouteCreate(const Session& s, const std::string& requested) {
-    // The least-loaded live node takes the room.
     NodeRecord* target = nullptr;
     for (NodeRecord& n : live_) {
-        if (!target || n.rooms < target->rooms)
+        if (n.rooms < settings_.fillRooms && (!target || n.rooms > target->rooms))
             target = &n;
+    }
+    if (!target) {
+        for (NodeRecord& n : live_) {
+            if (!target || n.rooms < target->rooms)
+                target = &n;
+        }
     }
     if (!target)
         return Failure(ErrorCode::ServerBusy, "no room server is running");

@@ -1,14 +1,10 @@
 #include "server/nodes/NodeThread.h"
 
-#include <chrono>
-
 #include "platform/room/Log.h"
 
 namespace server::nodes {
 
 namespace {
-
-constexpr std::chrono::microseconds kPass{500};
 
 EnetServerSettings WithRouter(EnetServerSettings settings, std::shared_ptr<NodeRouter> router) {
     settings.service.router = std::move(router);
@@ -60,13 +56,7 @@ ServerCounters NodeThread::Counters() const {
 
 void NodeThread::Run() {
     while (!stop_.load()) {
-        // Every pass walks all of ENet's peers: a pass that found work waits a moment so that the next one
-        // takes in what came meanwhile, rather than one datagram per walk.
-        const auto passStart = std::chrono::steady_clock::now();
         server_.RunOnce(20);
-        const auto passEnd = std::chrono::steady_clock::now();
-        if (passEnd - passStart < kPass)
-            std::this_thread::sleep_until(passStart + kPass);
         {
             std::lock_guard lock(countersMutex_);
             counters_ = server_.Counters();

@@ -107,7 +107,8 @@ void ExpectTheyPlay(Player& a, Player& b) {
 
 TEST(RoomNodes, ThreadsOfOneProcessServeRoomsOnTheirOwnPorts) {
     const std::uint16_t front = testsupport::FreeLoopbackPort();
-    testsupport::ChildProcess server = StartServer({"--listen", Loopback(front), "--nodes", "3"});
+    testsupport::ChildProcess server =
+        StartServer({"--listen", Loopback(front), "--nodes", "3", "--node-fill-rooms", "0"});
     ASSERT_TRUE(server.WaitForOutput("listening on " + Loopback(front))) << server.Output();
 
     // Three creators land on three nodes, none of them the matchmaker's port.
@@ -224,7 +225,9 @@ protected:
                 << nodes_[id]->Output();
         }
         frontPort_ = testsupport::FreeLoopbackPort();
-        std::vector<std::string> front = {"--role", "front", "--listen", Loopback(frontPort_)};
+        // Each room to the least-loaded node, so that the rooms of a test play on both nodes.
+        std::vector<std::string> front = {"--role", "front", "--listen", Loopback(frontPort_),
+                                          "--node-fill-rooms", "0"};
         for (const std::string& a : FrontArgs())
             front.push_back(a);
         front_ = Start(front);
@@ -569,7 +572,7 @@ TEST(OperatorRoomStatus, OneProcessListsTheRoomsOfItsNodesWithTheirNode) {
         const std::uint16_t front = testsupport::FreeLoopbackPort();
         const std::uint16_t http = testsupport::FreeLoopbackPort(testsupport::Transport::Tcp);
         std::vector<std::string> args = BackendArgs(dir, http);
-        args.insert(args.end(), {"--listen", Loopback(front), "--nodes", c.nodes});
+        args.insert(args.end(), {"--listen", Loopback(front), "--nodes", c.nodes, "--node-fill-rooms", "0"});
         testsupport::ChildProcess server = StartServer(args);
         ASSERT_TRUE(server.WaitForOutput("listening on " + Loopback(front))) << server.Output();
 

@@ -1,0 +1,64 @@
+// Which node the matchmaker sends each new room to.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/Session.h"
+#include "server/nodes/InProcessDirectory.h"
+#include "server/nodes/NodeRouter.h"
+
+namespace roomtest {
+namespace {
+
+using room::protocol::Kind;
+
+struct Case {
+    const char* what;
+    std::size_t fillRooms;
+    std::map<std::string, std::size_t> heldBefore;  // node id -> rooms at its heartbeat
+    int creates;
+    std::vector<std::string> expectedNodes;  // where each create went, in order
+};
+
+TEST(NodePlacement, RoomsGatherOnTheFullestNodeBelowTheFillMarkThenGoToTheLeastLoaded) {
+    // Loads differ wherever the rule decides, so that no case hangs on the order of equal nodes.
+    const Case cases[] = {
+        {"the fullest below the mark, then the next", 3, {{"a", 2}, {"b", 1}, {"c", 0}}, 6,
+         {"a", "b", "b", "c", "c", "c"}},
+        {"a node at or past the mark waits", 3, {{"a", 5}, {"b", 1}, {"c", 0}}, 5, {"b", "b", "c", "c", "c"}},
+        {"every node at the mark: the least loaded", 2, {{"a", 4}, {"b", 2}, {"c", 3}}, 1, {"b"}},
+        {"0: the least loaded", 0, {{"a", 0}, {"b", 5}, {"c", 2}}, 2, {"a", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto directory = std::make_shared<server::nodes::InProcessDirectory>();
+        std::map<std::string, std::string> nodeAt;
+        int port = 1;
+        for (const auto& [id, rooms] : c.heldBefore) {
+            const std::string address = "127.0.0.1:" + std::to_string(port++);
+            directory->Heartbeat({id, address, rooms}, 60000);
+            nodeAt[address] = id;
+        }
+        server::nodes::NodeRouterSettings front;
+        front.takesHellosWithoutTicket = true;
+        front.fillRooms = c.fillRooms;
+        server::nodes::NodeRouter router(front, directory, server::nodes::TicketSigner("a secret of the test"));
+        server::Session s;
+        s.space = "boardgames\n1.0";
+        s.userId = "creator";
+
+        std::vector<std::string> went;
+        for (int i = 0; i < c.creates; ++i) {
+            const server::Routing r = router.Route(s, Kind::CreateRoom, "", {}, 0);
+            ASSERT_EQ(r.action, server::Routing::Action::Redirect) << r.message;
+            went.push_back(nodeAt[r.address]);
+        }
+        EXPECT_EQ(went, c.expectedNodes);
+    }
+}
+
+}  // namespace
+}  // namespace roomtest
