@@ -273,9 +273,12 @@ void EnetServer::ClosePending() {
 void EnetServer::RunOnce(int maxWaitMs) {
     // Every pass walks all of ENet's peers three times, whatever it carries: a pass that comes
     // round too soon waits a little, so that it carries many messages instead of one. A server
-    // busy for half of that interval or more has no time to spare and never waits.
+    // busy for half of that interval or more has no time to spare and never waits, nor does one
+    // taking in connections: waits would gather a storm of them into long passes that hold up the
+    // rooms already playing.
     const std::int64_t sincePass = NowUs() - lastPassUs_;
-    if (settings_.minPassIntervalUs > 0 && sincePass < settings_.minPassIntervalUs / 2)
+    const bool takingConnections = admittedThisPass_ > 0 || pacer_.Waiting() > 0;
+    if (settings_.minPassIntervalUs > 0 && sincePass < settings_.minPassIntervalUs / 2 && !takingConnections)
         std::this_thread::sleep_for(std::chrono::microseconds(settings_.minPassIntervalUs - sincePass));
     lastPassUs_ = NowUs();
     std::int64_t untilTick = service_.NextDeadlineUs(NowUs()) / 1000;

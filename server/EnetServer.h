@@ -35,7 +35,8 @@ struct EnetServerSettings {
     std::size_t acceptsPerSecond = 2000;
     // The loop takes in what arrived at most this often (microseconds; 0: as soon as anything
     // arrives): each pass over the connections costs the same however little it carries, so a
-    // short wait lets one pass carry many messages. A loop busy for half of it never waits.
+    // short wait lets one pass carry many messages. A loop busy for half of it, or taking in
+    // connections, never waits.
     int minPassIntervalUs = 500;
     RoomServiceSettings service;
 };
