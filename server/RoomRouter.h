@@ -52,8 +52,9 @@ public:
 
     virtual void OnRoomChanged(const Room& room) = 0;
     virtual void OnRoomGone(const Room& room) = 0;
-    // Heartbeats and the directory's upkeep; roomCount is how many rooms this service holds.
-    virtual void Tick(std::int64_t nowUs, std::size_t roomCount) = 0;
+    // Heartbeats and the directory's upkeep; roomCount and clientCount are how many rooms and
+    // connected clients this service holds.
+    virtual void Tick(std::int64_t nowUs, std::size_t roomCount, std::size_t clientCount) = 0;
 };
 
 }  // namespace server

@@ -161,7 +161,7 @@ bool RoomService::WithinBudget(Session& s, const std::uint8_t* data, std::size_t
 void RoomService::Tick(std::int64_t nowUs) {
     matchmaker_.Tick(nowUs);
     if (settings_.router)
-        settings_.router->Tick(nowUs, matchmaker_.RoomCount());
+        settings_.router->Tick(nowUs, matchmaker_.RoomCount(), sessions_.size());
     for (PeerId peer : helloDeadlines_.TakeDue(nowUs)) {
         Close(peer, room::DisconnectCause::Timeout,
               "no hello within " + std::to_string(settings_.helloTimeoutMs) + " ms", nowUs);

@@ -287,10 +287,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(100, 600000))
         ->capture_default_str();
     app.add_option("--node-fill-rooms", nodes.fillRooms,
-                   "A node takes new rooms until it holds this many, then the next node is used (every "
-                   "node at it: the least-loaded one); load gathered on few nodes costs less CPU, as "
-                   "each pass over a node's connections then carries more; 0: each room to the "
-                   "least-loaded node")
+                   "A node takes new rooms until it holds this many, or half its --max-clients in "
+                   "connections, then the next node is used (every node there: the least-loaded one); "
+                   "load gathered on few nodes costs less CPU, as each pass over a node's connections "
+                   "then carries more; 0: each room to the least-loaded node")
         ->check(CLI::Range(0, 1000000))
         ->capture_default_str();
     backend::AddBackendOptions(app, backendOptions);
@@ -385,6 +385,7 @@ int main(int argc, char** argv) {
     routing.heartbeatMs = nodes.heartbeatMs;
     routing.nodeExpiryMs = nodes.expiryMs;
     routing.fillRooms = nodes.fillRooms;
+    routing.clientCapacity = settings.maxClients;
     std::shared_ptr<server::nodes::NodeRouter> ownRouter;  // this process's service on --listen
     if (split) {
         server::nodes::NodeRouterSettings own = routing;
@@ -452,7 +453,7 @@ int main(int argc, char** argv) {
                                   ? server::nodes::AdvertisedAddress(server.Host(), server.Port())
                                   : nodes.advertise);
         try {
-            ownRouter->Announce(0);
+            ownRouter->Announce(0, 0);
         } catch (const server::nodes::DirectoryError& e) {
             room::LogError(std::string("room directory: ") + e.what());
             return 1;

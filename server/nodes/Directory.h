@@ -17,6 +17,9 @@ struct NodeRecord {
     // Its load: the rooms it held at its last heartbeat or made since, and the rooms reserved on it whose
     // creators are still on their way (a heartbeat sent meanwhile does not count them).
     std::size_t rooms = 0;
+    // Its connections at its last heartbeat, and the most it takes (0: not said).
+    std::size_t clients = 0;
+    std::size_t capacity = 0;
 };
 
 // A room as the directory knows it: where it is served, and what random joins match on.

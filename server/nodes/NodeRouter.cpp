@@ -61,9 +61,10 @@ NodeRouter::NodeRouter(NodeRouterSettings settings, std::shared_ptr<Directory> d
       signer_(std::move(signer)),
       random_(std::random_device{}()) {}
 
-void NodeRouter::Announce(std::size_t roomCount) {
+void NodeRouter::Announce(std::size_t roomCount, std::size_t clientCount) {
     if (!settings_.nodeId.empty())
-        directory_->Heartbeat({settings_.nodeId, settings_.address, roomCount}, settings_.nodeExpiryMs);
+        directory_->Heartbeat({settings_.nodeId, settings_.address, roomCount, clientCount, settings_.clientCapacity},
+                              settings_.nodeExpiryMs);
 }
 
 void NodeRouter::Withdraw() {
@@ -131,9 +132,11 @@ Routing NodeRouter::Route(const Session& s, Kind request, const std::string& nam
 }
 
 Routing NodeRouter::RouteCreate(const Session& s, const std::string& requested) {
+    // The fullest node below the fill mark and less than half full of connections; else the least-loaded.
     NodeRecord* target = nullptr;
     for (NodeRecord& n : live_) {
-        if (n.rooms < settings_.fillRooms && (!target || n.rooms > target->rooms))
+        const bool roomForMore = n.capacity == 0 || n.clients * 2 < n.capacity;
+        if (n.rooms < settings_.fillRooms && roomForMore && (!target || n.rooms > target->rooms))
             target = &n;
     }
     if (!target) {
@@ -255,12 +258,12 @@ void NodeRouter::LogDirectoryError(const std::string& what) {
     room::LogError("room directory: " + what);
 }
 
-void NodeRouter::Tick(std::int64_t nowUs, std::size_t roomCount) {
+void NodeRouter::Tick(std::int64_t nowUs, std::size_t roomCount, std::size_t clientCount) {
     if (nowUs < nextHeartbeatUs_)
         return;
     nextHeartbeatUs_ = nowUs + static_cast<std::int64_t>(settings_.heartbeatMs) * 1000;
     try {
-        Announce(roomCount);
+        Announce(roomCount, clientCount);
         directory_->DropDeadNodes(settings_.keepLostRoomsMs);
         RefreshNodes(true);
     } catch (const DirectoryError& e) {

@@ -26,6 +26,9 @@ struct NodeRouterSettings {
     // the least-loaded node): a pass over a node's connections costs the same however little it
     // carries, so load gathered on few nodes costs less CPU than load spread thin over all.
     std::size_t fillRooms = 1000;
+    // Most clients this node takes, said in its heartbeat: a node half full of connections is not
+    // filled further, so that the players still to join its rooms find a place (0: not said).
+    std::size_t clientCapacity = 0;
 };
 
 // The matchmaker's decisions over a directory of room nodes: a create goes to the fullest live node
@@ -40,7 +43,7 @@ public:
     void SetAddress(const std::string& address) { settings_.address = address; }
     const NodeRouterSettings& Settings() const { return settings_; }
     // Says at once that this node is alive (before it takes clients), and that it stopped.
-    void Announce(std::size_t roomCount);
+    void Announce(std::size_t roomCount, std::size_t clientCount);
     void Withdraw();
 
     Routing Route(const Session& s, room::protocol::Kind request, const std::string& name,
@@ -50,7 +53,7 @@ public:
     bool TakesHellosWithoutTicket() const override { return settings_.takesHellosWithoutTicket; }
     void OnRoomChanged(const Room& room) override;
     void OnRoomGone(const Room& room) override;
-    void Tick(std::int64_t nowUs, std::size_t roomCount) override;
+    void Tick(std::int64_t nowUs, std::size_t roomCount, std::size_t clientCount) override;
 
 private:
     Routing RouteCreate(const Session& s, const std::string& name);

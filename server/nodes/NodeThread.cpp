@@ -32,7 +32,7 @@ bool NodeThread::Start(const std::string& address, std::string* error) {
     address_ = address.empty() ? AdvertisedAddress(server_.Host(), server_.Port()) : address;
     router_->SetAddress(address_);
     try {
-        router_->Announce(0);
+        router_->Announce(0, 0);
     } catch (const DirectoryError& e) {
         *error = std::string("room directory: ") + e.what();
         return false;

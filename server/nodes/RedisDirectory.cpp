@@ -39,7 +39,7 @@ constexpr const char* kPrelude =
     "local function now_ms() local t = redis.call('TIME') return t[1] * 1000 + math.floor(t[2] / 1000) end\n";
 
 constexpr const char* kHeartbeat = R"(
-redis.call('HSET', KEYS[1], 'address', ARGV[2], 'rooms', ARGV[3])
+redis.call('HSET', KEYS[1], 'address', ARGV[2], 'rooms', ARGV[3], 'clients', ARGV[5], 'capacity', ARGV[6])
 redis.call('PEXPIRE', KEYS[1], ARGV[4])
 redis.call('SADD', 'bg:nodes', ARGV[1])
 return 1)";
@@ -50,11 +50,12 @@ constexpr const char* kLiveNodes = R"(
 local now = now_ms()
 local out = {}
 for _, id in ipairs(redis.call('SMEMBERS', 'bg:nodes')) do
-  local h = redis.call('HMGET', 'bg:node:' .. id, 'address', 'rooms')
+  local h = redis.call('HMGET', 'bg:node:' .. id, 'address', 'rooms', 'clients', 'capacity')
   if h[1] then
     local pending = 'bg:pending:' .. id
     redis.call('ZREMRANGEBYSCORE', pending, '-inf', now)
-    table.insert(out, {id, h[1], tostring((tonumber(h[2]) or 0) + redis.call('ZCARD', pending))})
+    table.insert(out, {id, h[1], tostring((tonumber(h[2]) or 0) + redis.call('ZCARD', pending)),
+                       tostring(tonumber(h[3]) or 0), tostring(tonumber(h[4]) or 0)})
   end
 end
 return out)";
@@ -318,7 +319,8 @@ RedisDirectory::Reply RedisDirectory::Eval(const char* script, const std::vector
 
 void RedisDirectory::Heartbeat(const NodeRecord& node, int expiryMs) {
     Eval(kHeartbeat, {NodeKey(node.id)},
-         {node.id, node.address, std::to_string(node.rooms), std::to_string(expiryMs)});
+         {node.id, node.address, std::to_string(node.rooms), std::to_string(expiryMs), std::to_string(node.clients),
+          std::to_string(node.capacity)});
 }
 
 void RedisDirectory::EndHeartbeat(const std::string& nodeId) {
@@ -331,8 +333,10 @@ std::vector<NodeRecord> RedisDirectory::LiveNodes() {
     for (const Reply& n : r.elements) {
         if (n.elements.size() < 3)
             continue;
-        nodes.push_back({n.elements[0].text, n.elements[1].text,
-                         static_cast<std::size_t>(std::max(0LL, Number(n.elements[2].text)))});
+        auto count = [&](std::size_t i) {
+            return i < n.elements.size() ? static_cast<std::size_t>(std::max(0LL, Number(n.elements[i].text))) : 0;
+        };
+        nodes.push_back({n.elements[0].text, n.elements[1].text, count(2), count(3), count(4)});
     }
     return nodes;
 }

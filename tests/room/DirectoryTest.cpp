@@ -164,6 +164,17 @@ TEST_P(DirectoryTest, ANodesLoadCountsRoomsOnTheirWayAcrossItsHeartbeats) {
     d->Remove(kSpace, "given-up", "b");
     EXPECT_EQ(loadOf("b"), 0);
 }
+TEST_P(DirectoryTest, ANodesHeartbeatSaysHowManyClientsItHoldsAndTakes) {
+    auto d = Connect();
+    d->Heartbeat({"a", "127.0.0.1:1", 3, 120, 4000}, 60000);
+    d->Heartbeat({"a", "127.0.0.1:1", 3, 90, 4000}, 60000);
+    const auto live = d->LiveNodes();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].rooms, 3u);
+    EXPECT_EQ(live[0].clients, 90u) << "the last heartbeat's";
+    EXPECT_EQ(live[0].capacity, 4000u);
+}
+
 TEST_P(DirectoryTest, TwoNodesReservingTheSameNamesAtOnceGetEachNameOnce) {
     constexpr int kNames = 200;
     std::atomic<int> won[2] = {0, 0};

@@ -15,10 +15,17 @@ namespace {
 
 using room::protocol::Kind;
 
+constexpr std::size_t kCapacity = 100;  // clients each node takes
+
+struct Held {
+    std::size_t rooms;
+    std::size_t clients = 0;
+};
+
 struct Case {
     const char* what;
     std::size_t fillRooms;
-    std::map<std::string, std::size_t> heldBefore;  // node id -> rooms at its heartbeat
+    std::map<std::string, Held> heldBefore;  // node id -> what it held at its heartbeat
     int creates;
     std::vector<std::string> expectedNodes;  // where each create went, in order
 };
@@ -26,20 +33,22 @@ struct Case {
 TEST(NodePlacement, RoomsGatherOnTheFullestNodeBelowTheFillMarkThenGoToTheLeastLoaded) {
     // Loads differ wherever the rule decides, so that no case hangs on the order of equal nodes.
     const Case cases[] = {
-        {"the fullest below the mark, then the next", 3, {{"a", 2}, {"b", 1}, {"c", 0}}, 6,
+        {"the fullest below the mark, then the next", 3, {{"a", {2}}, {"b", {1}}, {"c", {0}}}, 6,
          {"a", "b", "b", "c", "c", "c"}},
-        {"a node at or past the mark waits", 3, {{"a", 5}, {"b", 1}, {"c", 0}}, 5, {"b", "b", "c", "c", "c"}},
-        {"every node at the mark: the least loaded", 2, {{"a", 4}, {"b", 2}, {"c", 3}}, 1, {"b"}},
-        {"0: the least loaded", 0, {{"a", 0}, {"b", 5}, {"c", 2}}, 2, {"a", "a"}},
+        {"a node at or past the mark waits", 3, {{"a", {5}}, {"b", {1}}, {"c", {0}}}, 5, {"b", "b", "c", "c", "c"}},
+        {"a node half full of connections is not filled", 10, {{"a", {5, 50}}, {"b", {2, 49}}, {"c", {0}}}, 2,
+         {"b", "b"}},
+        {"every node at the mark: the least loaded", 2, {{"a", {4}}, {"b", {2}}, {"c", {3}}}, 1, {"b"}},
+        {"0: the least loaded", 0, {{"a", {0}}, {"b", {5}}, {"c", {2}}}, 2, {"a", "a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto directory = std::make_shared<server::nodes::InProcessDirectory>();
         std::map<std::string, std::string> nodeAt;
         int port = 1;
-        for (const auto& [id, rooms] : c.heldBefore) {
+        for (const auto& [id, held] : c.heldBefore) {
             const std::string address = "127.0.0.1:" + std::to_string(port++);
-            directory->Heartbeat({id, address, rooms}, 60000);
+            directory->Heartbeat({id, address, held.rooms, held.clients, kCapacity}, 60000);
             nodeAt[address] = id;
         }
         server::nodes::NodeRouterSettings front;

@@ -51,7 +51,7 @@ public:
     bool TakesHellosWithoutTicket() const override { return true; }
     void OnRoomChanged(const server::Room&) override {}
     void OnRoomGone(const server::Room&) override {}
-    void Tick(std::int64_t, std::size_t) override {}
+    void Tick(std::int64_t, std::size_t, std::size_t) override {}
 
 private:
     std::string address_;

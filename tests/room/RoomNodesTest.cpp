@@ -203,6 +203,31 @@ TEST(RoomNodes, AJoinOrCreateMeetsTheOneStillOnItsWayToTheNode) {
     ASSERT_NO_FATAL_FAILURE(ExpectTheyPlay(first, second));
 }
 
+// New rooms gather on one node, but not on a node whose connections reach half of what it takes:
+// the players still to join its rooms need the places.
+TEST(RoomNodes, ANodeHalfFullOfConnectionsGetsNoMoreRooms) {
+    const std::uint16_t front = testsupport::FreeLoopbackPort();
+    testsupport::ChildProcess server = StartServer(
+        {"--listen", Loopback(front), "--nodes", "2", "--max-clients", "4", "--node-heartbeat-ms", "50"});
+    ASSERT_TRUE(server.WaitForOutput("listening on " + Loopback(front))) << server.Output();
+
+    Player a("a"), b("b"), c("c");
+    ASSERT_TRUE(a.Connect(front));
+    ASSERT_TRUE(a.client.CreateRoom("first", KeptPlaces()));
+    ASSERT_TRUE(PumpAll({&a.client}, [&] { return a.client.InRoom(); })) << a.record.Joined();
+    ASSERT_TRUE(b.Connect(front));
+    ASSERT_TRUE(b.client.JoinRoom("first"));
+    ASSERT_TRUE(PumpAll({&a.client, &b.client}, [&] { return b.client.InRoom(); })) << b.record.Joined();
+    // Heartbeats say so, and the matchmaker reads them.
+    PumpAll({&a.client, &b.client}, [] { return false; }, 600);
+
+    ASSERT_TRUE(c.Connect(front));
+    ASSERT_TRUE(c.client.CreateRoom("second", KeptPlaces()));
+    ASSERT_TRUE(PumpAll({&a.client, &b.client, &c.client}, [&] { return c.client.InRoom(); })) << c.record.Joined();
+    EXPECT_EQ(a.Port(), b.Port());
+    EXPECT_NE(c.Port(), a.Port()) << "a node holding 2 of its 4 connections";
+}
+
 constexpr const char* kSecret = "a test secret of the room nodes, not a real one";
 
 // One matchmaker front and two room nodes, each a process, sharing a directory in Redis.
