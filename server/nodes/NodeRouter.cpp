@@ -63,8 +63,9 @@ NodeRouter::NodeRouter(NodeRouterSettings settings, std::shared_ptr<Directory> d
 
 void NodeRouter::Announce(std::size_t roomCount, std::size_t clientCount) {
     if (!settings_.nodeId.empty())
-        directory_->Heartbeat({settings_.nodeId, settings_.address, roomCount, clientCount, settings_.clientCapacity},
-                              settings_.nodeExpiryMs);
+        directory_->Heartbeat(
+            {settings_.nodeId, settings_.address, roomCount, clientCount, settings_.clientCapacity},
+            settings_.nodeExpiryMs);
 }
 
 void NodeRouter::Withdraw() {

@@ -22,9 +22,10 @@ struct NodeRouterSettings {
     int nodeExpiryMs = 3000;  // a node not heard of this long is dead, and its rooms lost
     int ticketLifetimeMs = 10000;
     int keepLostRoomsMs = 300000;  // how long a join of a dead node's room hears why it fails
-    // A node takes new rooms until it holds this many before the next node is used (0: each room to
-    // the least-loaded node): a pass over a node's connections costs the same however little it
-    // carries, so load gathered on few nodes costs less CPU than load spread thin over all.
+    // A node takes new rooms until it holds this many (or half its clientCapacity in connections)
+    // before the next node is used (0: each room to the least-loaded node): a pass over a node's
+    // connections costs the same however little it carries, so load gathered on few nodes costs
+    // less CPU than load spread thin over all.
     std::size_t fillRooms = 1000;
     // Most clients this node takes, said in its heartbeat: a node half full of connections is not
     // filled further, so that the players still to join its rooms find a place (0: not said).
@@ -32,10 +33,11 @@ struct NodeRouterSettings {
 };
 
 // The matchmaker's decisions over a directory of room nodes: a create goes to the fullest live node
-// below the fill mark, or the least-loaded one when every node is at the mark, a join or rejoin to the room's node, a random join to the oldest matching open room of any
-// live node; the client is sent there with a signed ticket unless this node serves it. As a node, it
-// keeps the directory's view of its rooms and its heartbeat, and admits the tickets made for it.
-// One per room service (one thread); the directory may be shared.
+// below the fill marks, or the least-loaded one when no node is below them, a join or rejoin to the
+// room's node, a random join to the oldest matching open room of any live node; the client is sent
+// there with a signed ticket unless this node serves it. As a node, it keeps the directory's view of
+// its rooms and its heartbeat, and admits the tickets made for it. One per room service (one
+// thread); the directory may be shared.
 class NodeRouter : public RoomRouter {
 public:
     NodeRouter(NodeRouterSettings settings, std::shared_ptr<Directory> directory, TicketSigner signer);

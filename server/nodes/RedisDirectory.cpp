@@ -319,8 +319,8 @@ RedisDirectory::Reply RedisDirectory::Eval(const char* script, const std::vector
 
 void RedisDirectory::Heartbeat(const NodeRecord& node, int expiryMs) {
     Eval(kHeartbeat, {NodeKey(node.id)},
-         {node.id, node.address, std::to_string(node.rooms), std::to_string(expiryMs), std::to_string(node.clients),
-          std::to_string(node.capacity)});
+         {node.id, node.address, std::to_string(node.rooms), std::to_string(expiryMs),
+          std::to_string(node.clients), std::to_string(node.capacity)});
 }
 
 void RedisDirectory::EndHeartbeat(const std::string& nodeId) {
@@ -334,7 +334,8 @@ std::vector<NodeRecord> RedisDirectory::LiveNodes() {
         if (n.elements.size() < 3)
             continue;
         auto count = [&](std::size_t i) {
-            return i < n.elements.size() ? static_cast<std::size_t>(std::max(0LL, Number(n.elements[i].text))) : 0;
+            return i < n.elements.size() ? static_cast<std::size_t>(std::max(0LL, Number(n.elements[i].text)))
+                                         : 0;
         };
         nodes.push_back({n.elements[0].text, n.elements[1].text, count(2), count(3), count(4)});
     }

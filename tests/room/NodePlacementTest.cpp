@@ -33,10 +33,20 @@ struct Case {
 TEST(NodePlacement, RoomsGatherOnTheFullestNodeBelowTheFillMarkThenGoToTheLeastLoaded) {
     // Loads differ wherever the rule decides, so that no case hangs on the order of equal nodes.
     const Case cases[] = {
-        {"the fullest below the mark, then the next", 3, {{"a", {2}}, {"b", {1}}, {"c", {0}}}, 6,
+        {"the fullest below the mark, then the next",
+         3,
+         {{"a", {2}}, {"b", {1}}, {"c", {0}}},
+         6,
          {"a", "b", "b", "c", "c", "c"}},
-        {"a node at or past the mark waits", 3, {{"a", {5}}, {"b", {1}}, {"c", {0}}}, 5, {"b", "b", "c", "c", "c"}},
-        {"a node half full of connections is not filled", 10, {{"a", {5, 50}}, {"b", {2, 49}}, {"c", {0}}}, 2,
+        {"a node at or past the mark waits",
+         3,
+         {{"a", {5}}, {"b", {1}}, {"c", {0}}},
+         5,
+         {"b", "b", "c", "c", "c"}},
+        {"a node half full of connections is not filled",
+         10,
+         {{"a", {5, 50}}, {"b", {2, 49}}, {"c", {0}}},
+         2,
          {"b", "b"}},
         {"every node at the mark: the least loaded", 2, {{"a", {4}}, {"b", {2}}, {"c", {3}}}, 1, {"b"}},
         {"0: the least loaded", 0, {{"a", {0}}, {"b", {5}}, {"c", {2}}}, 2, {"a", "a"}},
@@ -54,7 +64,8 @@ TEST(NodePlacement, RoomsGatherOnTheFullestNodeBelowTheFillMarkThenGoToTheLeastL
         server::nodes::NodeRouterSettings front;
         front.takesHellosWithoutTicket = true;
         front.fillRooms = c.fillRooms;
-        server::nodes::NodeRouter router(front, directory, server::nodes::TicketSigner("a secret of the test"));
+        server::nodes::NodeRouter router(front, directory,
+                                         server::nodes::TicketSigner("a secret of the test"));
         server::Session s;
         s.space = "boardgames\n1.0";
         s.userId = "creator";

@@ -219,11 +219,13 @@ TEST(RoomNodes, ANodeHalfFullOfConnectionsGetsNoMoreRooms) {
     ASSERT_TRUE(b.client.JoinRoom("first"));
     ASSERT_TRUE(PumpAll({&a.client, &b.client}, [&] { return b.client.InRoom(); })) << b.record.Joined();
     // Heartbeats say so, and the matchmaker reads them.
-    PumpAll({&a.client, &b.client}, [] { return false; }, 600);
+    PumpAll(
+        {&a.client, &b.client}, [] { return false; }, 600);
 
     ASSERT_TRUE(c.Connect(front));
     ASSERT_TRUE(c.client.CreateRoom("second", KeptPlaces()));
-    ASSERT_TRUE(PumpAll({&a.client, &b.client, &c.client}, [&] { return c.client.InRoom(); })) << c.record.Joined();
+    ASSERT_TRUE(PumpAll({&a.client, &b.client, &c.client}, [&] { return c.client.InRoom(); }))
+        << c.record.Joined();
     EXPECT_EQ(a.Port(), b.Port());
     EXPECT_NE(c.Port(), a.Port()) << "a node holding 2 of its 4 connections";
 }
@@ -251,8 +253,8 @@ protected:
         }
         frontPort_ = testsupport::FreeLoopbackPort();
         // Each room to the least-loaded node, so that the rooms of a test play on both nodes.
-        std::vector<std::string> front = {"--role", "front", "--listen", Loopback(frontPort_),
-                                          "--node-fill-rooms", "0"};
+        std::vector<std::string> front = {
+            "--role", "front", "--listen", Loopback(frontPort_), "--node-fill-rooms", "0"};
         for (const std::string& a : FrontArgs())
             front.push_back(a);
         front_ = Start(front);
