@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "online_chess/Chessboard.h"
+#include "rules/chess/Chessboard.h"
 #include "platform/online/MessageSpec.h"
 #include "platform/room/NetworkView.h"
 #include "platform/room/RoomClient.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "online_chess/Fen.h"
+#include "rules/chess/Fen.h"
 #include "online_chess/PieceUI.h"
 #include "online_chess/PromotionPieceUI.h"
 #include "platform/engine/Audio.h"

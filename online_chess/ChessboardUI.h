@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "online_chess/Chessboard.h"
+#include "rules/chess/Chessboard.h"
 #include "online_chess/PieceImagePool.h"
 #include "online_chess/ViewEvent.h"
 #include "platform/engine/Component.h"

@@ -5,7 +5,7 @@
 
 #include "online_chess/ChessRemoteCalls.h"
 #include "online_chess/ChessboardUI.h"
-#include "online_chess/Fen.h"
+#include "rules/chess/Fen.h"
 #include "online_chess/MultiplayerRoomWatingChess.h"
 #include "online_chess/RoomManager.h"
 #include "platform/engine/Audio.h"

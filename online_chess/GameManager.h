@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "online_chess/Chessboard.h"
-#include "online_chess/Clock.h"
+#include "rules/chess/Chessboard.h"
+#include "rules/chess/Clock.h"
 #include "platform/engine/Component.h"
 #include "platform/online/StartGate.h"
 #include "platform/room/NetworkView.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "online_chess/Chessboard.h"
+#include "rules/chess/Chessboard.h"
 #include "platform/engine/Engine.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "online_chess/Chessboard.h"
+#include "rules/chess/Chessboard.h"
 #include "platform/engine/Component.h"
 
 namespace MultiPlayerChess {

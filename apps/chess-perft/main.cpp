@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "online_chess/Fen.h"
-#include "online_chess/Perft.h"
+#include "rules/chess/Fen.h"
+#include "rules/chess/Perft.h"
 
 using namespace MultiPlayerChess;
 

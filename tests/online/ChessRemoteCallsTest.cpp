@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "online_chess/Fen.h"
+#include "rules/chess/Fen.h"
 #include "platform/engine/Log.h"
 #include "tests/online/RefusalCheck.h"
 

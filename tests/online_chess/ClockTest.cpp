@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "online_chess/ChessboardUI.h"
-#include "online_chess/Clock.h"
+#include "rules/chess/Clock.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "handover/ResetAll.h"
 #include "online_chess/ChessRemoteCalls.h"
 #include "online_chess/ChessboardUI.h"
-#include "online_chess/Fen.h"
+#include "rules/chess/Fen.h"
 #include "online_chess/GameManager.h"
 #include "online_chess/MultiplayerRoomWatingChess.h"
 #include "online_chess/RoomManager.h"

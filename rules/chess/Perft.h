@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "online_chess/Chessboard.h"
+#include "rules/chess/Chessboard.h"
 
 namespace MultiPlayerChess {
 

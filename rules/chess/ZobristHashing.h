@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "online_chess/Chessboard.h"
+#include "rules/chess/Chessboard.h"
 
 namespace MultiPlayerChess {
 

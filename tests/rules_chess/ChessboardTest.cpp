@@ -1,4 +1,4 @@
-#include "online_chess/Chessboard.h"
+#include "rules/chess/Chessboard.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "TestBoards.h"
-#include "online_chess/Perft.h"
-#include "online_chess/ZobristHashing.h"
+#include "rules/chess/Perft.h"
+#include "rules/chess/ZobristHashing.h"
 
 namespace MultiPlayerChess {
 namespace {

@@ -1,4 +1,4 @@
-#include "online_chess/Fen.h"
+#include "rules/chess/Fen.h"
 
 #include <gtest/gtest.h>
 

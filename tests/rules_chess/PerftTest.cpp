@@ -1,4 +1,4 @@
-#include "online_chess/Perft.h"
+#include "rules/chess/Perft.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "online_chess/Fen.h"
+#include "rules/chess/Fen.h"
 
 namespace MultiPlayerChess::Testing {
 

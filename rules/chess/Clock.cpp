@@ -1,4 +1,4 @@
-#include "online_chess/Clock.h"
+#include "rules/chess/Clock.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "online_chess/Chessboard.h"
+#include "rules/chess/Chessboard.h"
 
 #include <cctype>
 
-#include "online_chess/ZobristHashing.h"
+#include "rules/chess/ZobristHashing.h"
 
 namespace MultiPlayerChess {
 

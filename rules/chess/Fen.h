@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "online_chess/Chessboard.h"
+#include "rules/chess/Chessboard.h"
 
 namespace MultiPlayerChess {
 

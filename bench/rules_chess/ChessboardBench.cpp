@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "online_chess/Fen.h"
-#include "online_chess/Perft.h"
-#include "online_chess/ZobristHashing.h"
+#include "rules/chess/Fen.h"
+#include "rules/chess/Perft.h"
+#include "rules/chess/ZobristHashing.h"
 
 using namespace MultiPlayerChess;
 

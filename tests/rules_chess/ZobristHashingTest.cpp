@@ -1,4 +1,4 @@
-#include "online_chess/ZobristHashing.h"
+#include "rules/chess/ZobristHashing.h"
 
 #include <gtest/gtest.h>
 
