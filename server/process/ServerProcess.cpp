@@ -37,13 +37,7 @@ bool ServerProcess::Start(std::string* why) {
         backend_.reset();
         return false;
     }
-    EnetServerSettings settings = options_.room;
-    if (backend_->running()) {
-        // Room players are who their backend session says, not who their hello claims.
-        sessions_ = std::make_shared<SessionLookups>(*backend_->service());
-        settings.service.sessions = sessions_;
-    }
-    settings.service.router = topology_.OwnRouter();
+    const EnetServerSettings settings = RoomSettings();
     rooms_ = std::make_unique<EnetServer>(settings);
     started_ = true;
     if (!rooms_->Start(why) || !topology_.Start(*rooms_, settings, why)) {
@@ -55,6 +49,17 @@ bool ServerProcess::Start(std::string* why) {
     if (Backend())
         Backend()->SetStatusSource([status = status_.get()] { return status->Status(); });
     return true;
+}
+
+EnetServerSettings ServerProcess::RoomSettings() {
+    EnetServerSettings settings = options_.room;
+    if (backend_->running()) {
+        // Room players are who their backend session says, not who their hello claims.
+        sessions_ = std::make_shared<SessionLookups>(*backend_->service());
+        settings.service.sessions = sessions_;
+    }
+    settings.service.router = topology_.OwnRouter();
+    return settings;
 }
 
 void ServerProcess::Run() {

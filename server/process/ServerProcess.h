@@ -46,6 +46,9 @@ public:
     backend::Service* Backend() { return backend_ ? backend_->service() : nullptr; }
 
 private:
+    // The room service's settings wired to this process: the backend beside it and the topology. The node
+    // threads take a copy (less what only the matchmaker does).
+    EnetServerSettings RoomSettings();
     // The room service's counters, its node threads' included. On the loop thread.
     ServerCounters AllCounters() const;
     void PublishStatus();
