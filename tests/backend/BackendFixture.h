@@ -16,6 +16,7 @@
 #include "server/backend/HttpServer.h"
 #include "server/backend/Secrets.h"
 #include "server/backend/Service.h"
+#include "tests/support/TempDir.h"
 
 namespace backendtest {
 
@@ -39,7 +40,7 @@ inline std::string FreshStore(const std::string& kind) {
     const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     if (kind == "sqlite") {
         const auto dir =
-            std::filesystem::temp_directory_path() / ("bg-backend-" + std::to_string(::getpid()));
+            testsupport::ProcessTempDir() / ("bg-backend");
         std::filesystem::create_directories(dir);
         const std::string path = (dir / (name + ".db")).string();
         for (const char* suffix : {"", "-wal", "-shm"}) {

@@ -23,6 +23,7 @@
 #include "services/PrizeTable.h"
 #include "services/PushConfig.h"
 #include "services/RemoteVersion.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ http::Response Ok(const json& body, long status = 200) {
 class PlayerServicesTest : public testing::Test {
 protected:
     void SetUp() override {
-        auto dir = std::filesystem::temp_directory_path() / ("bg-services-ps-" + std::to_string(::getpid()));
+        auto dir = testsupport::ProcessTempDir() / ("bg-services-ps");
         std::filesystem::create_directories(dir);
         engine::Preferences::Open((dir / "prefs.json").string());
         engine::Preferences::DeleteAll();

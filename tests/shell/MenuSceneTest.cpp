@@ -16,11 +16,12 @@
 #include "platform/harness/ScriptRunner.h"
 #include "platform/shell/ShellState.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 std::string FreshDir(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("bg-menu-" + std::to_string(::getpid())) / name;
+    auto dir = testsupport::ProcessTempDir() / ("bg-menu") / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
