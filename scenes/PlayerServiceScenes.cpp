@@ -22,8 +22,9 @@
 //     Refused         Box/Message, Box/Ok
 //
 // "Settings":
-//   Canvas: Title, Sound (button), ClearSettings (button, ClearPlayerPrefs), Cleared (notice), Addresses,
-//   Back (to "MenuScene"); the back key quits (QuitOnEscapeOrBack on "Settings").
+//   Canvas: Title, Sound (button), ClearSettings (button, ClearPlayerPrefs; asks through ClearConfirm/Box
+//   with Clear and Cancel), Cleared (notice), Addresses, Back (to "MenuScene"); the back key quits
+//   (QuitOnEscapeOrBack on "Settings").
 //
 // "GameFinishWindow": the results window as the shell's own game would carry it, for scripts
 // (`show-results`).
@@ -289,7 +290,7 @@ void BuildSettings(engine::Engine& e) {
     engine::Button* clear = MakeButton(canvas, "ClearSettings", "Clear stored settings", {0.5f, 0.5f},
                                        {0, 180}, {820, 180}, nullptr, "", {"button_red", {}});
     clear->object().Add<ClearPlayerPrefs>();
-    clear->AddListener([screen] { screen->ClearStoredSettings(); }, "ClearPlayerPrefs.clear");
+    clear->AddListener([screen] { screen->AskToClear(); }, "SettingsScreen.AskToClear");
     engine::Text* cleared = MakeText(canvas, "Cleared", "Stored settings cleared", {0.5f, 0.5f}, {0, 40},
                                      {900, 70}, 40, {0.8f, 1, 0.8f, 1});
     engine::Text* addresses =
@@ -298,6 +299,18 @@ void BuildSettings(engine::Engine& e) {
     screen->addressText = &addresses->object();
     screen->clearedNotice = &cleared->object();
     BackToMenu(canvas, {0, 300});
+    // Built last, so that it lies above every button of the screen.
+    engine::Object* confirm =
+        MakePanel(canvas, "ClearConfirm", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    engine::Object* box = MakePanel(confirm, "Box", {0.5f, 0.5f}, {0, 0}, {900, 560}, {"panel", {}});
+    MakeText(box, "Message", "Clear every stored setting?\nSound and ad choices go back to their defaults.",
+             {0.5f, 0.5f}, {0, 120}, {820, 200}, 44, kInk, true);
+    MakeButton(box, "Clear", "Clear", {0.5f, 0.5f}, {-200, -140}, {340, 150},
+               [screen] { screen->ClearStoredSettings(); }, "SettingsScreen.ClearStoredSettings",
+               {"button_red", {}});
+    MakeButton(box, "Cancel", "Cancel", {0.5f, 0.5f}, {200, -140}, {340, 150},
+               [screen] { screen->CancelClear(); }, "SettingsScreen.CancelClear", {"button_green", {}});
+    screen->clearConfirm = confirm;
 }
 
 // ---- results window ----
