@@ -65,10 +65,12 @@ struct BoardKind {
     const char* scene;
     const char* title;
     const char* statistic;
+    const char* empty;  // what an empty board says
 };
-const BoardKind kBoards[] = {{"DailyLeaderboard", "Daily leaderboard", "Daily Wins"},
-                             {"WeeklyLeaderboard", "Weekly leaderboard", "Weekly Wins"},
-                             {"MonthlyLeaderboard", "Monthly leaderboard", "Monthly Wins"}};
+const BoardKind kBoards[] = {
+    {"DailyLeaderboard", "Daily leaderboard", "Daily Wins", "No wins yet today"},
+    {"WeeklyLeaderboard", "Weekly leaderboard", "Weekly Wins", "No wins yet this week"},
+    {"MonthlyLeaderboard", "Monthly leaderboard", "Monthly Wins", "No wins yet this month"}};
 
 template <typename Row>
 engine::Template RowTemplate() {
@@ -111,6 +113,9 @@ void BuildLeaderboard(engine::Engine& e, const BoardKind& kind) {
     screen->StatName = kind.statistic;
     screen->tobespawnned = RowTemplate<Row>();
     screen->tospawniniside = list;
+    screen->emptyText = kind.empty;
+    screen->statusText =
+        MakeText(canvas, "Status", "", {0.5f, 1}, {0, -560}, {960, 80}, 44, {1, 1, 1, 0.9f}, true);
     BackToMenu(canvas, {0, 300});
 }
 
@@ -303,8 +308,10 @@ void BuildSettings(engine::Engine& e) {
     engine::Object* confirm =
         MakePanel(canvas, "ClearConfirm", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
     engine::Object* box = MakePanel(confirm, "Box", {0.5f, 0.5f}, {0, 0}, {900, 560}, {"panel", {}});
-    MakeText(box, "Message", "Clear every stored setting?\nSound and ad choices go back to their defaults.",
-             {0.5f, 0.5f}, {0, 120}, {820, 200}, 44, kInk, true);
+    MakeText(box, "Message", "Clear every stored setting?", {0.5f, 0.5f}, {0, 150}, {820, 80}, 50, kInk,
+             true);
+    MakeText(box, "Detail", "Sound and ad choices go back to their defaults.", {0.5f, 0.5f}, {0, 60},
+             {820, 60}, 34, kInk);
     MakeButton(box, "Clear", "Clear", {0.5f, 0.5f}, {-200, -140}, {340, 150},
                [screen] { screen->ClearStoredSettings(); }, "SettingsScreen.ClearStoredSettings",
                {"button_red", {}});

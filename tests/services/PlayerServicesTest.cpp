@@ -168,6 +168,8 @@ protected:
         auto* screen = Make<GetLeaderBoard>("Screen");
         screen->StatName = "Daily Wins";
         screen->tospawniniside = list;
+        screen->statusText = engine->CreateObject("Status")->Add<engine::Text>();
+        screen->emptyText = "No wins yet today";
         screen->tobespawnned = [](engine::Engine& e, engine::Object* parent) {
             engine::Object* row = e.CreateObject("Row", parent);
             auto* fill = row->Add<FillValues>();
@@ -223,6 +225,34 @@ TEST_F(LeaderBoardTest, AFailedNameLeavesThePreviousOneAndAnEmptyBoardAddsNoRows
     Open();
     engine->RunFor(3);
     EXPECT_EQ(list->childCount(), 0u);
+}
+
+TEST_F(LeaderBoardTest, TheStatusLineSaysWhetherTheBoardIsLoadingEmptyOrUnreachable) {
+    struct Case {
+        const char* name;
+        json entries;
+        int status;
+        const char* shown;  // empty: hidden
+    };
+    const Case cases[] = {
+        {"rows", entries, 200, ""},
+        {"no rows", json::array(), 200, "No wins yet today"},
+        {"server error", json::array(), 500, "The leaderboard cannot be loaded now. Try again later."},
+    };
+    engine::Engine::RegisterScene("Empty", [](engine::Engine&) {});
+    for (const Case& c : cases) {
+        transport.handlers["/leaderboard"] = [&c](const http::Request&) {
+            return c.status == 200 ? Ok({{"entries", c.entries}})
+                                   : http::Response{true, c.status, R"({"error":"store-failure"})", ""};
+        };
+        engine->LoadSceneNow("Empty");
+        GetLeaderBoard* screen = Open();
+        engine->RunFor(0.5);
+        EXPECT_EQ(screen->statusText->object().activeSelf(), *c.shown != 0) << c.name;
+        if (*c.shown) {
+            EXPECT_EQ(screen->statusText->text, c.shown) << c.name;
+        }
+    }
 }
 
 TEST_F(LeaderBoardTest, TheWalkStopsWhenItsScreenGoesAway) {
