@@ -568,4 +568,25 @@ TEST_F(PlayerServicesTest, PushNoticesAreLoggedWithTheSenderAndNoToken) {
     EXPECT_FALSE(engine::Log::Contains("hi\n"));
 }
 
+TEST_F(PlayerServicesTest, EveryMenuLoadSharesTheOnePushLongPollOnItsWay) {
+    transport.hold = true;  // the backend holds each long-poll
+    transport.handlers["/push"] = [](const http::Request&) {
+        return Ok({{"messages", json::array({{{"from", "Desk"}, {"message", "hi"}}})}});
+    };
+    engine::Engine::RegisterScene("Empty", [](engine::Engine&) {});
+    for (int load = 0; load < 3; ++load) {
+        engine->LoadSceneNow("Empty");
+        Make<PushConfig>("Push");
+        engine->Frame();
+    }
+    EXPECT_EQ(transport.SentTo("/push").size(), 1u) << "one long-poll for the client, not one per menu";
+    transport.Release();
+    engine->Frame();
+    EXPECT_TRUE(engine::Log::Contains("Recived Regestration Token : Desk")) << "the listener of now hears it";
+
+    engine->LoadSceneNow("Empty");  // nobody listens: no new poll goes out
+    engine->RunFor(10);
+    EXPECT_EQ(transport.SentTo("/push").size(), 1u);
+}
+
 }  // namespace
