@@ -17,6 +17,7 @@
 #include "server/backend/server/Store.h"
 #include "server/backend/Secrets.h"
 #include "server/backend/Service.h"
+#include "tests/support/TempDir.h"
 
 namespace backendtest {
 
@@ -40,7 +41,7 @@ inline std::string FreshStore(const std::string& kind) {
     const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     if (kind == "sqlite") {
         const auto dir =
-            std::filesystem::temp_directory_path() / ("bg-backend-" + std::to_string(::getpid()));
+            testsupport::ProcessTempDir() / ("bg-backend");
         std::filesystem::create_directories(dir);
         const std::string path = (dir / (name + ".db")).string();
         for (const char* suffix : {"", "-wal", "-shm"}) {
