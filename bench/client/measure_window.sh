@@ -69,10 +69,11 @@ measure() {
   wait "$pid" || { echo "measure_window.sh: run failed: $* (see below)" >&2; cat "$err" >&2; }
   local startup
   startup=$(sed -n 's/^start-up to first drawn frame: \([0-9.]*\) ms/\1/p' "$out" | head -1)
+  # The client's own figures of the frames that drew (before the result line: the caller goes on once it has
+  # read it).
+  grep -h '^between drawn frames\|^work per\|^frames:' "$out" >"$work/frames.$label" || true
   awk -v s="${startup:-0}" -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" -v m="$hwm" \
     'BEGIN { printf "%s %.2f %.1f\n", s, 100 * (c1 - c0) / hz / (t1 - t0), m }'
-  # The client's own figures of the frames that drew, when it prints them.
-  grep -h '^between drawn frames\|^work per\|^frames:' "$out" >"$work/frames.$label" || true
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

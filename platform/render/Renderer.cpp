@@ -236,12 +236,7 @@ void Renderer::SetPixelScale(float scale) {
         return;
     }
     pixelScale_ = scale;
-    for (auto& [name, t] : sprites_) {
-        if (t.texture)
-            SDL_DestroyTexture(t.texture);
-    }
-    sprites_.clear();
-    changed_ = true;
+    Clear();
 }
 
 // The sprite's picture at the drawn size: from the cache, else from its recipe (kept in the cache for the
@@ -341,7 +336,9 @@ const Renderer::TextTexture* Renderer::TextImage(const std::string& text, int pi
     if (it != texts_.end()) {
         return &it->second;
     }
-    TTF_Font* font = Font(pixelSize, bold);
+    // Set in the window's pixels: a smaller window sets fewer of them, and sharper than a scaled-down text.
+    const float scale = pixelScale_;
+    TTF_Font* font = Font(static_cast<int>(std::lround(pixelSize * scale)), bold);
     if (!font || text.empty()) {
         return nullptr;
     }
@@ -350,16 +347,18 @@ const Renderer::TextTexture* Renderer::TextImage(const std::string& text, int pi
             SDL_DestroyTexture(t.texture);
         }
         texts_.clear();
+        changed_ = true;  // a new texture may come at an old one's address
     }
     SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, wrapWidth)
-                                   : TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    const int wrap = wrapWidth > 0 ? std::max(1, static_cast<int>(wrapWidth * scale)) : 0;
+    SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, wrap)
+                              : TTF_RenderUTF8_Blended(font, text.c_str(), white);
     if (!s) {
         return nullptr;
     }
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    TextTexture tt{t, s->w, s->h};
+    TextTexture tt{t, s->w / scale, s->h / scale};
     SDL_FreeSurface(s);
     return &(texts_[key] = tt);
 }

@@ -40,8 +40,9 @@ public:
     bool DrawIfChanged(engine::Engine& engine);
     // The next DrawIfChanged draws whatever it finds (the window was uncovered, resized or lost its picture).
     void Invalidate() { changed_ = true; }
-    // How many device pixels one engine pixel covers; sprites bigger than their drawn size are kept at the
-    // drawn size (memory), and are made again when the window grows. 1 or more keeps the native size.
+    // How many device pixels one engine pixel covers: texts are set at the drawn size, sprites bigger than
+    // their drawn size are kept at the drawn size (memory); both are made again when it changes. 1 or more
+    // keeps the native size.
     void SetPixelScale(float scale);
     // Sprites go to and come from this folder, so a later start skips drawing them; empty (the default): not
     // kept.
@@ -72,7 +73,7 @@ private:
     Renderer() = default;
     struct TextTexture {
         SDL_Texture* texture;
-        int w, h;
+        float w, h;  // in engine pixels
     };
     struct SpriteTexture {
         SDL_Texture* texture = nullptr;
