@@ -190,10 +190,13 @@ void Renderer::Clear() {
     for (auto& [name, t] : sprites_) {
         if (t.texture)
             SDL_DestroyTexture(t.texture);
+        SDL_FreeSurface(t.prepared);
     }
     sprites_.clear();
     for (auto& [key, t] : texts_) {
-        SDL_DestroyTexture(t.texture);
+        if (t.texture)
+            SDL_DestroyTexture(t.texture);
+        SDL_FreeSurface(t.prepared);
     }
     texts_.clear();
     changed_ = true;  // a new texture may come at an old one's address
@@ -287,6 +290,17 @@ const Renderer::SpriteTexture* Renderer::SpriteImage(const std::string& name) {
         picture.surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_FillRect(picture.surface, nullptr, SDL_MapRGBA(picture.surface->format, 255, 255, 255, 255));
     }
+    if (!picture.surface) {
+        engine::Log::Warning("no picture for sprite \"" + name + "\"");
+    }
+    if (!renderer_) {
+        // Preparing: the texture is made once the window's renderer is attached.
+        return &(sprites_[name] = SpriteTexture{nullptr, picture.scale, picture.surface});
+    }
+    return &(sprites_[name] = Upload(picture));
+}
+
+Renderer::SpriteTexture Renderer::Upload(const SpritePicture& picture) {
     SpriteTexture sprite;
     if (picture.surface) {
         sprite.texture = SDL_CreateTextureFromSurface(renderer_, picture.surface);
@@ -294,10 +308,34 @@ const Renderer::SpriteTexture* Renderer::SpriteImage(const std::string& name) {
         SDL_SetTextureScaleMode(sprite.texture, SDL_ScaleModeLinear);
         sprite.scale = picture.scale;
         SDL_FreeSurface(picture.surface);
-    } else {
-        engine::Log::Warning("no picture for sprite \"" + name + "\"");
     }
-    return &(sprites_[name] = sprite);
+    return sprite;
+}
+
+std::unique_ptr<Renderer> Renderer::CreateDetached() {
+    LoadFonts();
+    return std::unique_ptr<Renderer>(new Renderer());
+}
+
+void Renderer::Prepare(engine::Engine& engine) {
+    Frame frame;
+    Collect(engine, frame);
+}
+
+void Renderer::Attach(SDL_Renderer* renderer) {
+    renderer_ = renderer;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    for (auto& [name, sprite] : sprites_) {
+        if (sprite.prepared) {
+            sprite = Upload({sprite.prepared, sprite.scale});
+        }
+    }
+    for (auto& [key, text] : texts_) {
+        if (text.prepared) {
+            text = UploadText(text.prepared);
+        }
+    }
+    changed_ = true;
 }
 
 SDL_Texture* Renderer::Sprite(const std::string& name) {
@@ -356,11 +394,19 @@ const Renderer::TextTexture* Renderer::TextImage(const std::string& text, int pi
     if (!s) {
         return nullptr;
     }
+    if (!renderer_) {
+        // Preparing: the texture is made once the window's renderer is attached.
+        return &(texts_[key] = TextTexture{nullptr, s->w / scale, s->h / scale, s});
+    }
+    return &(texts_[key] = UploadText(s));
+}
+
+Renderer::TextTexture Renderer::UploadText(SDL_Surface* s) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    TextTexture tt{t, s->w / scale, s->h / scale};
+    TextTexture tt{t, s->w / pixelScale_, s->h / pixelScale_};
     SDL_FreeSurface(s);
-    return &(texts_[key] = tt);
+    return tt;
 }
 
 void Renderer::Collect(engine::Engine& engine, Frame& frame) {
@@ -490,7 +536,7 @@ void Renderer::DrawWorld(engine::Engine& engine, Frame& frame) {
         } else {
             int px = static_cast<int>(item.text->fontSize * std::abs(scale.y) * ppu);
             const TextTexture* tt = TextImage(item.text->text, px, item.text->bold, 0);
-            if (!tt)
+            if (!tt || !tt->texture)
                 continue;
             step.texture = tt->texture;
             SetRect(step, {center.x - tt->w / 2.f, center.y - tt->h / 2.f, static_cast<float>(tt->w),
@@ -566,7 +612,8 @@ void Renderer::DrawUiTree(engine::Object& o, engine::Canvas& canvas, Frame& fram
         if (auto* text = o.Get<engine::Text>(); text && text->enabled() && !text->text.empty()) {
             int px = static_cast<int>(text->fontSize * s * std::abs(o.lossyScale().y));
             int wrap = text->wrap ? static_cast<int>(dst.w) : 0;
-            if (const TextTexture* tt = TextImage(text->text, px, text->bold, std::max(0, wrap))) {
+            if (const TextTexture* tt = TextImage(text->text, px, text->bold, std::max(0, wrap));
+                tt && tt->texture) {
                 float x = dst.x;
                 if (text->alignment == engine::Text::Align::Center)
                     x = dst.x + (dst.w - tt->w) / 2;

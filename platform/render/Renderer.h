@@ -32,6 +32,12 @@ public:
     static std::unique_ptr<Renderer> CreateOffscreen(int width, int height);
     // Onto an existing SDL renderer (a window); the caller keeps ownership of it.
     static std::unique_ptr<Renderer> CreateFor(SDL_Renderer* renderer);
+    // Without an SDL renderer yet, for a window whose renderer takes a while to make: Prepare makes the
+    // pictures (sprites, texts) of the scene's frame meanwhile, on one other thread that alone uses the
+    // renderer and the engine then; Attach gives it the SDL renderer and makes them textures.
+    static std::unique_ptr<Renderer> CreateDetached();
+    void Prepare(engine::Engine& engine);
+    void Attach(SDL_Renderer* renderer);
     ~Renderer();
 
     void Draw(engine::Engine& engine);
@@ -73,11 +79,13 @@ private:
     Renderer() = default;
     struct TextTexture {
         SDL_Texture* texture;
-        float w, h;  // in engine pixels
+        float w, h;                       // in engine pixels
+        SDL_Surface* prepared = nullptr;  // set, not yet a texture (no renderer attached)
     };
     struct SpriteTexture {
         SDL_Texture* texture = nullptr;
-        float scale = 1;  // texture pixels per sprite pixel
+        float scale = 1;                  // texture pixels per sprite pixel
+        SDL_Surface* prepared = nullptr;  // made, not yet a texture (no renderer attached)
     };
     // One texture put on the screen; a frame is the list of them, compared with the last to skip an unchanged
     // picture.
@@ -106,6 +114,8 @@ private:
     void DrawWorld(engine::Engine& engine, Frame& frame);
     void DrawUiTree(engine::Object& object, engine::Canvas& canvas, Frame& frame);
     const SpriteTexture* SpriteImage(const std::string& name);
+    SpriteTexture Upload(const SpritePicture& picture);
+    TextTexture UploadText(SDL_Surface* text);
     SpritePicture MakeSprite(const std::string& name, bool& pending);
     const TextTexture* TextImage(const std::string& text, int pixelSize, bool bold, int wrapWidth);
     TTF_Font* Font(int pixelSize, bool bold);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -181,11 +182,28 @@ bool Window::Open() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
+    renderer_ = Renderer::CreateDetached();
+    // The first frame shows without waiting for the big backgrounds; they appear once made.
+    renderer_->SetBackgroundMaking(true);
+    renderer_->SetSpriteCacheDir(options_.spriteCacheDir);
+    renderer_->SetPixelScale(std::min(static_cast<float>(w) / engine_.screenWidth(),
+                                      static_cast<float>(h) / engine_.screenHeight()));
+    // The scene starts (a first frame nobody sees) and its pictures are made on another thread while the
+    // window's renderer is made here, which takes most of the start-up. Neither side logs meanwhile.
+    auto preparing = std::async(std::launch::async, [this] {
+        engine_.LoadSceneNow(options_.startScene);
+        engine_.Frame();
+        renderer_->Prepare(engine_);
+    });
+    std::string noAcceleration;
     sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdlRenderer_) {
-        engine::Log::Info(std::string("no accelerated renderer (") + SDL_GetError() +
-                          "); drawing in software");
+        noAcceleration = SDL_GetError();
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    preparing.get();
+    if (!noAcceleration.empty()) {
+        engine::Log::Info("no accelerated renderer (" + noAcceleration + "); drawing in software");
     }
     if (!sdlRenderer_) {
         std::cerr << "boardgames: cannot draw in the window: " << SDL_GetError() << '\n';
@@ -201,10 +219,7 @@ bool Window::Open() {
     if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
         refreshHz_ = mode.refresh_rate;
     }
-    renderer_ = Renderer::CreateFor(sdlRenderer_);
-    // The first frame shows without waiting for the big backgrounds; they appear once made.
-    renderer_->SetBackgroundMaking(true);
-    renderer_->SetSpriteCacheDir(options_.spriteCacheDir);
+    renderer_->Attach(sdlRenderer_);
     SetIcon(window_, *renderer_);
     engine::Log::Info("window " + std::to_string(w) + "x" + std::to_string(h) + ", renderer " +
                       rendererName_);
@@ -302,7 +317,6 @@ int Window::Run() {
             figures_.FirstFrame();
         }
     };
-    engine_.LoadSceneNow(options_.startScene);
     if (options_.onOpen) {
         options_.onOpen(window_);
     }

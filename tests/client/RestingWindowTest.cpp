@@ -2,6 +2,7 @@
 // changes it rests until an event, the engine's next timer or the longest rest. What it needs of the engine
 // and of the renderer, and the loop itself on SDL's dummy video driver.
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -178,6 +179,54 @@ TEST(DrawIfChangedTest, DrawsWhatChangedAndSkipsWhatDidNot) {
         EXPECT_TRUE(renderer->DrawIfChanged(e)) << change.what;
         EXPECT_FALSE(renderer->DrawIfChanged(e)) << change.what << ", then nothing";
     }
+}
+
+// A window's renderer takes a while to make: the scene's pictures are made meanwhile on another thread, and
+// the frame drawn once it is attached is the frame drawn by a renderer that had it from the start.
+TEST(DrawIfChangedTest, PicturesPreparedBeforeTheRendererDrawTheSameFrame) {
+    engine::Engine e;
+    engine::MakeCamera(e, 5, {0.1f, 0.1f, 0.2f, 1});
+    engine::MakeSprite(e, nullptr, "Token", "token_red", {1, -1, 0}, {1, 1.25f});
+    engine::Object* canvas = engine::MakeCanvas(e, "Canvas");
+    engine::MakePanel(canvas, "Button", {0.5f, 0.5f}, {0, 0}, {600, 200}, {"button_green", {}});
+    engine::MakeText(canvas, "Label", "Roll the die", {0.5f, 0.3f}, {0, 0}, {800, 100}, 60);
+    e.Frame();
+
+    testsupport::TempDir dir("bg-prepared");
+    auto direct = render::Renderer::CreateOffscreen(1080, 1920);
+    direct->Draw(e);
+    ASSERT_TRUE(direct->SavePng(dir / "direct.png"));
+
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    auto prepared = render::Renderer::CreateDetached();
+    std::thread([&] { prepared->Prepare(e); }).join();
+    EXPECT_EQ(prepared->Sprite("token_red"), nullptr) << "no texture before a renderer is attached";
+    prepared->Attach(sdl);
+    EXPECT_NE(prepared->Sprite("token_red"), nullptr) << "made a texture when attached";
+    EXPECT_TRUE(prepared->DrawIfChanged(e));
+    ASSERT_TRUE(prepared->SavePng(dir / "prepared.png"));
+    prepared.reset();
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+
+    // Colour only: a window's read-back has no alpha of its own.
+    SDL_Surface* a = IMG_Load((dir / "direct.png").c_str());
+    SDL_Surface* b = IMG_Load((dir / "prepared.png").c_str());
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->w, b->w);
+    ASSERT_EQ(a->h, b->h);
+    int differing = 0;
+    for (int y = 0; y < a->h; ++y) {
+        for (int x = 0; x < a->w; ++x) {
+            const auto* pa = static_cast<const Uint8*>(a->pixels) + y * a->pitch + x * 4;
+            const auto* pb = static_cast<const Uint8*>(b->pixels) + y * b->pitch + x * 4;
+            differing += pa[0] != pb[0] || pa[1] != pb[1] || pa[2] != pb[2];
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
 }
 
 // The window's loop on the dummy video driver: it rests, yet timers fire when due and input arrives.
