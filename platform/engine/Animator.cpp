@@ -1,5 +1,7 @@
 #include "platform/engine/Animator.h"
 
+#include <algorithm>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
@@ -94,6 +96,17 @@ void Animator::ApplyFrame() {
     if (s->apply) {
         s->apply(object(), t);
     }
+}
+
+double Animator::SecondsToStateEnd() const {
+    if (current_.empty()) {
+        return default_.empty() ? std::numeric_limits<double>::infinity() : 0;
+    }
+    const State* s = Current();
+    if (!s || ended_ || speed <= 0) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return std::max(0.0, (s->duration - stateTime_) / speed);
 }
 
 void Animator::Advance(double dt) {

@@ -46,6 +46,9 @@ public:
     void Play(const std::string& state);  // enters the state at once
 
     const std::string& currentState() const { return current_; }
+    // Seconds until the current state ends (or loops); 0 with a default state yet to enter, infinity when the
+    // state has ended or the animator stands still.
+    double SecondsToStateEnd() const;
     double stateTime() const { return stateTime_; }
     float speed = 1;
 

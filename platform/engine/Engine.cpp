@@ -461,6 +461,24 @@ void Engine::Frame() {
     }
 }
 
+bool Engine::HasFrameWork() {
+    {
+        std::lock_guard lock(postMutex_);
+        if (!posted_.empty()) {
+            return true;
+        }
+    }
+    return !pendingScene_.empty() || scheduler_.WaitsForFrames();
+}
+
+double Engine::NextDueTime() const {
+    double next = std::min(scheduler_.NextDueTime(), time_ + tweens_->SecondsToNextEnd());
+    for (const Animator* a : animators_) {
+        next = std::min(next, time_ + a->SecondsToStateEnd());
+    }
+    return next;
+}
+
 void Engine::RunFrames(int frames) {
     for (int i = 0; i < frames && !quit_; ++i) {
         Frame();

@@ -96,6 +96,14 @@ public:
 
     // Frames.
     void Frame();
+    // For a window that draws only when the picture changes and rests otherwise (what moves on screen, it
+    // sees in the picture). Whether the next frame has work that needs that very frame: a routine waiting for
+    // a number of frames, a posted callback, a scene to load.
+    bool HasFrameWork();
+    // The engine time at which the next timed thing falls due: a routine's wait, a call by name, a tween's or
+    // an animator state's end; infinity when there is none. Routines waiting for a condition are checked
+    // whenever a frame runs.
+    double NextDueTime() const;
     void RunFrames(int frames);
     void RunFor(double seconds);
     // Runs frames until the condition holds or the virtual time limit passes; true if it held.

@@ -1,6 +1,7 @@
 #include "platform/engine/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
@@ -139,6 +140,27 @@ void Scheduler::RunInvokes() {
         owner->CallMethod(method);
     }
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
+}
+
+bool Scheduler::WaitsForFrames() const {
+    return std::any_of(routines_.begin(), routines_.end(), [](const RoutineEntry& e) {
+        return e.handle && e.handle.promise().wait.untilFrame >= 0;
+    });
+}
+
+double Scheduler::NextDueTime() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const RoutineEntry& e : routines_) {
+        if (e.handle && e.handle.promise().wait.untilTime >= 0) {
+            next = std::min(next, e.handle.promise().wait.untilTime);
+        }
+    }
+    for (const InvokeEntry& e : invokes_) {
+        if (!e.cancelled) {
+            next = std::min(next, e.due);
+        }
+    }
+    return next;
 }
 
 }  // namespace engine

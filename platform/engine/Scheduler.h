@@ -34,6 +34,11 @@ public:
     // Calls the methods that are due.
     void RunInvokes();
 
+    // Whether a routine waits for a number of frames (it runs on every frame until then).
+    bool WaitsForFrames() const;
+    // The engine time of the earliest timed wait or call; infinity when there is none.
+    double NextDueTime() const;
+
     // The owner is going away: its routines stop and its calls are cancelled.
     void Forget(const Component* owner);
     // Destroys every routine left (the engine is going away).

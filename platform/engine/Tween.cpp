@@ -1,6 +1,7 @@
 #include "platform/engine/Tween.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/engine/Object.h"
 
@@ -66,6 +67,16 @@ void TweenSystem::Forget(const Object* object) {
             e.object = nullptr;
         }
     }
+}
+
+double TweenSystem::SecondsToNextEnd() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const Entry& e : entries_) {
+        if (!e.dead && e.object) {
+            next = std::min(next, std::max(0.0, e.seconds - e.elapsed));
+        }
+    }
+    return next;
 }
 
 void TweenSystem::Advance(double dt) {

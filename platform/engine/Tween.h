@@ -28,6 +28,8 @@ public:
              Ease ease = Ease::OutQuad);
     void Kill(Object* object);
     bool IsTweening(const Object* object) const;
+    // Seconds until the first running tween ends; infinity when none runs.
+    double SecondsToNextEnd() const;
 
     void Advance(double dt);
     void Forget(const Object* object);
