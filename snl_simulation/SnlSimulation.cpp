@@ -112,7 +112,9 @@ Results Run(const Options& options) {
     std::string error;
     for (int game = 0; game < options.games; ++game) {
         driver.Load("Scene_HomeScreen", error);
-        if (!driver.Tap("Canvas/" + options.game, error) || e.sceneName() != "Scene_GamePlay_AI") {
+        // Pressed directly: after a game that ended in the menu an interstitial may lie over the screen, and
+        // the simulation is about the games, not the ads.
+        if (!driver.Click("Canvas/" + options.game, error) || e.sceneName() != "Scene_GamePlay_AI") {
             break;
         }
         const double started = e.Time();

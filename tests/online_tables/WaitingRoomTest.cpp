@@ -220,6 +220,15 @@ TEST_F(WaitingRoomTest, TheComputerGameOfARandomTablePaysTheFinishOnTheVictorySc
         EXPECT_EQ(ShellState::Instance().profile.GetCoins(), 4500 + prize) << "first: " << order[0];
         EXPECT_EQ(driver.TextOf(*e.FindPath("Canvas/FirstPrize/Amount")), "1000");
         EXPECT_EQ(e.FindPath("Canvas/SecondPrize")->activeSelf(), game[0] == '2');
+        // The interstitial that opens with the result lies over it: the player closes it first.
+        auto shown = [&](const char* path) {
+            engine::Object* o = e.FindPath(path);
+            return o && o->activeInHierarchy();
+        };
+        if (shown("AdNetworkA/AdInterstitial")) {
+            ASSERT_TRUE(e.RunUntil([&] { return shown("AdNetworkA/AdInterstitial/Close"); }, 10));
+            ASSERT_TRUE(Tap("AdNetworkA/AdInterstitial/Close"));
+        }
         ASSERT_TRUE(Tap("Canvas/Home"));
         ASSERT_TRUE(WaitScene("MenuScene"));
         EXPECT_FALSE(client->InRoom()) << "the room is left on the way back";
