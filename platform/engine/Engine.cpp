@@ -328,6 +328,9 @@ void Engine::RefreshEnabled(Component* c) {
         return;
     }
     c->enableNotified_ = want;
+    if (want && !c->started_) {
+        startsPending_ = true;
+    }
     if (want) {
         c->OnEnable();
     } else {
@@ -377,6 +380,7 @@ const std::vector<Component*>& Engine::ActiveComponents() {
 }
 
 void Engine::RunStarts() {
+    startsPending_ = false;
     for (Component* c : ActiveComponents()) {
         if (c->created_ && !c->started_ && c->IsActiveAndEnabled()) {
             c->started_ = true;
@@ -418,6 +422,31 @@ void Engine::RunAnimators() {
             a->Advance(deltaTime_);
         }
     }
+}
+
+// ---- what is due ----
+
+double Engine::NextDeadline() const {
+    bool posted = false;
+    {
+        std::lock_guard lock(postMutex_);
+        posted = !posted_.empty();
+    }
+    if (posted || startsPending_ || !pendingCreation_.empty() || !destroyQueue_.empty() ||
+        !pendingScene_.empty() || input_.Pending()) {
+        return time_;
+    }
+    double next = scheduler_.NextDue();
+    next = std::min(next, time_ + tweens_->SecondsToNextCompletion());
+    for (const Animator* a : animators_) {
+        next = std::min(next, time_ + a->SecondsToEvent());
+    }
+    return next;
+}
+
+bool Engine::Animating() const {
+    return tweens_->Running() ||
+           std::any_of(animators_.begin(), animators_.end(), [](const Animator* a) { return a->Playing(); });
 }
 
 // ---- frames ----

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -93,6 +94,16 @@ public:
     double DeltaTime() const { return deltaTime_; }
     int64_t FrameCount() const { return frame_; }
     Clock& clock() { return clock_; }
+
+    // What is due next, for a window that sleeps while nothing changes and for the virtual clock's jump.
+    // The engine time of the next thing that falls due: a routine's wake, a call by name, the end of a tween
+    // with a completion callback, an animation's end event or next state. Time() when the next frame has work
+    // already (input, posted callbacks, components to start, objects to destroy, a scene to load, a routine
+    // that waits for frames or a condition, an animation's transition to test); infinity when nothing is
+    // scheduled. Pumps are outside sources, like the window's events, and are not counted.
+    double NextDeadline() const;
+    // Whether something moves between deadlines: a tween runs or an animation plays.
+    bool Animating() const;
 
     // Frames.
     void Frame();
@@ -188,6 +199,8 @@ private:
     std::vector<Object*> destroyQueue_;
     std::vector<Component*> activeComponents_;
     bool treeChanged_ = true;
+    // A component became active and enabled before its first OnStart: the next start pass has work.
+    bool startsPending_ = false;
 
     Scheduler scheduler_{*this};
     std::vector<Animator*> animators_;
@@ -195,7 +208,7 @@ private:
     Input input_;
     InputRouter inputRouter_{*this};
 
-    std::mutex postMutex_;
+    mutable std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
     std::vector<std::pair<int, std::function<void()>>> pumps_;
     int nextPumpId_ = 1;

@@ -34,6 +34,10 @@ public:
     // Calls the methods that are due.
     void RunInvokes();
 
+    // The engine time at which the next routine wakes or call falls due: now for a routine that waits for a
+    // frame or a condition (tested every frame), infinity when nothing waits.
+    double NextDue() const;
+
     // The owner is going away: its routines stop and its calls are cancelled.
     void Forget(const Component* owner);
     // Destroys every routine left (the engine is going away).

@@ -1,6 +1,7 @@
 #include "platform/engine/Tween.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/engine/Object.h"
 
@@ -57,6 +58,22 @@ void TweenSystem::Kill(Object* object) {
 bool TweenSystem::IsTweening(const Object* object) const {
     return std::any_of(entries_.begin(), entries_.end(),
                        [&](const Entry& e) { return e.object == object && !e.dead; });
+}
+
+double TweenSystem::SecondsToNextCompletion() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const Entry& e : entries_) {
+        if (e.dead || !e.object || !e.onComplete) {
+            continue;
+        }
+        // The end is tested on a float ratio, which reaches 1 a few parts in 10^8 before the time does.
+        next = std::min(next, std::max(0.0, e.seconds - e.elapsed - e.seconds * 1e-7));
+    }
+    return next;
+}
+
+bool TweenSystem::Running() const {
+    return std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.dead && e.object; });
 }
 
 void TweenSystem::Forget(const Object* object) {

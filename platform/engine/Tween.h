@@ -30,6 +30,10 @@ public:
     bool IsTweening(const Object* object) const;
 
     void Advance(double dt);
+    // Seconds until the next tween with a completion callback ends (a little early rather than late: sums of
+    // frame times round), infinity when none runs; whether any tween runs at all.
+    double SecondsToNextCompletion() const;
+    bool Running() const;
     void Forget(const Object* object);
 
 private:
