@@ -195,10 +195,15 @@ void Animator::ApplyFrame() {
     if (!s->sprites.empty()) {
         size_t frame = std::min(s->sprites.size() - 1, static_cast<size_t>(t * s->sprites.size()));
         const std::string& sprite = s->sprites[frame];
-        if (auto* r = object().Get<SpriteRenderer>()) {
-            r->sprite = sprite;
-        } else if (auto* i = object().Get<Image>()) {
-            i->sprite = sprite;
+        if (object().components().size() != componentsSeen_) {
+            componentsSeen_ = object().components().size();
+            renderer_ = object().Get<SpriteRenderer>();
+            image_ = renderer_ ? nullptr : object().Get<Image>();
+        }
+        if (renderer_) {
+            renderer_->sprite = sprite;
+        } else if (image_) {
+            image_->sprite = sprite;
         }
     }
     if (s->apply) {

@@ -9,6 +9,9 @@
 
 namespace engine {
 
+class Image;
+class SpriteRenderer;
+
 // An animation controller: named states of a set duration, switched by triggers and integer parameters.
 // A state may flip through sprites and move its object (through `apply`), and may name an end event: a method
 // called, by name, on the components of the same object when the state has played to its end.
@@ -107,6 +110,10 @@ private:
     const State* currentState_ = nullptr;  // map nodes stay put, so this stays valid
     double stateTime_ = 0;
     bool ended_ = false;
+    // Where the sprites go, looked up again when the object's components change.
+    SpriteRenderer* renderer_ = nullptr;
+    Image* image_ = nullptr;
+    size_t componentsSeen_ = 0;
     friend class Engine;
     bool registered_ = false;  // in the engine's list of animators to advance
 };
