@@ -211,7 +211,17 @@ void Animator::ApplyFrame() {
     }
 }
 
-void Animator::Advance(double dt) {
+void Animator::Advance(double dt, int steps) {
+    for (int step = 0; step < steps; ++step) {
+        if (!AdvanceStep(dt, step + 1 == steps)) {
+            return;
+        }
+    }
+}
+
+// One frame's worth; the frame is applied when drawn (draw) or when the state ends. False once the state
+// holds still.
+bool Animator::AdvanceStep(double dt, bool draw) {
     if (current_.empty() && !default_.empty()) {
         Enter(default_);
     }
@@ -222,15 +232,18 @@ void Animator::Advance(double dt) {
     }
     const State* s = Current();
     if (!s) {
-        return;
+        return false;
     }
     if (ended_) {
-        return;  // a finished state holds its last frame
+        return false;  // a finished state holds its last frame
     }
     stateTime_ += dt * speed;
-    ApplyFrame();
-    if (stateTime_ + 1e-9 < s->duration) {
-        return;
+    const bool atEnd = !(stateTime_ + 1e-9 < s->duration);
+    if (draw || atEnd) {
+        ApplyFrame();
+    }
+    if (!atEnd) {
+        return true;
     }
     ended_ = !s->loop;
     std::string endEvent = s->endEvent;
@@ -244,6 +257,7 @@ void Animator::Advance(double dt) {
     if (!s->loop && !next.empty() && current_ == s->name) {
         Enter(next);
     }
+    return true;
 }
 
 void Animator::DumpFields(nlohmann::json& out) const {

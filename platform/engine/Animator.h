@@ -56,8 +56,9 @@ public:
     double stateTime() const { return stateTime_; }
     float speed = 1;
 
-    // Advanced by the engine each frame, after routines and calls by name.
-    void Advance(double dt);
+    // Advanced by the engine each frame, after routines and calls by name; by several steps of dt where
+    // nothing falls due (the frame drawn once, at the last).
+    void Advance(double dt, int steps = 1);
     // Seconds until this animator next does something other than play on: 0 when a transition is to be
     // tested at the next frame, infinity when nothing is coming (a state at rest, or one that plays on
     // without an end event or a next state).
@@ -93,6 +94,7 @@ private:
     void Resolve();
     bool IsCurrent(const State* state, const std::string& name) const;
     bool TestTransitions(bool fire);
+    bool AdvanceStep(double dt, bool draw);
 
     std::map<std::string, State> states_;
     std::vector<Transition> transitions_;

@@ -477,12 +477,12 @@ void Engine::RegisterAnimator(Animator* animator, bool on) {
     }
 }
 
-void Engine::RunAnimators(double dt) {
+void Engine::RunAnimators(double dt, int steps) {
     // Those registered during the pass start with the next one; those gone during it are skipped.
     animatorPass_.assign(animators_.begin(), animators_.end());
     for (Animator* a : animatorPass_) {
         if (a->registered_ && !a->AtRest()) {
-            a->Advance(dt);
+            a->Advance(dt, steps);
         }
     }
 }
@@ -502,7 +502,9 @@ double Engine::NextDeadline() const {
     double next = scheduler_.NextDue();
     next = std::min(next, time_ + tweens_->SecondsToNextCompletion());
     for (const Animator* a : animators_) {
-        next = std::min(next, time_ + a->SecondsToEvent());
+        if (!a->AtRest()) {
+            next = std::min(next, time_ + a->SecondsToEvent());
+        }
     }
     return next;
 }
@@ -543,14 +545,16 @@ void Engine::FrameToNextDue(double notAfter) {
 void Engine::RunFrame(int idleSteps) {
     const double step = clock_.NextFrame();
     double dt = 0;
-    for (int i = 0; i < idleSteps; ++i) {
+    if (idleSteps > 0) {
         // Nothing falls due in an idle step: only what moves with time moves, in steps of a frame as always.
-        time_ += step;
-        dt += step;
+        for (int i = 0; i < idleSteps; ++i) {
+            time_ += step;
+            dt += step;
+        }
         deltaTime_ = step;
-        ++frame_;
-        tweens_->Advance(step);
-        RunAnimators(step);
+        frame_ += idleSteps;
+        tweens_->Advance(step, idleSteps);
+        RunAnimators(step, idleSteps);
     }
     time_ += step;
     dt += step;

@@ -109,10 +109,10 @@ public:
     // Frames.
     void Frame();
     // On virtual time without real-time pacing, one frame that lasts whole frame steps up to the next
-    // deadline, or to notAfter, and at most kMaxJumpSeconds: the clock, tweens and animations go through the
-    // idle steps one by one as in Frame(), so the frame that falls due sees the same times; the update steps
-    // run once, with DeltaTime() covering the whole jump. With pumps (the network), input under way, or on
-    // real time: the same as Frame().
+    // deadline, or to notAfter, and at most kMaxJumpSeconds: the clock, tweens and animations count the idle
+    // steps one by one as frames would (drawn once, at the last), so the frame that falls due sees the same
+    // times; the update steps run once, with DeltaTime() covering the whole jump. With pumps (the network),
+    // input under way, or on real time: the same as Frame().
     void FrameToNextDue(double notAfter = std::numeric_limits<double>::infinity());
     static constexpr double kMaxJumpSeconds = 1.0;
     void RunFrames(int frames);
@@ -192,7 +192,7 @@ private:
     int IdleStepsBefore(double notAfter) const;
     void RunStarts();
     void RunUpdates(bool late);
-    void RunAnimators(double dt);
+    void RunAnimators(double dt, int steps = 1);
     void CheckObjectTree() const;
     void FlushDestroyed();
     void DestroyTree(Object* object);

@@ -85,7 +85,7 @@ void TweenSystem::Forget(const Object* object) {
     }
 }
 
-void TweenSystem::Advance(double dt) {
+void TweenSystem::Advance(double dt, int steps) {
     size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
         if (entries_[i].dead || !entries_[i].object) {
@@ -99,8 +99,12 @@ void TweenSystem::Advance(double dt) {
             e.started = true;
             e.from = e.what == What::Scale ? o->localScale : o->position();
         }
-        e.elapsed += dt;
-        float t = e.seconds > 0 ? static_cast<float>(e.elapsed / e.seconds) : 1.f;
+        // Step by step as frames add up, so the end comes at the same step; drawn once, at the last.
+        float t = 0;
+        for (int step = 0; step < steps && t < 1.f; ++step) {
+            e.elapsed += dt;
+            t = e.seconds > 0 ? static_cast<float>(e.elapsed / e.seconds) : 1.f;
+        }
         float k = Eased(e.ease, t);
         switch (e.what) {
             case What::Position:
