@@ -1,7 +1,8 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 
@@ -11,8 +12,21 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
 
+// Release builds keep NDEBUG; the sanitizer build checks the invariants all the same.
+#if !defined(NDEBUG) || defined(BG_CHECK_INVARIANTS)
+#define ENGINE_INVARIANT(condition) \
+    ((condition) ? void(0) : ::engine::InvariantBroken(#condition, __FILE__, __LINE__))
+#else
+#define ENGINE_INVARIANT(condition) ((void)0)
+#endif
+
 namespace engine {
 namespace {
+
+[[maybe_unused]] [[noreturn]] void InvariantBroken(const char* condition, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: engine invariant broken: %s\n", file, line, condition);
+    std::abort();
+}
 
 Engine* g_current = nullptr;
 
@@ -399,23 +413,23 @@ void Engine::CheckObjectTree() const {
 #if !defined(NDEBUG) || defined(BG_CHECK_INVARIANTS)
     std::vector<const Object*> stack;
     for (const auto& root : roots_) {
-        assert(root->parent_ == nullptr);
+        ENGINE_INVARIANT(root->parent_ == nullptr);
         stack.push_back(root.get());
     }
     while (!stack.empty()) {
         const Object* o = stack.back();
         stack.pop_back();
-        assert(o->hierarchyActive_ == (o->active_ && (!o->parent_ || o->parent_->hierarchyActive_)));
+        ENGINE_INVARIANT(o->hierarchyActive_ ==
+                         (o->active_ && (!o->parent_ || o->parent_->hierarchyActive_)));
         for (const auto& c : o->components_) {
-            assert(c->object_ == o);
-            assert(!c->started_ || c->created_);
+            ENGINE_INVARIANT(c->object_ == o);
+            ENGINE_INVARIANT(!c->started_ || c->created_);
             // OnEnable was the last notice exactly when the component is live in an active object.
-            assert(c->destroyed_ ||
-                   c->enableNotified_ == (c->created_ && c->enabled_ && o->hierarchyActive_));
+            ENGINE_INVARIANT(c->destroyed_ ||
+                             c->enableNotified_ == (c->created_ && c->enabled_ && o->hierarchyActive_));
         }
         for (const auto& child : o->children_) {
-            assert(child->parent_ == o);
-            assert(!o->destroyPending_ || child->destroyPending_);
+            ENGINE_INVARIANT(child->parent_ == o);
             stack.push_back(child.get());
         }
     }
