@@ -96,9 +96,13 @@ const Animator::State* Animator::Current() const {
 }
 
 void Animator::Enter(const std::string& name) {
-    current_ = name;
     auto it = states_.find(name);
-    currentState_ = it == states_.end() ? nullptr : &it->second;
+    Enter(it == states_.end() ? nullptr : &it->second, name);
+}
+
+void Animator::Enter(const State* state, const std::string& name) {
+    current_ = name;
+    currentState_ = state;
     stateTime_ = 0;
     ended_ = false;
     transitionsPending_ = true;
@@ -150,7 +154,7 @@ bool Animator::TestTransitions(bool fire) {
                 triggers_[tr.trigger] = 0;
                 --triggersSet_;
             }
-            Enter(tr.names->to);
+            Enter(tr.to, tr.names->to);
         }
         return true;
     }

@@ -89,6 +89,7 @@ private:
         const Transition* names;
     };
     void Enter(const std::string& name);
+    void Enter(const State* state, const std::string& name);  // state: null when the name is none
     void ApplyFrame();
     const State* Current() const;
     void Resolve();
