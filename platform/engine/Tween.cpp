@@ -86,6 +86,9 @@ void TweenSystem::Forget(const Object* object) {
 }
 
 void TweenSystem::Advance(double dt, int steps) {
+    if (steps < 1) {
+        return;
+    }
     size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
         if (entries_[i].dead || !entries_[i].object) {
