@@ -351,6 +351,38 @@ TEST(NextDeadlineTest, NamesTheNextThingDue) {
     EXPECT_EQ(e.NextDeadline(), e.Time());  // a condition is tested every frame
 }
 
+TEST(AnimatorParameterTest, ATriggerWaitsForTheStateThatTakesItAndIdsMatchNames) {
+    Engine e;
+    auto* anim = e.CreateObject("die")->Add<Animator>();
+    auto& first = anim->AddState("First", 0.2);
+    first.next = "Second";
+    anim->AddState("Second", 0.1);
+    anim->AddState("Third", 0.1);
+    anim->AddState("Face", 0.1);
+    anim->AddTriggerTransition("Second", "go", "Third");
+    anim->AddIntTransition("", "face", 4, "Face");
+    anim->SetTrigger("go");  // nothing takes it in "First"
+    e.RunFrames(3);
+    EXPECT_EQ(anim->currentState(), "First");
+    e.RunFor(0.4);  // "First" ends, "Second" takes the trigger that waited
+    EXPECT_EQ(anim->currentState(), "Third");
+
+    const int face = anim->ParameterId("face");
+    EXPECT_EQ(face, anim->ParameterId("face"));
+    anim->SetInteger(face, 4);
+    EXPECT_EQ(anim->GetInteger("face"), 4);
+    e.Frame();
+    EXPECT_EQ(anim->currentState(), "Face");
+    anim->SetInteger(face + 100, 1);  // an id of no parameter changes nothing
+    anim->SetTrigger(-1);
+    e.Frame();
+    EXPECT_EQ(anim->currentState(), "Face");
+    EXPECT_FALSE(anim->AtRest());
+    e.RunFor(0.2);  // played to its end, nothing to test: the engine leaves it alone
+    EXPECT_TRUE(anim->AtRest());
+    EXPECT_EQ(e.NextDeadline(), std::numeric_limits<double>::infinity());
+}
+
 TEST(CurrentEngineTest, IsACheckedAccess) {
     {
         Engine e;
