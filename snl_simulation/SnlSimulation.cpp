@@ -139,6 +139,7 @@ Results Run(const Options& options) {
         }
 
         PersonTurn turn;
+        const double giveUpAt = started + options.maxGameSeconds;
         while (e.sceneName() == "Scene_GamePlay_AI" && e.Time() - started < options.maxGameSeconds) {
             SNLMain::GameManager* gm = SNLMain::GameManager::Running();
             SNLMain::DiceAnimatorController* die = gm ? gm->CurrentDice() : nullptr;
@@ -160,7 +161,9 @@ Results Run(const Options& options) {
                 driver.Tap(die->object().Path(), error);
                 continue;
             }
-            e.Frame();
+            // The engine jumps over frames where nothing falls due; the person's tap is due too.
+            const bool tapComing = waiting && !turn.miss && turn.tapAt >= 0;
+            e.FrameToNextDue(tapComing ? std::min(turn.tapAt, giveUpAt) : giveUpAt);
         }
         results.games++;
         if (e.sceneName() == "scene_Victory") {
