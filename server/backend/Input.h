@@ -11,8 +11,10 @@ namespace backend {
 
 // Checks of a request's input; each throws an ApiError (400) that names what is wrong.
 
-// The body as a JSON object.
+// The body as a JSON object; an object that holds one key twice is refused.
 nlohmann::json ParseObject(const std::string& body);
+// Refuses a body in which an object holds one key twice (any JSON; a body that is no JSON passes).
+void RefuseDuplicateKeys(const std::string& body);
 // Every member of `object` is one of `allowed`.
 void OnlyKeys(const nlohmann::json& object, std::initializer_list<const char*> allowed);
 // A required string member of `minSize` to `maxSize` bytes without control characters.
