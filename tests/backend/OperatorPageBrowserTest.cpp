@@ -166,8 +166,9 @@ private:
 std::string PayPalBody(const std::string& id, const std::string& name, const std::string& price) {
     return "{\"UserID\":\"" + id + "\"\n,\"Name\":\"" + name +
            "\"\n,\"Username\":\"Kim\"\n,\"Paypalid\":\"kim@example.com\"\n,\"EmailID\":\"kim@example.com\"\n,"
-           "\"Requested_Amount\":\"$1\"\n,\"Redeemed_Points\":\"" +
-           price + "\"\n,\"GamesPlayed\":\"3\"\n,\"4_Player_Wins\":\"1\"\n,\"2_Player_Wins\":\"0\"\n}";
+           "\"Requested_Amount\":\"" +
+           std::string(price == std::string("10000") ? "$1" : "INR 100") + "\"\n,\"Redeemed_Points\":\"" +
+           price + "\"\n,\"GamesPlayed\":\"0\"\n,\"4_Player_Wins\":\"0\"\n,\"2_Player_Wins\":\"0\"\n}";
 }
 
 TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAndSendsAPush) {
@@ -177,7 +178,7 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     const std::string dir = TestDir("operator-page");
     const int roomPort = FreeUdpPort();
     BackendProcess server("sqlite:" + dir + "/backend.db", dir,
-                          {"--start-coins", "30000", "--listen", "127.0.0.1:" + std::to_string(roomPort)});
+                          {"--start-coins", "37000", "--listen", "127.0.0.1:" + std::to_string(roomPort)});
     ASSERT_TRUE(server.WaitReady()) << server.Log();
     Api api(server.port);
     const Player kim = api.Login("Kim");
@@ -210,7 +211,7 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     kept.emptyRoomTtlMs = 120000;
     ASSERT_TRUE(roomClient.CreateRoom("K7Q2_snl", kept));
     ASSERT_TRUE(pump([&] { return roomClient.InRoom(); }));
-    for (const char* price : {"10000", "5000"}) {
+    for (const char* price : {"10000", "12000"}) {
         const Answer a =
             api.Send("POST", "/createredeem", PayPalBody(kim.id, "Kim <b>Lee</b>", price), kim.token);
         ASSERT_EQ(a.status, 201) << a.body.dump();
@@ -252,9 +253,9 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     EXPECT_EQ(browser.WaitForText("#player-coins", "15000"), "15000");
     browser.Click("#refuse-" + second);
     EXPECT_EQ(browser.WaitForText("#status-" + second, "refused"), "refused");
-    EXPECT_EQ(browser.WaitForText("#player-coins", "20000"), "20000") << "a refusal returns the held coins";
+    EXPECT_EQ(browser.WaitForText("#player-coins", "27000"), "27000") << "a refusal returns the held coins";
     browser.Screenshot(dir + "/operator-decided.png");
-    EXPECT_EQ(api.Balance(kim), 20000);
+    EXPECT_EQ(api.Balance(kim), 27000);
     const json all = api.Send("GET", "/operator/cashouts?status=all", "", kOperatorKey).body["cashouts"];
     EXPECT_EQ(all[0]["status"], "paid");
     EXPECT_EQ(all[1]["status"], "refused");
