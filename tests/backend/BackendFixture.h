@@ -142,6 +142,7 @@ private:
 class BackendTest : public ::testing::TestWithParam<std::string> {
 protected:
     virtual void Adjust(backend::ServiceSettings&) {}
+    virtual void AdjustHttp(backend::HttpLimits&) {}
 
     void SetUp() override {
         url_ = FreshStore(GetParam());
@@ -157,7 +158,9 @@ protected:
         settings.videoRewardsPerDay = 3;
         Adjust(settings);
         service_ = std::make_unique<backend::Service>(*db_, clock_, settings);
-        http_ = std::make_unique<backend::HttpServer>(*service_);
+        backend::HttpLimits limits;
+        AdjustHttp(limits);
+        http_ = std::make_unique<backend::HttpServer>(*service_, 32, limits);
         ASSERT_TRUE(http_->Start("127.0.0.1:0", error)) << error;
         api_ = std::make_unique<Api>(http_->Port());
     }
