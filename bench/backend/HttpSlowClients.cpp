@@ -52,7 +52,8 @@ int Connect(const std::string& from, int port) {
 bool Closed(int fd) {
     char byte;
     const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
-    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    // An answer (the server's 408) or the end: either way the server let this one go.
+    return n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
 // One request on a fresh connection; its time in milliseconds, or a negative number when it got no answer

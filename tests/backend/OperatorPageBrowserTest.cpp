@@ -182,8 +182,10 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     ASSERT_TRUE(server.WaitReady()) << server.Log();
     Api api(server.port);
     const Player kim = api.Login("Kim");
-    // A game report and a win, for the page's history and boards.
-    ASSERT_EQ(api.Get("/history?players=Kim,Bo%20%26%20Co&prizes=500,0", kim.token).status, 200);
+    // Game reports, more than a page of the history, and a win, for the page's history and boards.
+    for (int i = 0; i < 56; ++i) {
+        ASSERT_EQ(api.Get("/history?players=Kim,Bo%20%26%20Co&prizes=500,0", kim.token).status, 200);
+    }
     ASSERT_EQ(
         api.Post("/statistics", json{{"Daily Wins", 1}, {"Weekly Wins", 1}, {"Monthly Wins", 1}}, kim.token)
             .status,
@@ -244,6 +246,14 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     // A name is shown as text: markup in it stays letters.
     EXPECT_NE(browser.Text("#cashout-" + first).find("Kim <b>Lee</b>"), std::string::npos);
     EXPECT_EQ(browser.Text("#history tr td:nth-child(4)"), "Kim | Bo & Co");
+    // Every report is a page away: the next page holds the oldest, and back again.
+    EXPECT_EQ(browser.WaitForText("#history-page", "page 1 of 2, 56 in all"), "page 1 of 2, 56 in all");
+    browser.Click("#history-next");
+    EXPECT_EQ(browser.WaitForText("#history-page", "page 2 of 2, 56 in all"), "page 2 of 2, 56 in all");
+    EXPECT_EQ(browser.Text("#history tr:last-child td"), "1") << "the first report, on the last page";
+    browser.Click("#history-prev");
+    EXPECT_EQ(browser.WaitForText("#history-page", "page 1 of 2, 56 in all"), "page 1 of 2, 56 in all");
+    EXPECT_EQ(browser.WaitForText("#players-page", "page 1 of 1, 1 in all"), "page 1 of 1, 1 in all");
     EXPECT_EQ(browser.Text("#board-Daily\\ Wins tr td:nth-child(2)"), "Kim");
     browser.Screenshot(dir + "/operator-login.png");
 
