@@ -202,8 +202,8 @@ void BuildCashOut(engine::Engine& e) {
         engine::Button* b = MakeButton(offers, "Offer" + std::to_string(i + 1), "", {0.5f, 1}, {0, y},
                                        {860, 200}, nullptr, "", {"button_green", {}});
         auto* redeem = b->object().Add<Redeem>();
-        redeem->Payment = MakeText(&b->object(), "Payout", kCashOutOffers[i].payout, {0, 0.5f}, {220, 0}, {380, 110},
-                                   64, {1, 1, 1, 1}, true);
+        redeem->Payment = MakeText(&b->object(), "Payout", kCashOutOffers[i].payout, {0, 0.5f}, {220, 0},
+                                   {380, 110}, 64, {1, 1, 1, 1}, true);
         redeem->priceText = MakeText(&b->object(), "Price", kCashOutOffers[i].price, {1, 0.5f}, {-220, 0},
                                      {380, 110}, 56, engine::Color::Rgb(255, 230, 140), true);
         redeem->selectPayout = choice;

@@ -68,9 +68,9 @@ double Probe(const std::string& from, int port, int timeoutMs) {
     double ms = -1;
     if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
         pollfd p{fd, POLLIN, 0};
-        const int left = timeoutMs - int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             SteadyClock::now() - start)
-                                             .count());
+        const int left =
+            timeoutMs -
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count());
         char buffer[512];
         if (left > 0 && ::poll(&p, 1, left) == 1 && ::recv(fd, buffer, sizeof buffer, 0) > 12 &&
             std::string(buffer, 9) == "HTTP/1.1 ") {

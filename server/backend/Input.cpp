@@ -32,9 +32,9 @@ json ParseNoting(const std::string& body, std::string& duplicate) {
 
 void ThrowDuplicate(const std::string& key) {
     // The key may be anything the client sent: shown as JSON, so it cannot break the message.
-    throw ApiError(400, "duplicate-key", "the key " + json(key).dump(-1, ' ', false,
-                                                           json::error_handler_t::replace) +
-                                             " appears twice in one object");
+    throw ApiError(400, "duplicate-key",
+                   "the key " + json(key).dump(-1, ' ', false, json::error_handler_t::replace) +
+                       " appears twice in one object");
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 namespace backend {
 
 struct ServiceSettings {
-    int64_t startCoins = 5000;              // a new player's balance
-    int64_t videoRewardCoins = 100;         // coins for one watched rewarded video
-    int videoRewardsPerDay = 20;            // rewarded videos paid per player and UTC day
+    int64_t startCoins = 5000;       // a new player's balance
+    int64_t videoRewardCoins = 100;  // coins for one watched rewarded video
+    int videoRewardsPerDay = 20;     // rewarded videos paid per player and UTC day
     // New players (first logins of a device) from one address in one clock hour; 0: no limit. A household's
     // phones and tablets fit; a farm of made-up devices does not.
     int newDevicesPerAddressHour = 10;

@@ -23,9 +23,9 @@ int64_t OfferPrice(const std::string& payout, const std::string& price) {
         }
         offers += std::string(offers.empty() ? "" : ", ") + offer.payout + " for " + offer.price;
     }
-    throw ApiError(400, "not-an-offer",
-                   "\"Requested_Amount\" and \"Redeemed_Points\" must be one of the offers (" + offers +
-                       " coins)");
+    throw ApiError(
+        400, "not-an-offer",
+        "\"Requested_Amount\" and \"Redeemed_Points\" must be one of the offers (" + offers + " coins)");
 }
 
 // A count of the profile's user data as the client reads it: a decimal that fits, else 0.
@@ -57,8 +57,9 @@ void Service::CheckAgainstProfile(Connection& c, const std::string& player, cons
         "SELECT key, value FROM player_data WHERE player_id = $1 AND key IN ('GamesPlayed', 'FourPlayerWins',"
         " 'TwoPlayerWins')",
         {player});
-    const std::pair<const char*, const char*> counts[] = {
-        {"GamesPlayed", "GamesPlayed"}, {"4_Player_Wins", "FourPlayerWins"}, {"2_Player_Wins", "TwoPlayerWins"}};
+    const std::pair<const char*, const char*> counts[] = {{"GamesPlayed", "GamesPlayed"},
+                                                          {"4_Player_Wins", "FourPlayerWins"},
+                                                          {"2_Player_Wins", "TwoPlayerWins"}};
     for (const auto& [member, key] : counts) {
         if (body[member].get<std::string>() != std::to_string(UserDataCount(data, key))) {
             throw ApiError(409, "not-your-profile",
@@ -89,8 +90,8 @@ json Service::PostCreateRedeem(Context& cx) {
     if (body["UserID"].get<std::string>() != cx.player) {
         throw ApiError(403, "not-your-id", "\"UserID\" must be the requesting player's id");
     }
-    const int64_t points = OfferPrice(body["Requested_Amount"].get<std::string>(),
-                                      body["Redeemed_Points"].get<std::string>());
+    const int64_t points =
+        OfferPrice(body["Requested_Amount"].get<std::string>(), body["Redeemed_Points"].get<std::string>());
     const std::string key = cx.call.idempotencyKey;
     if (!key.empty()) {
         CheckId(key, "the Idempotency-Key");
@@ -165,6 +166,5 @@ json Service::PostCashOutDecision(Context& cx) {
     });
     return answer;
 }
-
 
 }  // namespace backend

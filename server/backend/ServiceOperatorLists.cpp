@@ -40,11 +40,11 @@ json Service::GetCashOuts(Context& cx) {
     int64_t total = 0;
     std::string lastKey;
     db_.Transaction([&](Connection& c) {
-        const SqlResult r = c.Run(
-            std::string("SELECT id, player_id, service, points, body, status, created_at FROM cashouts"
-                        " WHERE ($1 = 'all' OR status = $1) AND id ") +
-                page.Before() + " $2 ORDER BY id " + page.Direction() + " LIMIT $3",
-            {status, after, page.max + 1});
+        const SqlResult r =
+            c.Run(std::string("SELECT id, player_id, service, points, body, status, created_at FROM cashouts"
+                              " WHERE ($1 = 'all' OR status = $1) AND id ") +
+                      page.Before() + " $2 ORDER BY id " + page.Direction() + " LIMIT $3",
+                  {status, after, page.max + 1});
         for (size_t i = 0; i < r.rows.size(); ++i) {
             list.push_back({{"id", r.Int(i, 0)},
                             {"player", r.Text(i, 1)},

@@ -31,8 +31,9 @@ protected:
         std::vector<std::string> seen;
         std::string after;
         do {
-            const Answer page = api().Send(
-                "GET", "/operator/players?max=3" + (after.empty() ? "" : "&after=" + after), "", kOperatorKey);
+            const Answer page =
+                api().Send("GET", "/operator/players?max=3" + (after.empty() ? "" : "&after=" + after), "",
+                           kOperatorKey);
             ASSERT_EQ(page.status, 200) << page.body.dump();
             for (const json& p : page.body["players"]) {
                 seen.push_back(p["id"].get<std::string>());
@@ -58,11 +59,10 @@ protected:
         std::vector<json> all;
         std::string after;
         do {
-            const Answer page =
-                api().Send("GET",
-                           "/operator/cashouts?status=" + status + "&order=" + order + "&max=100" +
-                               (after.empty() ? "" : "&after=" + after),
-                           "", kOperatorKey);
+            const Answer page = api().Send("GET",
+                                           "/operator/cashouts?status=" + status + "&order=" + order +
+                                               "&max=100" + (after.empty() ? "" : "&after=" + after),
+                                           "", kOperatorKey);
             EXPECT_EQ(page.status, 200) << page.body.dump();
             for (const json& c : page.body["cashouts"]) {
                 all.push_back(c);
@@ -73,10 +73,17 @@ protected:
     }
 };
 
-json CashOutBody(const Player& p, const std::string& name, const std::string& payout, const std::string& points) {
-    return json{{"UserID", p.id},          {"Name", "Payee"},          {"Username", name},
-                {"Paypalid", "p@example.org"}, {"EmailID", "p@example.org"}, {"Requested_Amount", payout},
-                {"Redeemed_Points", points}, {"GamesPlayed", "0"},     {"4_Player_Wins", "0"},
+json CashOutBody(const Player& p, const std::string& name, const std::string& payout,
+                 const std::string& points) {
+    return json{{"UserID", p.id},
+                {"Name", "Payee"},
+                {"Username", name},
+                {"Paypalid", "p@example.org"},
+                {"EmailID", "p@example.org"},
+                {"Requested_Amount", payout},
+                {"Redeemed_Points", points},
+                {"GamesPlayed", "0"},
+                {"4_Player_Wins", "0"},
                 {"2_Player_Wins", "0"}};
 }
 
@@ -172,8 +179,8 @@ TEST_P(AbuseTest, AFloodOfCashOutsHidesNoHonestOneFromTheOperator) {
     std::vector<Player> flood;
     for (int i = 0; i < 130; ++i) {
         RawHttp raw(port(), ("127.0." + std::to_string(1 + i / 4) + "." + std::to_string(2 + i % 4)).c_str());
-        const std::string answer = raw.Request(
-            "POST", "/login", json{{"device", backend::RandomHex(32)}, {"name", "F"}}.dump());
+        const std::string answer =
+            raw.Request("POST", "/login", json{{"device", backend::RandomHex(32)}, {"name", "F"}}.dump());
         ASSERT_EQ(StatusOf(answer), 201) << answer;
         const json body = json::parse(answer.substr(answer.find("\r\n\r\n") + 4));
         flood.push_back({body["player"].get<std::string>(), body["token"].get<std::string>()});
@@ -250,7 +257,8 @@ TEST_P(AbuseTest, SlowClientsAreCutOffWhileOthersAreAnswered) {
     EXPECT_EQ(cut, int(slow.size()));
     // So is a body that never comes, and a header that never ends.
     RawHttp body(port());
-    body.Send("POST /coins HTTP/1.1\r\nContent-Length: 100\r\nAuthorization: Bearer " + p.token + "\r\n\r\n{");
+    body.Send("POST /coins HTTP/1.1\r\nContent-Length: 100\r\nAuthorization: Bearer " + p.token +
+              "\r\n\r\n{");
     bool closed = false;
     EXPECT_EQ(StatusOf(body.Receive(10, &closed)), 408);
     RawHttp huge(port());
@@ -279,8 +287,9 @@ TEST_P(AbuseTest, ParallelRacesOfOneKeyGiveTheFirstAnswer) {
         return answers;
     };
     const std::string device = backend::RandomHex(32);
-    const std::vector<Answer> logins = parallel(
-        [&](Api& a) { return a.Post("/login", json{{"device", device}, {"name", "Twin"}}, ""); });
+    const std::vector<Answer> logins = parallel([&](Api& a) {
+        return a.Post("/login", json{{"device", device}, {"name", "Twin"}}, "");
+    });
     int created = 0;
     for (const Answer& a : logins) {
         ASSERT_TRUE(a.status == 200 || a.status == 201) << a.status << " " << a.body.dump();

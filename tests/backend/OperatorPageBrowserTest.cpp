@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 #include "platform/room/EnetClient.h"
 #include "tests/backend/ClientProcess.h"
 

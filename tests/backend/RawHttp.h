@@ -67,7 +67,8 @@ public:
     // One whole request with a JSON body; the answer's status line and body.
     std::string Request(const std::string& method, const std::string& target, const std::string& body,
                         const std::string& token = "") {
-        std::string head = method + " " + target + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
+        std::string head =
+            method + " " + target + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
         if (!token.empty()) {
             head += "Authorization: Bearer " + token + "\r\n";
         }
