@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "server/backend/HttpServer.h"
+#include "server/backend/server/HttpServer.h"
 #include "server/backend/Service.h"
 
 namespace CLI {

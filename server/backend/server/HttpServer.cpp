@@ -1,4 +1,4 @@
-#include "server/backend/HttpServer.h"
+#include "server/backend/server/HttpServer.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
