@@ -13,10 +13,10 @@
 
 #include "server/backend/Clock.h"
 #include "server/backend/Database.h"
-#include "server/backend/server/HttpServer.h"
-#include "server/backend/server/Store.h"
 #include "server/backend/Secrets.h"
 #include "server/backend/Service.h"
+#include "server/backend/server/HttpServer.h"
+#include "server/backend/server/Store.h"
 #include "tests/support/TempDir.h"
 
 namespace backendtest {
@@ -40,8 +40,7 @@ inline std::string FreshStore(const std::string& kind) {
     static std::atomic<int> counter{0};
     const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     if (kind == "sqlite") {
-        const auto dir =
-            testsupport::ProcessTempDir() / ("bg-backend");
+        const auto dir = testsupport::ProcessTempDir() / ("bg-backend");
         std::filesystem::create_directories(dir);
         const std::string path = (dir / (name + ".db")).string();
         for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -158,6 +157,7 @@ protected:
         backend::ServiceSettings settings;
         settings.operatorKey = kOperatorKey;
         settings.videoRewardsPerDay = 3;
+        settings.newDevicesPerAddressHour = 0;  // every test player comes from loopback; AbuseTest sets one
         Adjust(settings);
         service_ = std::make_unique<backend::Service>(*db_, clock_, settings);
         backend::HttpLimits limits;

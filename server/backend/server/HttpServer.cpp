@@ -197,6 +197,8 @@ struct HttpServer::Impl {
         bool headerDone = false;  // its header is whole, its body still coming
         SteadyClock::time_point deadline;
         bool closeAfterWrite = false;
+        bool unwatched = false;  // left the loop's watch while its request was handled
+        bool broken = false;     // and the connection failed meanwhile
     };
     struct Job {
         uint64_t conn;
@@ -472,7 +474,20 @@ struct HttpServer::Impl {
             if (it == conns.end()) {
                 continue;  // the client left meanwhile
             }
-            Reply(d.conn, it->second, std::move(d.answer), d.keepAlive, now);
+            Conn& c = it->second;
+            if (c.broken) {
+                Close(d.conn);
+                continue;
+            }
+            if (c.unwatched) {
+                c.unwatched = false;
+                d.keepAlive = false;
+                epoll_event e{};
+                e.events = EPOLLRDHUP;
+                e.data.u64 = d.conn;
+                epoll_ctl(epollFd, EPOLL_CTL_ADD, c.fd, &e);
+            }
+            Reply(d.conn, c, std::move(d.answer), d.keepAlive, now);
             it = conns.find(d.conn);
             if (it != conns.end() && it->second.state == State::Reading) {
                 TryRequest(d.conn, it->second, now);  // a request sent right behind the last one
@@ -508,24 +523,22 @@ struct HttpServer::Impl {
                 }
                 Conn& c = it->second;
                 const uint32_t what = events[i].events;
-                if (c.state == State::Writing && (what & EPOLLOUT)) {
-                    Flush(id, c, now);
-                } else if (c.state == State::Reading && (what & EPOLLIN)) {
-                    Read(id, c, now);
+                if (c.state == State::Handling) {
+                    // Out of the loop's sight until the answer comes, so a peer gone meanwhile costs no
+                    // turns: a broken connection is then closed, a half-closed one still gets its answer.
+                    epoll_ctl(epollFd, EPOLL_CTL_DEL, c.fd, nullptr);
+                    c.unwatched = true;
+                    c.broken = (what & (EPOLLHUP | EPOLLERR)) != 0;
+                } else if (c.state == State::Writing && (what & EPOLLOUT)) {
+                    if (Flush(id, c, now)) {
+                        TryRequest(id, c, now);  // a request sent right behind the last one
+                    }
+                } else if (c.state == State::Reading && (what & (EPOLLIN | EPOLLRDHUP))) {
+                    Read(id, c, now);  // what came before a close still counts
                 } else if (what & (EPOLLHUP | EPOLLERR)) {
-                    if (c.state == State::Handling) {
-                        Watch(id, c, 0);  // the answer finds the connection gone and drops it
-                    } else {
-                        Close(id);
-                    }
-                } else if ((what & EPOLLRDHUP) && c.state != State::Handling) {
-                    if (c.state == State::Reading) {
-                        Read(id, c, now);  // what came before the close still counts
-                    } else {
-                        Watch(id, c, EPOLLOUT);
-                    }
+                    Close(id);
                 } else if (what & EPOLLRDHUP) {
-                    Watch(id, c, 0);
+                    Watch(id, c, EPOLLOUT);  // writing: the peer may still take the answer
                 }
             }
             if (now - lastSweep >= std::chrono::milliseconds(100)) {
