@@ -122,6 +122,9 @@ int main(int argc, char** argv) {
         // The connections take their turns spread over the interval, as many independent clients would.
         const auto start = SteadyClock::now();
         for (uint64_t round = 0; !done; ++round) {
+            if (fds.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(byteEveryMs));  // a run without them
+            }
             for (size_t i = 0; i < fds.size() && !done; ++i) {
                 const auto due = start + std::chrono::milliseconds(int64_t(round) * byteEveryMs +
                                                                    int64_t(i) * byteEveryMs / slow);
