@@ -5,8 +5,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "server/backend/Clock.h"
@@ -22,6 +22,11 @@ struct ServiceSettings {
     // New players (first logins of a device) from one address in one clock hour; 0: no limit. A household's
     // phones and tablets fit; a farm of made-up devices does not.
     int newDevicesPerAddressHour = 10;
+    // Players whose stakes one match id named by the clients may hold (0: any number). At 1, such a match is
+    // a game against the house alone, and no coin passes from one player to another through it; today's games
+    // between two people stake on one such id, so 0 stays the default until they stake on server-opened
+    // matches.
+    int stakersPerClientMatch = 0;
     int64_t maxCoinChange = 1000000000000;  // largest single change of a balance
     size_t maxBodyBytes = 64 * 1024;
     int64_t sessionDays = 30;

@@ -62,6 +62,14 @@ void Service::CheckCoinRule(Connection& c, const std::string& player, int64_t am
     if (reason == "stake") {
         sign(false);
         RequireMatch(match, reason);
+        if (settings_.stakersPerClientMatch > 0 &&
+            c.Run("SELECT COUNT(*) FROM match_players WHERE match_id = $1 AND player_id <> $2",
+                  {match, player})
+                    .Int(0, 0) >= settings_.stakersPerClientMatch) {
+            // A match the clients name is theirs to decide: shared, it would pass one player's coins to
+            // another.
+            throw ApiError(409, "match-taken", "match " + match + " already holds another player's stake");
+        }
         c.Run(
             "INSERT INTO matches (id, staked, paid, created_at) VALUES ($1, $2, 0, $3)"
             " ON CONFLICT (id) DO UPDATE SET staked = matches.staked + excluded.staked",

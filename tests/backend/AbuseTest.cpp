@@ -317,7 +317,33 @@ TEST_P(AbuseTest, ParallelRacesOfOneKeyGiveTheFirstAnswer) {
     EXPECT_EQ(CashOuts("all", "oldest").size(), 1u);
 }
 
+// With one staker per match the clients name, a farmed device's coins reach nobody else through one.
+class OneStakerMatchTest : public AbuseTest {
+protected:
+    void Adjust(backend::ServiceSettings& settings) override {
+        AbuseTest::Adjust(settings);
+        settings.stakersPerClientMatch = 1;
+    }
+};
+
+TEST_P(OneStakerMatchTest, ANewPlayersCoinsPassToNobodyThroughAMatchTheClientsName) {
+    const Player farmed = api().Login("Farmed");
+    const Player collector = api().Login("Collector");
+    ASSERT_EQ(api().Coins(farmed, -kStart, "stake", "room-shared", "s1").status, 200);
+    const Answer second = api().Coins(collector, -1, "stake", "room-shared", "s2");
+    EXPECT_EQ(second.status, 409) << second.body.dump();
+    EXPECT_EQ(second.code(), "match-taken");
+    EXPECT_EQ(api().Coins(collector, 2 * kStart, "payout", "room-shared", "p1").code(), "not-in-match");
+    // A game against the computer players, one staker and the house's cover, pays as before.
+    EXPECT_EQ(api().Coins(collector, -100, "stake", "house-1", "s3").status, 200);
+    EXPECT_EQ(api().Coins(collector, -100, "stake", "house-1", "s4").status, 200) << "the same player again";
+    EXPECT_EQ(api().Coins(collector, 400, "payout", "house-1", "p2").status, 200);
+    EXPECT_EQ(api().Balance(collector), kStart + 200);
+    EXPECT_EQ(api().Balance(farmed), 0);
+}
+
 BACKEND_STORES(AbuseTest);
+BACKEND_STORES(OneStakerMatchTest);
 
 }  // namespace
 }  // namespace backendtest

@@ -52,6 +52,11 @@ void AddBackendOptions(CLI::App& app, BackendOptions& o) {
                    "Rewarded videos paid per player and UTC day")
         ->check(CLI::Range(0, 10000))
         ->capture_default_str();
+    app.add_option("--stakers-per-client-match", o.service.stakersPerClientMatch,
+                   "Players whose stakes one match id named by the clients may hold; 0: any number (today's "
+                   "games between two people stake on one), 1: no coin passes between players through one")
+        ->check(CLI::Range(0, 64))
+        ->capture_default_str();
     app.add_option("--new-devices-per-address-hour", o.service.newDevicesPerAddressHour,
                    "New players (first logins of a device) per remote address and clock hour; 0: no limit. "
                    "The address is the TCP peer's: behind a proxy every player shares the proxy's")
