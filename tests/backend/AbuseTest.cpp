@@ -156,6 +156,11 @@ TEST_P(AbuseTest, ACashOutIsOneOfTheOffersWithThePlayersOwnProfile) {
     }
     EXPECT_EQ(api().Balance(p), kStart);
     EXPECT_TRUE(CashOuts("all", "oldest").empty());
+    // Each refusal is one line of the log, with its code, and nothing of the request's secrets or texts.
+    EXPECT_EQ(LogLinesWith("POST /createredeem 400").size(), 4u);
+    EXPECT_EQ(LogLinesWith("refused: not-your-profile").size(), 3u);
+    EXPECT_TRUE(LogLinesWith(p.token).empty());
+    EXPECT_TRUE(LogLinesWith("p@example.org").empty());
 
     // Every row of the table is accepted as the screen sends it, and kept byte for byte.
     for (const assets::CashOutOffer& offer : assets::kCashOutOffers) {
@@ -231,12 +236,13 @@ TEST_P(AbuseTest, NewDevicesFromOneAddressStopAtTheSettingForTheHour) {
 
 TEST_P(AbuseTest, SlowClientsAreCutOffWhileOthersAreAnswered) {
     const Player p = api().Login("Mo");
-    // More slow connections from one address than it may hold: the rest are closed at once.
+    // More slow connections from one address than it may hold: the rest are told so and closed at once.
     std::vector<std::unique_ptr<RawHttp>> slow;
     for (int i = 0; i < 60; ++i) {
         slow.push_back(std::make_unique<RawHttp>(port()));
         slow.back()->Send("G");
     }
+    EXPECT_EQ(StatusOf(slow.back()->Receive(5)), 429);
     RawHttp honest(port(), "127.0.0.2");
     const auto asked = std::chrono::steady_clock::now();
     const std::string answer = honest.Request("GET", "/profile", "", p.token);
@@ -317,6 +323,28 @@ TEST_P(AbuseTest, ParallelRacesOfOneKeyGiveTheFirstAnswer) {
     EXPECT_EQ(CashOuts("all", "oldest").size(), 1u);
 }
 
+// A player at the balance cap, for the room it leaves for an operator's refusal.
+class BalanceCapTest : public AbuseTest {
+protected:
+    static constexpr int64_t kCap = 1000000000000000;
+    void Adjust(backend::ServiceSettings& settings) override {
+        AbuseTest::Adjust(settings);
+        settings.startCoins = kCap;
+    }
+};
+
+TEST_P(BalanceCapTest, TheCapCountsPendingCashOutsSoARefusalAlwaysGivesThemBack) {
+    const Player p = api().Login("Top");
+    const Answer cashOut = api().Post("/createredeem", CashOutBody(p, "Top", "$1", "10000"), p.token);
+    ASSERT_EQ(cashOut.status, 201) << cashOut.body.dump();
+    const Answer reward = api().Coins(p, 100, "video-reward", "", "v1");
+    EXPECT_EQ(reward.code(), "balance-too-high") << "the held coins still count";
+    const Answer refused = api().Send("POST", "/operator/cashouts/" + cashOut.body["id"].dump(),
+                                      R"({"decision":"refused"})", kOperatorKey);
+    EXPECT_EQ(refused.status, 200) << refused.body.dump();
+    EXPECT_EQ(api().Balance(p), kCap);
+}
+
 // With one staker per match the clients name, a farmed device's coins reach nobody else through one.
 class OneStakerMatchTest : public AbuseTest {
 protected:
@@ -344,6 +372,7 @@ TEST_P(OneStakerMatchTest, ANewPlayersCoinsPassToNobodyThroughAMatchTheClientsNa
 
 BACKEND_STORES(AbuseTest);
 BACKEND_STORES(OneStakerMatchTest);
+BACKEND_STORES(BalanceCapTest);
 
 }  // namespace
 }  // namespace backendtest

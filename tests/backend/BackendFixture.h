@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "server/backend/Clock.h"
 #include "server/backend/Database.h"
@@ -159,7 +161,11 @@ protected:
         settings.videoRewardsPerDay = 3;
         settings.newDevicesPerAddressHour = 0;  // every test player comes from loopback; AbuseTest sets one
         Adjust(settings);
-        service_ = std::make_unique<backend::Service>(*db_, clock_, settings);
+        service_ =
+            std::make_unique<backend::Service>(*db_, clock_, settings, [this](const std::string& line) {
+                std::lock_guard lock(logMutex_);
+                log_.push_back(line);
+            });
         backend::HttpLimits limits;
         AdjustHttp(limits);
         http_ = std::make_unique<backend::HttpServer>(*service_, 32, limits);
@@ -178,6 +184,17 @@ protected:
     }
 
     int port() const { return http_->Port(); }
+    // The service's log lines that hold `text`.
+    std::vector<std::string> LogLinesWith(const std::string& text) {
+        std::lock_guard lock(logMutex_);
+        std::vector<std::string> lines;
+        for (const std::string& line : log_) {
+            if (line.find(text) != std::string::npos) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
     Api& api() { return *api_; }
 
     std::string url_;
@@ -186,6 +203,8 @@ protected:
     std::unique_ptr<backend::Service> service_;
     std::unique_ptr<backend::HttpServer> http_;
     std::unique_ptr<Api> api_;
+    std::mutex logMutex_;
+    std::vector<std::string> log_;
 };
 
 inline std::string StoreName(const ::testing::TestParamInfo<std::string>& info) {

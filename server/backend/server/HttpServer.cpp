@@ -290,14 +290,17 @@ struct HttpServer::Impl {
                 return;  // EAGAIN, or out of descriptors: the rest wait in the backlog
             }
             const std::string peer = PeerAddress(address);
-            if (int(conns.size()) >= limits.maxConnections) {
+            const bool full = int(conns.size()) >= limits.maxConnections;
+            if (full || perAddress[peer] >= limits.maxConnectionsPerAddress) {
+                // The answer fits an empty socket buffer: written at once or not at all, never waited on.
+                const std::string answer =
+                    full ? ErrorAnswer(503, "server-full", "the server holds as many connections as it may")
+                         : ErrorAnswer(429, "too-many-connections",
+                                       "this address holds as many connections as it may");
+                (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
                 ::close(fd);
-                Refused("connections over the server's cap", peer);
-                continue;
-            }
-            if (perAddress[peer] >= limits.maxConnectionsPerAddress) {
-                ::close(fd);
-                Refused("connections over the per-address cap", peer);
+                Refused(full ? "connections over the server's cap" : "connections over the per-address cap",
+                        peer);
                 continue;
             }
             const int one = 1;
