@@ -1,5 +1,7 @@
 #include "server/backend/Input.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 #include <set>
 #include <vector>
@@ -143,6 +145,16 @@ void CheckId(const std::string& id, const std::string& what) {
     if (!ok) {
         throw ApiError(400, "bad-value", what + " must be 1 to 128 of A-Z a-z 0-9 . _ : -");
     }
+}
+
+std::string AddressGroup(const std::string& address) {
+    unsigned char bytes[16];
+    if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), bytes) != 1) {
+        return address;
+    }
+    std::fill(bytes + 8, bytes + 16, 0);
+    char text[INET6_ADDRSTRLEN];
+    return inet_ntop(AF_INET6, bytes, text, sizeof text) ? std::string(text) + "/64" : address;
 }
 
 int64_t QueryInt(const std::map<std::string, std::string>& query, const char* name, int64_t fallback,

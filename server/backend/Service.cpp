@@ -214,8 +214,9 @@ std::string Service::PlayerForToken(const std::string& token) {
         std::string player;
         const int64_t now = clock_.NowMs();
         db_.Transaction([&](Connection& c) {
-            const SqlResult r = c.Run(
-                "SELECT player_id, expires_at FROM sessions WHERE token_hash = $1 AND expires_at > $2", {hash, now});
+            const SqlResult r =
+                c.Run("SELECT player_id, expires_at FROM sessions WHERE token_hash = $1 AND expires_at > $2",
+                      {hash, now});
             if (!r.empty()) {
                 player = r.Text(0, 0);
                 sessions_.Remember(hash, player, r.Int(0, 1), now);
@@ -277,7 +278,7 @@ json Service::Login(Context& cx) {
             player = r.Text(0, 0);
             c.Run("UPDATE players SET device_hash = $1 WHERE id = $2", {deviceHash, player});
         } else {
-            CountNewDevice(c, cx.call.remoteAddress, now);
+            CountNewDevice(c, AddressGroup(cx.call.remoteAddress), now);
             player = RandomHex(8);
             const int64_t cursor = c.Run("SELECT COALESCE(MAX(id), 0) FROM push_messages").Int(0, 0);
             c.Run(
@@ -297,8 +298,8 @@ json Service::Login(Context& cx) {
         answer = {{"player", player}, {"token", token}, {"profile", ProfileJson(c, player, true)}};
     });
     // Cached once committed: a room hello with this token then needs no store.
-    sessions_.Remember(Sha256Hex(token), answer["player"].get<std::string>(), now + settings_.sessionDays * 86400000,
-                       now);
+    sessions_.Remember(Sha256Hex(token), answer["player"].get<std::string>(),
+                       now + settings_.sessionDays * 86400000, now);
     return answer;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assets/CashOutOffers.h"
+#include "server/backend/Input.h"
 #include "tests/backend/BackendFixture.h"
 #include "tests/backend/RawHttp.h"
 
@@ -368,6 +369,19 @@ TEST_P(OneStakerMatchTest, ANewPlayersCoinsPassToNobodyThroughAMatchTheClientsNa
     EXPECT_EQ(api().Coins(collector, 400, "payout", "house-1", "p2").status, 200);
     EXPECT_EQ(api().Balance(collector), kStart + 200);
     EXPECT_EQ(api().Balance(farmed), 0);
+}
+
+TEST(AddressGroupTest, AnIpv6AddressCountsAsItsNetwork) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+        {"", ""},
+        {"not an address", "not an address"},
+    };
+    for (const auto& [address, group] : cases) {
+        EXPECT_EQ(backend::AddressGroup(address), group) << address;
+    }
 }
 
 BACKEND_STORES(AbuseTest);

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/backend/Input.h"
 #include "server/backend/OperatorPage.h"
 #include "server/backend/Service.h"
 
@@ -178,8 +179,8 @@ std::string PeerAddress(const sockaddr_storage& address) {
     } else if (address.ss_family == AF_INET6) {
         inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr, text, sizeof text);
     }
-    std::string out = text;
-    return out.rfind("::ffff:", 0) == 0 ? out.substr(7) : out;
+    const std::string out = text;
+    return out.rfind("::ffff:", 0) == 0 && out.find('.') != std::string::npos ? out.substr(7) : out;
 }
 
 }  // namespace
@@ -189,6 +190,7 @@ struct HttpServer::Impl {
     struct Conn {
         int fd = -1;
         std::string address;
+        std::string group;  // what the per-address cap counts it as
         std::string in;
         std::string out;
         size_t sent = 0;
@@ -271,8 +273,8 @@ struct HttpServer::Impl {
         }
         epoll_ctl(epollFd, EPOLL_CTL_DEL, it->second.fd, nullptr);
         ::close(it->second.fd);
-        if (--perAddress[it->second.address] <= 0) {
-            perAddress.erase(it->second.address);
+        if (--perAddress[it->second.group] <= 0) {
+            perAddress.erase(it->second.group);
         }
         conns.erase(it);
     }
@@ -290,8 +292,10 @@ struct HttpServer::Impl {
                 return;  // EAGAIN, or out of descriptors: the rest wait in the backlog
             }
             const std::string peer = PeerAddress(address);
+            const std::string group = AddressGroup(peer);
             const bool full = int(conns.size()) >= limits.maxConnections;
-            if (full || perAddress[peer] >= limits.maxConnectionsPerAddress) {
+            const auto held = perAddress.find(group);
+            if (full || (held != perAddress.end() && held->second >= limits.maxConnectionsPerAddress)) {
                 // The answer fits an empty socket buffer: written at once or not at all, never waited on.
                 const std::string answer =
                     full ? ErrorAnswer(503, "server-full", "the server holds as many connections as it may")
@@ -305,11 +309,12 @@ struct HttpServer::Impl {
             }
             const int one = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            ++perAddress[peer];
+            ++perAddress[group];
             const uint64_t id = nextId++;
             Conn& c = conns[id];
             c.fd = fd;
             c.address = peer;
+            c.group = group;
             c.deadline = now + std::chrono::seconds(limits.idleSeconds);
             epoll_event e{};
             e.events = EPOLLIN | EPOLLRDHUP;
