@@ -23,6 +23,11 @@ CREATE TABLE IF NOT EXISTS sessions (
   token_hash TEXT PRIMARY KEY,
   player_id TEXT NOT NULL REFERENCES players(id),
   expires_at BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS new_devices (
+  address TEXT NOT NULL,
+  hour BIGINT NOT NULL,
+  count BIGINT NOT NULL,
+  PRIMARY KEY (address, hour));
 CREATE TABLE IF NOT EXISTS player_data (
   player_id TEXT NOT NULL REFERENCES players(id),
   key TEXT NOT NULL,

@@ -5,8 +5,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "server/backend/Clock.h"
@@ -16,9 +16,17 @@
 namespace backend {
 
 struct ServiceSettings {
-    int64_t startCoins = 5000;              // a new player's balance
-    int64_t videoRewardCoins = 100;         // coins for one watched rewarded video
-    int videoRewardsPerDay = 20;            // rewarded videos paid per player and UTC day
+    int64_t startCoins = 5000;       // a new player's balance
+    int64_t videoRewardCoins = 100;  // coins for one watched rewarded video
+    int videoRewardsPerDay = 20;     // rewarded videos paid per player and UTC day
+    // New players (first logins of a device) from one address in one clock hour; 0: no limit. A household's
+    // phones and tablets fit; a farm of made-up devices does not.
+    int newDevicesPerAddressHour = 10;
+    // Players whose stakes one match id named by the clients may hold (0: any number). At 1, such a match is
+    // a game against the house alone, and no coin passes from one player to another through it; today's games
+    // between two people stake on one such id, so 0 stays the default until they stake on server-opened
+    // matches.
+    int stakersPerClientMatch = 0;
     int64_t maxCoinChange = 1000000000000;  // largest single change of a balance
     size_t maxBodyBytes = 64 * 1024;
     int64_t sessionDays = 30;
@@ -41,6 +49,8 @@ struct Call {
     std::string authorization;   // the Authorization header
     std::string idempotencyKey;  // the Idempotency-Key header
     std::string body;
+    // The peer's address as the HTTP server saw it; empty in the client's own process.
+    std::string remoteAddress;
 };
 
 struct Reply {
@@ -111,9 +121,15 @@ private:
     nlohmann::json PostCashOutDecision(Context& cx);
     nlohmann::json GetPlayerLedger(Context& cx);
     nlohmann::json GetOperatorHistory(Context& cx);
+    nlohmann::json GetPlayers(Context& cx);
     nlohmann::json GetOperatorStatus(Context& cx);
 
+    // Counts a first login from `address` this hour; refuses it past the setting (the transaction then
+    // changes nothing).
+    void CountNewDevice(Connection& c, const std::string& address, int64_t now);
     nlohmann::json ProfileJson(Connection& c, const std::string& player, bool own);
+    // Refuses a cash-out whose "Username" or statistics are not those of the player's profile.
+    void CheckAgainstProfile(Connection& c, const std::string& player, const nlohmann::json& body);
     std::map<std::string, int64_t> CurrentStatistics(Connection& c, const std::string& player);
     std::string PeriodOf(const std::string& statistic) const;
     // Takes `request` for the player in this transaction. False when it was handled before: `answer` is then

@@ -159,24 +159,4 @@ json Service::GetHistory(Context& cx) {
     return out;
 }
 
-json Service::GetOperatorHistory(Context& cx) {
-    const int64_t max = QueryInt(cx.query, "max", 100, 1, 500);
-    json games = json::array();
-    db_.Transaction([&](Connection& c) {
-        const SqlResult r = c.Run(
-            "SELECT h.id, h.player_id, p.display_name, h.players, h.first_prize, h.second_prize, h.at"
-            " FROM history h JOIN players p ON p.id = h.player_id ORDER BY h.id DESC LIMIT $1",
-            {max});
-        for (size_t i = 0; i < r.rows.size(); ++i) {
-            games.push_back({{"id", r.Int(i, 0)},
-                             {"player", r.Text(i, 1)},
-                             {"reporter", r.Text(i, 2)},
-                             {"players", json::parse(r.Text(i, 3))},
-                             {"prizes", {r.Int(i, 4), r.Int(i, 5)}},
-                             {"time", r.Int(i, 6)}});
-        }
-    });
-    return json{{"games", games}};
-}
-
 }  // namespace backend

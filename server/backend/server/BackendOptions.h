@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "server/backend/server/HttpServer.h"
 #include "server/backend/Service.h"
 
 namespace CLI {
@@ -13,7 +14,6 @@ class App;
 namespace backend {
 
 class Database;
-class HttpServer;
 
 // How the server process runs its backend; each field is a long option and a key of the config file.
 struct BackendOptions {
@@ -21,6 +21,7 @@ struct BackendOptions {
     std::string database = "boardgames-backend.db";
     std::string operatorKeyFile;
     int httpThreads = 128;
+    HttpLimits httpLimits;
     ServiceSettings service;
 };
 
