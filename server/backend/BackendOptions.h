@@ -47,7 +47,8 @@ public:
     bool running() const { return http_ != nullptr; }
     int port() const;
     Service* service() { return service_.get(); }
-    // The server's matches for a room server in this process; null while the backend is not running.
+    // The server's matches for a room server in this process; null while the backend is not running. Valid
+    // until Stop(), which answers the calls still waiting: stop the room server first.
     MatchLedger* matches() { return matches_.get(); }
     // The player of a session token (empty: none), for the room service's hellos; any thread.
     std::string PlayerForToken(const std::string& token) {

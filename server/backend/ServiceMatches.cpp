@@ -1,6 +1,7 @@
 // The server's matches: opened with every stake taken, settled with the result paid, in one transaction
 // each; and the room servers' HTTP link to them.
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "server/backend/ApiError.h"
@@ -164,22 +165,28 @@ MatchOpened Service::OpenMatchOrThrow(const std::string& kind, int64_t stake,
                 "created_at) VALUES ($1, $2, $3, $4, 'open', $5, $6, $7)",
                 {id, kind, stake, int64_t(tableSeats),
                  openKey.empty() ? SqlParam(nullptr) : SqlParam(openKey), fingerprint, clock_.NowMs()});
-            std::vector<std::string> short_;
-            for (size_t seat = 0; seat < players.size(); ++seat) {
+            // Balances in the order of their ids: two openings of the same players never wait on each other
+            // in a circle.
+            std::set<std::string> uncovered;
+            for (const std::string& player : distinct) {
                 try {
-                    ApplyCoins(c, players[seat], -stake, "stake", id, "");
+                    ApplyCoins(c, player, -stake, "stake", id, "");
                 } catch (const ApiError& e) {
                     if (e.code != "balance-too-low") {
                         throw;
                     }
-                    short_.push_back(players[seat]);
-                    continue;
+                    uncovered.insert(player);
                 }
+            }
+            if (!uncovered.empty()) {
+                std::vector<std::string> inSeatOrder;
+                std::copy_if(players.begin(), players.end(), std::back_inserter(inSeatOrder),
+                             [&](const std::string& p) { return uncovered.count(p) != 0; });
+                throw ShortOfStake(inSeatOrder, stake);  // rolls every stake back
+            }
+            for (size_t seat = 0; seat < players.size(); ++seat) {
                 c.Run("INSERT INTO server_match_players (match_id, seat, player_id) VALUES ($1, $2, $3)",
                       {id, int64_t(seat), players[seat]});
-            }
-            if (!short_.empty()) {
-                throw ShortOfStake(short_, stake);  // rolls every stake back
             }
             out.match = id;
         });
@@ -245,8 +252,9 @@ MatchSettlement Service::SettleMatchOrThrow(const std::string& match, const Matc
             }
             return;
         }
-        const SqlResult seated =
-            c.Run("SELECT player_id FROM server_match_players WHERE match_id = $1 ORDER BY seat", {match});
+        // In the order of their ids, as an opening takes them.
+        const SqlResult seated = c.Run(
+            "SELECT player_id FROM server_match_players WHERE match_id = $1 ORDER BY player_id", {match});
         std::vector<std::string> players;
         for (size_t i = 0; i < seated.rows.size(); ++i) {
             players.push_back(seated.Text(i, 0));
