@@ -260,6 +260,38 @@ TEST_P(MatchesTest, ConcurrentSettlementsOfOneMatchPayOnce) {
     EXPECT_EQ(Statistics(w)["Weekly Wins"], 1);
 }
 
+// The same players seated in either order by many room servers at once: every opening and settlement goes
+// through, and every coin is accounted for.
+TEST_P(MatchesTest, ConcurrentMatchesOfTheSamePlayersAllGoThrough) {
+    const std::vector<Player> players = Players(2);
+    constexpr int kThreads = 8, kEach = 5;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::vector<Player> seated = t % 2 ? std::vector<Player>{players[1], players[0]} : players;
+            for (int i = 0; i < kEach; ++i) {
+                const MatchOpened o = Open(seated, 100);
+                const MatchSettlement s =
+                    o.ok()
+                        ? service_->SettleMatch(o.match, i % 2 ? MatchResult::Draw() : MatchResult::Aborted())
+                        : MatchSettlement{};
+                failures += !o.ok() || !s.ok();
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    for (const Player& p : players) {
+        const json review = api().Review(p.id);
+        EXPECT_EQ(review["coins"], 5000);
+        EXPECT_EQ(review["ledgerSum"], 5000);
+        EXPECT_EQ(review["ledger"].size(), 1u + 2u * kThreads * kEach);
+    }
+}
+
 TEST_P(MatchesTest, SettlementsOutsideTheRulesAreRefusedAndLeaveTheMatchOpen) {
     const std::vector<Player> players = Players(3);
     const MatchOpened opened = Open({players[0], players[1]}, 500);
