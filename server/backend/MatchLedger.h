@@ -62,7 +62,7 @@ struct MatchSettlement {
 // The matches as a room server uses them, in-process (LocalMatchLedger) or over the server link to a backend
 // in another process (RemoteMatchLedger). Every call returns at once; its answer comes later on a worker
 // thread of the ledger, never on the caller's thread, so a room loop posts it back to itself. Answers of
-// calls still waiting when the ledger goes are given before it is gone.
+// calls still waiting when the ledger goes are given before it is gone. An answer callback must not throw.
 class MatchLedger {
 public:
     using OpenDone = std::function<void(MatchOpened)>;
