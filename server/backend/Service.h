@@ -6,12 +6,14 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "server/backend/Clock.h"
 #include "server/backend/Database.h"
 #include "server/backend/MatchLedger.h"
+#include "server/backend/SessionCache.h"
 
 namespace backend {
 
@@ -65,7 +67,11 @@ public:
     Reply Handle(const Call& call);
 
     // The player a session token belongs to; empty when it is unknown or expired (the room service's hello).
+    // Asks the store when the session is not cached, and caches what it finds.
     std::string PlayerForToken(const std::string& token);
+    // The same from the sessions cached since the service started (issued by its logins, or found by
+    // PlayerForToken), without the store: nullopt when the session is not cached.
+    std::optional<std::string> CachedPlayerForToken(const std::string& token);
 
     // The server's matches. Each call is a transaction of the store and waits for it: a room loop reaches
     // them through a MatchLedger, which runs them on its own threads. `openKey` (optional) makes a retried
@@ -155,6 +161,7 @@ private:
     LogSink log_;
     std::string operatorKeyHash_;
     std::string serverKeyHash_;
+    SessionCache sessions_;
 
     std::mutex statusMutex_;
     std::function<nlohmann::json()> statusSource_;

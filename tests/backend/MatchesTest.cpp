@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "server/backend/LocalMatchLedger.h"
-#include "server/backend/RemoteMatchLedger.h"
+#include "server/backend/server/RemoteMatchLedger.h"
 #include "tests/backend/BackendFixture.h"
 #include "tests/backend/ServerProcess.h"
 
@@ -520,7 +520,7 @@ TEST_P(MatchesTest, AStoreWithoutTheMatchTablesKeepsItsDataAndGetsThem) {
     TearDown();
     {
         std::string error;
-        auto db = backend::Database::Open(url_, error, 1);
+        auto db = backend::OpenStore(url_, error, 1);
         ASSERT_TRUE(db) << error;
         db->Transaction([](backend::Connection& c) {
             c.Script(

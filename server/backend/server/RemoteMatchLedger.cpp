@@ -1,4 +1,4 @@
-#include "server/backend/RemoteMatchLedger.h"
+#include "server/backend/server/RemoteMatchLedger.h"
 
 #include <httplib.h>
 
