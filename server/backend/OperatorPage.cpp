@@ -66,7 +66,10 @@ const char* const kPage = R"PAGE(<!DOCTYPE html>
     <h2>Ledger</h2><table><thead><tr><th>#</th><th>time</th><th>amount</th><th>balance</th><th>reason</th>
     <th>match</th><th>request</th></tr></thead><tbody id="ledger"></tbody></table>
     <h2>Games reported</h2><table><thead><tr><th>#</th><th>time</th><th>players</th><th>prizes</th></tr></thead>
-    <tbody id="player-games"></tbody></table></section>
+    <tbody id="player-games"></tbody></table>
+    <h2>Matches the server opened</h2><table><thead><tr><th>match</th><th>opened</th><th>kind</th><th>stake</th>
+    <th>seats</th><th>players</th><th>state</th><th>result</th><th>settled</th></tr></thead>
+    <tbody id="player-matches"></tbody></table></section>
   <section class="wide"><h2>Players</h2><p><span class="pager"><select id="players-order"><option value="newest">newest first</option><option value="oldest">oldest first</option></select>
     <button id="players-prev">Previous</button> <button id="players-next">Next</button> <span id="players-page" class="note"></span></span></p>
     <table><thead><tr><th>id</th><th>name</th><th>coins</th><th>since</th></tr></thead><tbody id="players"></tbody></table></section>
@@ -182,6 +185,11 @@ async function showPlayer(id) {
   $("player-id").textContent = id; $("player-coins").textContent = String(p.coins); $("player-sum").textContent = String(p.ledgerSum);
   fill($("ledger"), p.ledger || [], (tr, l) => { for (const v of [l.id, when(l.time), l.amount, l.balance, l.reason, l.match, l.request]) cell(tr, v); });
   fill($("player-games"), p.games || [], (tr, g) => { for (const v of [g.id, when(g.time), g.players.join(" | "), g.prizes.join(", ")]) cell(tr, v); });
+  const named = (m, id) => { const seat = m.players.find((x) => x.id === id); return seat ? seat.name + " (" + id + ")" : id; };
+  const result = (m) => m.outcome === "winner" ? "won by " + named(m, m.winner) : m.outcome === "house" ? "won by the house" : m.outcome || "";
+  fill($("player-matches"), p.matches || [], (tr, m) => {
+    for (const v of [m.id, when(m.created), m.kind, m.stake, m.seats, m.players.map((x) => x.name + " (" + x.id + ")").join(" | "), m.state, result(m), when(m.settled)]) cell(tr, v);
+  });
 }
 function showHistory() { return showPage("history"); }
 function renderHistory(answer) {

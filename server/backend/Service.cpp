@@ -37,6 +37,9 @@ const Service::Route Service::kRoutes[] = {
     {"GET", "/operator/leaderboard", &Service::GetLeaderboard, false, true},
     {"GET", "/operator/config", &Service::GetConfig, false, true},
     {"GET", "/operator/status", &Service::GetOperatorStatus, false, true},
+    // The room servers' link: the handlers check the server key.
+    {"POST", "/server/matches", &Service::PostServerMatch, false, false},
+    {"POST", "/server/matches/{}/result", &Service::PostServerMatchResult, false, false},
 };
 
 namespace {
@@ -92,6 +95,10 @@ Service::Service(Database& db, const Clock& clock, ServiceSettings settings, Log
     if (!settings_.operatorKey.empty()) {
         operatorKeyHash_ = Sha256Hex(settings_.operatorKey);
         settings_.operatorKey.clear();  // only its hash stays in memory
+    }
+    if (!settings_.serverKey.empty()) {
+        serverKeyHash_ = Sha256Hex(settings_.serverKey);
+        settings_.serverKey.clear();
     }
     PrepareSchema(db_, clock_.NowMs());
 }
@@ -254,6 +261,11 @@ std::string Service::Authenticate(const std::string& authorization) {
 bool Service::IsOperator(const std::string& authorization) const {
     const std::string key = BearerOf(authorization);
     return !operatorKeyHash_.empty() && !key.empty() && SameSecret(Sha256Hex(key), operatorKeyHash_);
+}
+
+bool Service::IsServer(const std::string& authorization) const {
+    const std::string key = BearerOf(authorization);
+    return !serverKeyHash_.empty() && !key.empty() && SameSecret(Sha256Hex(key), serverKeyHash_);
 }
 
 json Service::Login(Context& cx) {

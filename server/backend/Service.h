@@ -8,9 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/backend/Clock.h"
 #include "server/backend/Database.h"
+#include "server/backend/MatchLedger.h"
 #include "server/backend/SessionCache.h"
 
 namespace backend {
@@ -35,6 +37,8 @@ struct ServiceSettings {
     int maxPushWaiters = 64;
     // The operator's key (Authorization: Bearer KEY on /operator/...); empty: no operator requests.
     std::string operatorKey;
+    // The room servers' key (Authorization: Bearer KEY on /server/...); empty: no server requests.
+    std::string serverKey;
     // Only for the client's own file: the first device login takes a profile migrated from the older client.
     bool claimLegacyProfile = false;
     // Only for the client's own file: coins added without a reason are accepted (the player owns the file).
@@ -79,6 +83,13 @@ public:
     // PlayerForToken), without the store: nullopt when the session is not cached.
     std::optional<std::string> CachedPlayerForToken(const std::string& token);
 
+    // The server's matches. Each call is a transaction of the store and waits for it: a room loop reaches
+    // them through a MatchLedger, which runs them on its own threads. `openKey` (optional) makes a retried
+    // opening answer the first one instead of opening a second match.
+    MatchOpened OpenMatch(const std::string& kind, int64_t stake, const std::vector<std::string>& players,
+                          int seats = 0, const std::string& openKey = "");
+    MatchSettlement SettleMatch(const std::string& match, const MatchResult& result);
+
     // Ends every long-poll that is waiting (server shutdown).
     void Stop();
 
@@ -102,6 +113,7 @@ private:
 
     std::string Authenticate(const std::string& authorization);
     bool IsOperator(const std::string& authorization) const;
+    bool IsServer(const std::string& authorization) const;
 
     nlohmann::json Login(Context& cx);
     nlohmann::json GetProfile(Context& cx);
@@ -123,6 +135,8 @@ private:
     nlohmann::json GetOperatorHistory(Context& cx);
     nlohmann::json GetPlayers(Context& cx);
     nlohmann::json GetOperatorStatus(Context& cx);
+    nlohmann::json PostServerMatch(Context& cx);
+    nlohmann::json PostServerMatchResult(Context& cx);
 
     // Counts a first login from `address` this hour; refuses it past the setting (the transaction then
     // changes nothing).
@@ -132,6 +146,17 @@ private:
     void CheckAgainstProfile(Connection& c, const std::string& player, const nlohmann::json& body);
     std::map<std::string, int64_t> CurrentStatistics(Connection& c, const std::string& player);
     std::string PeriodOf(const std::string& statistic) const;
+    // Adds `amount` to a statistic of the period running now.
+    void AddStatistic(Connection& c, const std::string& player, const std::string& name, int64_t amount);
+    // Counts one more in a user-data value kept as a decimal text ("GamesPlayed", "TwoPlayerWins").
+    void CountInUserData(Connection& c, const std::string& player, const std::string& key);
+    // The throwing forms of OpenMatch and SettleMatch (ApiError for a refusal).
+    MatchOpened OpenMatchOrThrow(const std::string& kind, int64_t stake,
+                                 const std::vector<std::string>& players, int seats,
+                                 const std::string& openKey);
+    MatchSettlement SettleMatchOrThrow(const std::string& match, const MatchResult& result);
+    // The server's matches a player sat in, newest first, for the operator's review.
+    nlohmann::json PlayerMatches(Connection& c, const std::string& player);
     // Takes `request` for the player in this transaction. False when it was handled before: `answer` is then
     // that first answer (an ApiError when the same id came with another request).
     bool ClaimRequest(Connection& c, const std::string& player, const std::string& request,
@@ -151,6 +176,7 @@ private:
     ServiceSettings settings_;
     LogSink log_;
     std::string operatorKeyHash_;
+    std::string serverKeyHash_;
     SessionCache sessions_;
 
     std::mutex statusMutex_;

@@ -180,6 +180,13 @@ json Service::PostCoins(Context& cx) {
     if (!match.empty()) {
         CheckId(match, "\"match\"");
     }
+    // Refused on the id's form alone, before the store is asked: the answer is the same whether such a
+    // match exists or not.
+    if (IsServerMatchId(match)) {
+        throw ApiError(403, "server-match",
+                       "matches with ids of this form are the server's: it takes their stakes and pays "
+                       "their results");
+    }
     const std::string request = StringMember(body, "request", 1, 128);
     CheckId(request, "\"request\"");
     const std::string fingerprint = body.dump();
@@ -219,7 +226,7 @@ json Service::GetPlayerLedger(Context& cx) {
         }
         out["ledger"] = rows;
         out["ledgerSum"] = sum;
-        // The games the player reported, and the matches it staked in (which the ledger rows name).
+        // The games the player reported, and the server's matches it played (which the ledger rows name).
         json games = json::array();
         const SqlResult h = c.Run(
             "SELECT id, players, first_prize, second_prize, at FROM history WHERE player_id = $1"
@@ -232,6 +239,7 @@ json Service::GetPlayerLedger(Context& cx) {
                              {"time", h.Int(i, 4)}});
         }
         out["games"] = games;
+        out["matches"] = PlayerMatches(c, player);
     });
     return out;
 }

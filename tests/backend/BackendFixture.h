@@ -152,6 +152,21 @@ protected:
         if (url_.empty()) {
             GTEST_SKIP() << "no PostgreSQL for this test: run it under scripts/with-postgres.sh";
         }
+        Start();
+    }
+
+    void TearDown() override {
+        api_.reset();
+        if (http_) {
+            http_->Stop();
+        }
+        http_.reset();
+        service_.reset();
+        db_.reset();
+    }
+
+    // The service on the store of `url_`, as a server starting on it.
+    void Start() {
         std::string error;
         db_ = backend::OpenStore(url_, error, 16);
         ASSERT_TRUE(db_) << error;
@@ -171,16 +186,6 @@ protected:
         http_ = std::make_unique<backend::HttpServer>(*service_, 32, limits);
         ASSERT_TRUE(http_->Start("127.0.0.1:0", error)) << error;
         api_ = std::make_unique<Api>(http_->Port());
-    }
-
-    void TearDown() override {
-        api_.reset();
-        if (http_) {
-            http_->Stop();
-        }
-        http_.reset();
-        service_.reset();
-        db_.reset();
     }
 
     int port() const { return http_->Port(); }

@@ -176,11 +176,24 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     }
     const std::string dir = TestDir("operator-page");
     const int roomPort = FreeUdpPort();
+    const std::string serverKey = "browser-test-server-key-0123";
+    std::ofstream(dir + "/server.key") << serverKey << "\n";
     BackendProcess server("sqlite:" + dir + "/backend.db", dir,
-                          {"--start-coins", "37000", "--listen", "127.0.0.1:" + std::to_string(roomPort)});
+                          {"--start-coins", "37000", "--listen", "127.0.0.1:" + std::to_string(roomPort),
+                           "--server-key-file", dir + "/server.key"});
     ASSERT_TRUE(server.WaitReady()) << server.Log();
     Api api(server.port);
     const Player kim = api.Login("Kim");
+    // A match the server opened and settled as a draw, for the player's review.
+    const Player bo = api.Login("Bo");
+    const Answer match =
+        api.Send("POST", "/server/matches",
+                 json{{"kind", "snl"}, {"stake", 5000}, {"players", {kim.id, bo.id}}}.dump(), serverKey);
+    ASSERT_EQ(match.status, 201) << match.body.dump();
+    const std::string matchId = match.body["match"].get<std::string>();
+    ASSERT_EQ(
+        api.Send("POST", "/server/matches/" + matchId + "/result", R"({"outcome":"draw"})", serverKey).status,
+        200);
     // Game reports, more than a page of the history, and a win, for the page's history and boards.
     for (int i = 0; i < 56; ++i) {
         ASSERT_EQ(api.Get("/history?players=Kim,Bo%20%26%20Co&prizes=500,0", kim.token).status, 200);
@@ -260,6 +273,12 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     browser.Click("#paid-" + first);
     EXPECT_EQ(browser.WaitForText("#status-" + first, "paid"), "paid");
     EXPECT_EQ(browser.WaitForText("#player-coins", "15000"), "15000");
+    EXPECT_EQ(browser.Text("#player-matches tr td"), matchId);
+    EXPECT_EQ(browser.Text("#player-matches tr td:nth-child(3)"), "snl");
+    EXPECT_EQ(browser.Text("#player-matches tr td:nth-child(4)"), "5000");
+    EXPECT_EQ(browser.Text("#player-matches tr td:nth-child(6)"),
+              "Kim (" + kim.id + ") | Bo (" + bo.id + ")");
+    EXPECT_EQ(browser.Text("#player-matches tr td:nth-child(8)"), "draw");
     browser.Click("#refuse-" + second);
     EXPECT_EQ(browser.WaitForText("#status-" + second, "refused"), "refused");
     EXPECT_EQ(browser.WaitForText("#player-coins", "27000"), "27000") << "a refusal returns the held coins";

@@ -18,6 +18,10 @@ void AddBackendOptions(CLI::App& app, BackendOptions& o) {
         ->capture_default_str();
     app.add_option("--operator-key-file", o.operatorKeyFile,
                    "File holding the operator's key for /operator/... requests (none: no operator requests)");
+    app.add_option(
+        "--server-key-file", o.serverKeyFile,
+        "File holding the room servers' key for /server/... requests, the link of a room server in "
+        "another process (none: no such requests)");
     app.add_option("--http-threads", o.httpThreads,
                    "Backend requests served at once (a push long-poll holds one while it waits)")
         ->check(CLI::Range(4, 4096))
@@ -64,6 +68,24 @@ void AddBackendOptions(CLI::App& app, BackendOptions& o) {
         ->capture_default_str();
 }
 
+bool ReadKeyFile(const std::string& path, const std::string& what, std::string& key, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read the " + what + " key file " + path;
+        return false;
+    }
+    std::getline(in, key);
+    while (!key.empty() && (key.back() == '\r' || key.back() == ' ')) {
+        key.pop_back();
+    }
+    if (key.size() < 16) {
+        key.clear();
+        error = "the " + what + " key in " + path + " must be at least 16 characters";
+        return false;
+    }
+    return true;
+}
+
 std::string RedactedDatabase(const std::string& url) {
     const size_t scheme = url.find("://");
     const size_t at = url.find('@');
@@ -91,22 +113,13 @@ bool RunningBackend::Start(std::string& error) {
         }
         return true;
     }
-    if (!options_.operatorKeyFile.empty()) {
-        std::ifstream in(options_.operatorKeyFile);
-        if (!in) {
-            error = "cannot read the operator key file " + options_.operatorKeyFile;
-            return false;
-        }
-        std::string key;
-        std::getline(in, key);
-        while (!key.empty() && (key.back() == '\r' || key.back() == ' ')) {
-            key.pop_back();
-        }
-        if (key.size() < 16) {
-            error = "the operator key in " + options_.operatorKeyFile + " must be at least 16 characters";
-            return false;
-        }
-        options_.service.operatorKey = key;
+    if (!options_.operatorKeyFile.empty() &&
+        !ReadKeyFile(options_.operatorKeyFile, "operator", options_.service.operatorKey, error)) {
+        return false;
+    }
+    if (!options_.serverKeyFile.empty() &&
+        !ReadKeyFile(options_.serverKeyFile, "server", options_.service.serverKey, error)) {
+        return false;
     }
     db_ = OpenStore(options_.database, error);
     if (!db_) {
@@ -120,6 +133,8 @@ bool RunningBackend::Start(std::string& error) {
         return false;
     }
     options_.service.operatorKey.clear();
+    options_.service.serverKey.clear();
+    matches_ = std::make_unique<LocalMatchLedger>(*service_);
     http_ = std::make_unique<HttpServer>(*service_, options_.httpThreads, options_.httpLimits, log_);
     if (!http_->Start(options_.http, error)) {
         http_.reset();
@@ -138,6 +153,7 @@ void RunningBackend::Stop() {
         http_->Stop();
         http_.reset();
     }
+    matches_.reset();  // answers what is still queued
     service_.reset();
     db_.reset();
 }
