@@ -24,7 +24,11 @@ std::string Key(const std::string& space, const std::string& name) {
 }  // namespace
 
 Matchmaker::Matchmaker(const RoomServiceSettings& settings, Mailer& mailer, ServerCounters& counters)
-    : settings_(settings), mailer_(mailer), counters_(counters), random_(std::random_device{}()) {}
+    : settings_(settings),
+      mailer_(mailer),
+      counters_(counters),
+      quota_(settings),
+      random_(std::random_device{}()) {}
 
 Matchmaker::~Matchmaker() = default;
 
@@ -37,15 +41,15 @@ bool Matchmaker::Exists(const Session& s, const std::string& name) const {
     return rooms_.count(Key(s.space, name)) > 0;
 }
 
-bool Matchmaker::MayCreate(Session& s, const room::RoomOptions& options, Kind request, std::int64_t nowUs) {
+bool Matchmaker::MayCreate(Session& s, const room::RoomOptions& options, Kind request, std::int64_t nowUs,
+                           bool charged) {
     if (rooms_.size() >= settings_.maxRooms) {
         mailer_.Fail(s, request, ErrorCode::ServerBusy, "too many rooms");
         return false;
     }
-    auto created = openRoomsByCreator_.find(s.peer);
-    if (created != openRoomsByCreator_.end() && created->second >= settings_.maxRoomsPerClient) {
-        mailer_.Fail(s, request, ErrorCode::TooManyRequests,
-                     "this client already made " + std::to_string(created->second) + " rooms that are open");
+    const std::string refusal = quota_.Refusal(s, nowUs, !charged);
+    if (!refusal.empty()) {
+        mailer_.Fail(s, request, ErrorCode::TooManyRequests, refusal);
         return false;
     }
     std::string reason;
@@ -54,16 +58,14 @@ bool Matchmaker::MayCreate(Session& s, const room::RoomOptions& options, Kind re
         mailer_.Fail(s, request, ErrorCode::InvalidRequest, reason);
         return false;
     }
-    if (!s.roomCreates.Take(1, nowUs)) {
-        mailer_.Fail(s, request, ErrorCode::TooManyRequests, "rooms created too fast");
-        return false;
-    }
+    if (!charged)
+        quota_.Charge(s, nowUs);
     return true;
 }
 
 void Matchmaker::Create(Session& s, const std::string& requestedName, room::RoomOptions options, Kind request,
-                        std::int64_t nowUs) {
-    if (!MayCreate(s, options, request, nowUs))
+                        std::int64_t nowUs, bool charged) {
+    if (!MayCreate(s, options, request, nowUs, charged))
         return;
     const std::string name = requestedName.empty() ? NewRoomName(s.space) : requestedName;
     if (Room* existing = Find(s.space, name)) {
@@ -85,7 +87,7 @@ void Matchmaker::Create(Session& s, const std::string& requestedName, room::Room
     r.SetReplayLimits(settings_.replay);
     rooms_[Key(s.space, name)] = std::move(owned);
     bySpace_[s.space][sequence] = &r;
-    ++openRoomsByCreator_[s.peer];
+    quota_.Opened(r, s);
     ++counters_.rooms;
     ++counters_.roomsCreated;
     room::LogInfo("room " + Quote(name) + " created by user " + Quote(s.userId));
@@ -170,14 +172,13 @@ bool Matchmaker::DisposeIfDone(Room& r, std::int64_t nowUs) {
     space->second.erase(r.Sequence());
     if (space->second.empty())
         bySpace_.erase(space);
-    auto created = openRoomsByCreator_.find(r.Creator());
-    if (created != openRoomsByCreator_.end() && --created->second == 0)
-        openRoomsByCreator_.erase(created);
+    quota_.Closed(r);
     rooms_.erase(Key(r.Space(), r.Name()));  // r is gone after this
     return true;
 }
 
 void Matchmaker::Tick(std::int64_t nowUs) {
+    quota_.Tick(nowUs);
     for (Room* r : deadlines_.TakeDue(nowUs)) {
         r->ExpirePlaces(nowUs);
         if (!DisposeIfDone(*r, nowUs))

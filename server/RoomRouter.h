@@ -50,6 +50,9 @@ public:
     // clients the matchmaker sent.
     virtual bool TakesHellosWithoutTicket() const = 0;
 
+    // A create that Route reserved a name for and that is refused after all: the name is free at once.
+    virtual void Release(const std::string& /*space*/, const std::string& /*name*/) {}
+
     virtual void OnRoomChanged(const Room& room) = 0;
     virtual void OnRoomGone(const Room& room) = 0;
     // Heartbeats and the directory's upkeep; roomCount and clientCount are how many rooms and

@@ -44,9 +44,10 @@ RoomService::~RoomService() = default;
 // ---------------------------------------------------------------------------------------------
 // connections
 
-void RoomService::OnConnect(PeerId peer, std::int64_t nowUs) {
+void RoomService::OnConnect(PeerId peer, std::int64_t nowUs, std::string address) {
     Session s;
     s.peer = peer;
+    s.address = std::move(address);
     s.messages = TokenBucket(settings_.messagesPerSecond, 2 * settings_.messagesPerSecond);
     s.bytes = TokenBucket(
         settings_.bytesPerSecond,
@@ -346,39 +347,54 @@ void RoomService::HandleRoomRequest(Session& s, RoomRequest r, std::int64_t nowU
                                 : r.kind != Kind::CreateRoom && r.kind != Kind::RejoinRoom;
         if (!sameRoom || !sameOp) {
             room::LogWarning("peer " + std::to_string(s.peer) + " (user " + Quote(s.userId) + ") asked for " +
-                             protocol::ToString(r.kind) + " of room " + Quote(r.name) + " with a ticket for " +
-                             protocol::ToString(admitted.op) + " of room " + Quote(admitted.room));
+                             protocol::ToString(r.kind) + " of room " + Quote(r.name) +
+                             " with a ticket for " + protocol::ToString(admitted.op) + " of room " +
+                             Quote(admitted.room));
             return mailer_.Fail(s, r.kind, ErrorCode::InvalidRequest,
                                 "the ticket from the matchmaker is for another room or request");
         }
         r.name = admitted.room;
-        return ServeHere(s, r, admitted.op, nowUs);
+        return ServeHere(s, r, admitted.op, nowUs, true);
     }
     if (!settings_.router) {
         if (r.kind == Kind::JoinRandomRoom)
             return matchmaker_.JoinRandom(s, r.expected, r.expectedMax, nowUs);
         return ServeHere(s, r, r.kind, nowUs);
     }
-    // A room made through this connection is charged here, wherever it is made.
+    // A room made through this connection is charged here, wherever it is made; checked before
+    // Route reserves its name, and a name reserved for a create refused after all is freed.
+    RoomServiceQuota& quota = matchmaker_.Quota();
+    if (r.kind == Kind::CreateRoom) {
+        const std::string refusal = quota.Refusal(s, nowUs);
+        if (!refusal.empty())
+            return mailer_.Fail(s, r.kind, ErrorCode::TooManyRequests, refusal);
+    }
     const Routing routing = settings_.router->Route(s, r.kind, r.name, r.expected, r.expectedMax);
     if (routing.action == Routing::Action::Fail)
         return mailer_.Fail(s, r.kind, routing.code, routing.message);
     r.name = routing.room;
     if (routing.action == Routing::Action::Here)
         return ServeHere(s, r, routing.op, nowUs);
-    if (routing.op == Kind::CreateRoom && !s.roomCreates.Take(1, nowUs))
-        return mailer_.Fail(s, r.kind, ErrorCode::TooManyRequests, "rooms created too fast");
+    if (routing.op == Kind::CreateRoom) {
+        const std::string refusal = quota.Refusal(s, nowUs);
+        if (!refusal.empty()) {
+            settings_.router->Release(s.space, routing.room);
+            return mailer_.Fail(s, r.kind, ErrorCode::TooManyRequests, refusal);
+        }
+        quota.Charge(s, nowUs);
+    }
     mailer_.Send(s.peer, Writer(Kind::Redirect, 2).Str(routing.address).Str(routing.ticket));
 }
 
-void RoomService::ServeHere(Session& s, RoomRequest& r, Kind op, std::int64_t nowUs) {
+void RoomService::ServeHere(Session& s, RoomRequest& r, Kind op, std::int64_t nowUs, bool charged) {
     // Decided here, not where it was routed: a room reserved for this node may not be made yet, or
-    // may have been made meanwhile by someone else sent here.
-    if (r.kind == Kind::JoinOrCreateRoom)
+    // may have been made meanwhile by someone else sent here. A join stays a join: a room that
+    // closed since is not made again by its joiners.
+    if (r.kind == Kind::JoinOrCreateRoom && op != Kind::JoinRoom)
         op = matchmaker_.Exists(s, r.name) ? Kind::JoinRoom : Kind::CreateRoom;
     switch (op) {
         case Kind::CreateRoom:
-            return matchmaker_.Create(s, r.name, std::move(r.options), r.kind, nowUs);
+            return matchmaker_.Create(s, r.name, std::move(r.options), r.kind, nowUs, charged);
         case Kind::RejoinRoom:
             return matchmaker_.Rejoin(s, r.name, r.secret, r.received, nowUs);
         default:

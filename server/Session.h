@@ -16,6 +16,7 @@ class Room;
 // what is left of its budgets.
 struct Session {
     PeerId peer = 0;
+    std::string address;  // the client's IP address as the transport saw it (empty: not known)
     bool welcomed = false;
     std::string appId;
     std::string gameVersion;

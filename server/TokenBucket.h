@@ -19,6 +19,17 @@ public:
         return true;
     }
 
+    // Whether Take(amount) would succeed now; takes nothing.
+    bool Has(double amount, std::int64_t nowUs) {
+        Refill(nowUs);
+        return tokens_ >= amount;
+    }
+
+    bool Full(std::int64_t nowUs) {
+        Refill(nowUs);
+        return tokens_ >= burst_;
+    }
+
     // Whether at least half the burst is left: the spender has slowed down.
     bool AtLeastHalfFull(std::int64_t nowUs) {
         Refill(nowUs);

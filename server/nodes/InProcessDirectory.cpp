@@ -32,6 +32,7 @@ std::vector<NodeRecord> InProcessDirectory::LiveNodes() {
     std::lock_guard lock(mutex_);
     std::vector<NodeRecord> live;
     const auto now = Clock::now();
+    DropLapsedReservations(now);
     for (const auto& [id, node] : nodes_) {
         if (node.expires <= now)
             continue;
@@ -65,8 +66,10 @@ void InProcessDirectory::Erase(const std::string& key) {
     Entry& e = it->second;
     if (e.state == RoomState::Live)
         LeaveLive(e);
-    if (e.state == RoomState::Reserved)
+    if (e.state == RoomState::Reserved) {
         ForgetPending(e.record.node, key);
+        reservedUntil_.erase({e.expires, key});
+    }
     if (e.listed) {
         listed_.erase(e.record.sequence);
         if (e.state == RoomState::Lost)
@@ -95,10 +98,21 @@ void InProcessDirectory::LeaveLive(Entry& e) {
     players_ -= PlayersOf(e.record);
 }
 
+void InProcessDirectory::DropLapsedReservations(Clock::time_point now) {
+    while (!reservedUntil_.empty() && reservedUntil_.begin()->first <= now)
+        Erase(reservedUntil_.begin()->second);  // takes it out of reservedUntil_
+}
+
+std::size_t InProcessDirectory::HeldNames() {
+    std::lock_guard lock(mutex_);
+    return rooms_.size();
+}
+
 bool InProcessDirectory::Reserve(const std::string& space, const std::string& name, const std::string& node,
                                  int ttlMs) {
     std::lock_guard lock(mutex_);
     const auto now = Clock::now();
+    DropLapsedReservations(now);
     if (Entry* e = Lookup(space, name, now)) {
         if (e->state != RoomState::Lost)
             return false;
@@ -111,6 +125,7 @@ bool InProcessDirectory::Reserve(const std::string& space, const std::string& na
     e.record.sequence = nextSequence_++;
     e.state = RoomState::Reserved;
     e.expires = now + std::chrono::milliseconds(ttlMs);
+    reservedUntil_.insert({e.expires, Key(space, name)});
     if (nodes_.count(node) != 0)
         pending_[node][Key(space, name)] = e.expires;
     return true;
@@ -135,6 +150,8 @@ void InProcessDirectory::Publish(const RoomRecord& room) {
         LeaveLive(*e);
     } else {
         ++created_;
+        if (e->state == RoomState::Reserved)
+            reservedUntil_.erase({e->expires, key});
         // No longer on its way: counted with the node's rooms until its next heartbeat counts it.
         ForgetPending(room.node, key);
         auto n = nodes_.find(room.node);
@@ -196,6 +213,8 @@ void InProcessDirectory::DropDeadNodes(int keepLostMs) {
                 continue;
             if (e.state == RoomState::Live)
                 LeaveLive(e);
+            if (e.state == RoomState::Reserved)
+                reservedUntil_.erase({e.expires, key});
             e.state = RoomState::Lost;
             e.expires = now + std::chrono::milliseconds(keepLostMs);
             if (e.listed)

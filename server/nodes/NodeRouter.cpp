@@ -105,8 +105,12 @@ Routing NodeRouter::Route(const Session& s, Kind request, const std::string& nam
             case Kind::JoinOrCreateRoom: {
                 RoomRecord room;
                 const RoomState state = directory_->Find(s.space, name, &room);
-                if ((state == RoomState::Live || state == RoomState::Reserved) && LiveNode(room.node))
+                const NodeRecord* node = LiveNode(room.node);
+                if (state == RoomState::Live && node)
                     return RouteToRoom(s, Kind::JoinRoom, name);
+                // Its creator is still on the way: whichever of them comes first makes it.
+                if (state == RoomState::Reserved && node)
+                    return SendTo(s, *node, Kind::CreateRoom, name);
                 Routing created = RouteCreate(s, name);
                 // Made meanwhile by someone else: joined instead.
                 if (created.action == Routing::Action::Fail && created.code == ErrorCode::GameIdAlreadyExists)
@@ -227,6 +231,16 @@ bool NodeRouter::Admit(const std::string& text, const std::string& space, const 
     admission->op = t.op;
     admission->room = t.room;
     return true;
+}
+
+void NodeRouter::Release(const std::string& space, const std::string& name) {
+    try {
+        RoomRecord room;
+        if (directory_->Find(space, name, &room) == RoomState::Reserved)
+            directory_->Remove(space, name, room.node);
+    } catch (const DirectoryError& e) {
+        LogDirectoryError("room " + Quote(name) + " not released: " + e.what());
+    }
 }
 
 void NodeRouter::OnRoomChanged(const Room& r) {

@@ -53,6 +53,7 @@ public:
     bool Admit(const std::string& ticket, const std::string& space, const std::string& userId,
                Admission* admission, std::string* why) override;
     bool TakesHellosWithoutTicket() const override { return settings_.takesHellosWithoutTicket; }
+    void Release(const std::string& space, const std::string& name) override;
     void OnRoomChanged(const Room& room) override;
     void OnRoomGone(const Room& room) override;
     void Tick(std::int64_t nowUs, std::size_t roomCount, std::size_t clientCount) override;

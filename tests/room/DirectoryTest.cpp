@@ -130,7 +130,6 @@ TEST_P(DirectoryTest, TheRoomsOfANodeWhoseHeartbeatLapsedAreLost) {
     EXPECT_TRUE(d->LiveNodes().empty());
 }
 
-
 // The front sends each new room to the node with the least load, so the load must count a room from its
 // reservation on, even when the node's heartbeat comes while the creator is still on the way to it.
 TEST_P(DirectoryTest, ANodesLoadCountsRoomsOnTheirWayAcrossItsHeartbeats) {
@@ -319,6 +318,23 @@ TEST(RedisDirectory, AServerWithAPasswordTakesOnlyThatPassword) {
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
         EXPECT_EQ(why.find("the-directory-password"), std::string::npos) << "the password is never shown";
     }
+}
+
+// A flood of creates that never reach their node leaves reservations behind: they are forgotten when they
+// lapse, not only when their names are asked again, so the directory's memory comes back.
+TEST(InProcessDirectoryTest, LapsedReservationsAreForgottenWithoutTheirNamesAskedAgain) {
+    server::nodes::InProcessDirectory d;
+    d.Heartbeat({"a", "127.0.0.1:1", 0, 0, 0}, 60000);
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_TRUE(d.Reserve(kSpace, "flood" + std::to_string(i), "a", 20));
+    d.Publish(Room("kept", "a"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    d.LiveNodes();  // what every router asks several times a second
+    EXPECT_EQ(d.HeldNames(), 1u);
+    EXPECT_EQ(d.LiveNodes().at(0).rooms, 1u) << "lapsed reservations still count in the node's load";
+    RoomRecord r;
+    EXPECT_EQ(d.Find(kSpace, "kept", &r), RoomState::Live);
+    EXPECT_TRUE(d.Reserve(kSpace, "flood7", "a", 20));
 }
 
 }  // namespace
