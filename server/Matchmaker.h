@@ -11,6 +11,7 @@
 #include "platform/room/Protocol.h"
 #include "server/DeadlineQueue.h"
 #include "server/Mailer.h"
+#include "server/MatchmakerIndex.h"
 #include "server/Room.h"
 #include "server/RoomServiceQuota.h"
 #include "server/RoomServiceSettings.h"
@@ -64,14 +65,16 @@ private:
     // True (and the room is gone) when it was done; otherwise its next deadline is filed.
     bool DisposeIfDone(Room& r, std::int64_t nowUs);
     void Reschedule(Room& r) { deadlines_.Set(&r, r.NextDeadlineUs()); }
+    // Files what r now offers random joins.
+    void Reindex(const Room& r);
     int ClampTtl(int ttlMs, int maxMs) const;
     std::string NewRoomName(const std::string& space);
 
     const RoomServiceSettings& settings_;
     Mailer& mailer_;
     ServerCounters& counters_;
-    std::map<std::string, std::unique_ptr<Room>> rooms_;             // by space and name
-    std::map<std::string, std::map<std::uint64_t, Room*>> bySpace_;  // oldest first, for random joins
+    std::map<std::string, std::unique_ptr<Room>> rooms_;  // by space and name
+    MatchmakerIndex<const Room*> index_;                  // the rooms random joins may take
     RoomServiceQuota quota_;
     DeadlineQueue<Room*> deadlines_;
     std::uint64_t nextSequence_ = 1;

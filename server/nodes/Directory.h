@@ -39,6 +39,10 @@ struct RoomRecord {
     std::string level;               // the level the room last loaded (the operator's view)
 };
 
+// Whether a random join of userId, with these wishes, may take the room (its node aside).
+bool MatchesRandomJoin(const RoomRecord& room, const std::string& userId, const room::Value::Map& expected,
+                       int expectedMax);
+
 enum class RoomState { Missing, Reserved, Live, Lost };
 
 // The operator's view of the rooms: one page of them, oldest first, and the totals of every node.
@@ -83,6 +87,12 @@ public:
     virtual RoomState Find(const std::string& space, const std::string& name, RoomRecord* room) = 0;
     // The live rooms of a space, oldest first.
     virtual std::vector<RoomRecord> Rooms(const std::string& space) = 0;
+    // The oldest live room of the space that a random join of userId with these wishes may take, on one
+    // of the live nodes: false when there is none. This one reads every room of the space; a directory
+    // that indexes its rooms answers at a cost that does not grow with them.
+    virtual bool FindRandom(const std::string& space, const std::string& userId,
+                            const room::Value::Map& expected, int expectedMax,
+                            const std::vector<std::string>& liveNodes, RoomRecord* room);
     // The rooms of nodes whose heartbeat ended are lost: random joins no longer see them, and a join or
     // rejoin hears that their server stopped, for keepLostMs.
     virtual void DropDeadNodes(int keepLostMs) = 0;

@@ -88,6 +88,7 @@ void InProcessDirectory::ForgetPending(const std::string& node, const std::strin
 }
 
 void InProcessDirectory::LeaveLive(Entry& e) {
+    index_.Remove(e.record.space, Key(e.record.space, e.record.name));
     auto space = bySpace_.find(e.record.space);
     if (space != bySpace_.end()) {
         space->second.erase(e.record.sequence);
@@ -168,6 +169,12 @@ void InProcessDirectory::Publish(const RoomRecord& room) {
     players_ += PlayersOf(room);
     bySpace_[room.space][sequence] = key;
     listed_[sequence] = key;
+    MatchmakerIndex<std::string>::Offer offer;
+    offer.sequence = sequence;
+    offer.maxPlayers = room.maxPlayers;
+    offer.listed = room.listed;
+    offer.joinable = room.open && room.visible && room.players < room.capacity;
+    index_.Put(room.space, key, std::move(offer));
 }
 
 void InProcessDirectory::Remove(const std::string& space, const std::string& name, const std::string& node) {
@@ -195,6 +202,25 @@ std::vector<RoomRecord> InProcessDirectory::Rooms(const std::string& space) {
     for (const auto& [sequence, key] : it->second)
         rooms.push_back(rooms_.at(key).record);
     return rooms;
+}
+
+bool InProcessDirectory::FindRandom(const std::string& space, const std::string& userId,
+                                    const room::Value::Map& expected, int expectedMax,
+                                    const std::vector<std::string>& liveNodes, RoomRecord* room) {
+    std::lock_guard lock(mutex_);
+    std::size_t examined = 0;
+    const auto found = index_.Find(
+        space, expected, expectedMax,
+        [&](const std::string& key) {
+            const RoomRecord& r = rooms_.at(key).record;
+            return std::find(liveNodes.begin(), liveNodes.end(), r.node) != liveNodes.end() &&
+                   MatchesRandomJoin(r, userId, expected, expectedMax);
+        },
+        &examined);
+    if (!found)
+        return false;
+    *room = rooms_.at(*found).record;
+    return true;
 }
 
 void InProcessDirectory::DropDeadNodes(int keepLostMs) {

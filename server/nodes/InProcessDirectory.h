@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "server/MatchmakerIndex.h"
 #include "server/nodes/Directory.h"
 
 namespace server::nodes {
@@ -23,6 +24,8 @@ public:
     void Remove(const std::string& space, const std::string& name, const std::string& node) override;
     RoomState Find(const std::string& space, const std::string& name, RoomRecord* room) override;
     std::vector<RoomRecord> Rooms(const std::string& space) override;
+    bool FindRandom(const std::string& space, const std::string& userId, const room::Value::Map& expected,
+                    int expectedMax, const std::vector<std::string>& liveNodes, RoomRecord* room) override;
     void DropDeadNodes(int keepLostMs) override;
     RoomListing ListRooms(std::size_t maxRooms) override;
     // Names held: reserved, live or lost (what the directory's memory grows with).
@@ -59,6 +62,7 @@ private:
     std::map<std::uint64_t, std::string> listed_;                          // live and lost, every space
     std::set<std::pair<Clock::time_point, std::string>> lostUntil_;        // listed lost rooms, by lapse
     std::set<std::pair<Clock::time_point, std::string>> reservedUntil_;    // reservations, by lapse
+    MatchmakerIndex<std::string> index_;  // live rooms' keys, for random joins
     std::uint64_t live_ = 0;
     std::uint64_t players_ = 0;  // in live rooms
     std::uint64_t created_ = 0;

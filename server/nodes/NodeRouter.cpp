@@ -39,20 +39,6 @@ Routing Failure(ErrorCode code, std::string message) {
     return r;
 }
 
-bool Matches(const RoomRecord& room, const std::string& userId, const room::Value::Map& expected,
-             int expectedMax) {
-    if (!room.open || !room.visible || room.players >= room.capacity)
-        return false;
-    if (std::find(room.users.begin(), room.users.end(), userId) != room.users.end())
-        return false;
-    if (expectedMax != 0 && room.maxPlayers != expectedMax)
-        return false;
-    return std::all_of(expected.begin(), expected.end(), [&](const auto& kv) {
-        auto it = room.listed.find(kv.first);
-        return it != room.listed.end() && it->second == kv.second;
-    });
-}
-
 }  // namespace
 
 NodeRouter::NodeRouter(NodeRouterSettings settings, std::shared_ptr<Directory> directory, TicketSigner signer)
@@ -120,13 +106,18 @@ Routing NodeRouter::Route(const Session& s, Kind request, const std::string& nam
             case Kind::JoinRoom:
             case Kind::RejoinRoom:
                 return RouteToRoom(s, request, name);
-            case Kind::JoinRandomRoom:
-                for (const RoomRecord& room : directory_->Rooms(s.space)) {
-                    const NodeRecord* node = LiveNode(room.node);
-                    if (node && Matches(room, s.userId, expected, expectedMax))
-                        return SendTo(s, *node, Kind::JoinRoom, room.name);
-                }
-                return Failure(ErrorCode::NoMatchFound, "no open room matches");
+            case Kind::JoinRandomRoom: {
+                std::vector<std::string> liveIds;
+                for (const NodeRecord& n : live_)
+                    liveIds.push_back(n.id);
+                RoomRecord room;
+                const NodeRecord* node = nullptr;
+                if (directory_->FindRandom(s.space, s.userId, expected, expectedMax, liveIds, &room))
+                    node = LiveNode(room.node);
+                if (!node)
+                    return Failure(ErrorCode::NoMatchFound, "no open room matches");
+                return SendTo(s, *node, Kind::JoinRoom, room.name);
+            }
             default:
                 return Failure(ErrorCode::InvalidOperation, "not a room request");
         }

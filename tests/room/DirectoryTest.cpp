@@ -320,6 +320,50 @@ TEST(RedisDirectory, AServerWithAPasswordTakesOnlyThatPassword) {
     }
 }
 
+TEST_P(DirectoryTest, ARandomJoinFindsTheOldestMatchingRoomOnALiveNode) {
+    auto d = Connect();
+    RoomRecord quickOnDead = Room("quick-on-dead", "dead");
+    RoomRecord quick = Room("quick", "a");
+    RoomRecord full = Room("full", "a");
+    full.players = 2;
+    RoomRecord master = Room("master", "a");
+    master.listed = {{"mode", room::Value("master")}};
+    master.maxPlayers = 4;
+    for (const RoomRecord& r : {quickOnDead, full, quick, master}) {
+        ASSERT_TRUE(d->Reserve(kSpace, r.name, r.node, 60000));
+        d->Publish(r);
+    }
+    struct Case {
+        const char* what;
+        std::string user;
+        room::Value::Map expected;
+        int expectedMax;
+        std::string found;  // empty: none
+    };
+    const Case cases[] = {
+        {"the oldest on a live node, not full", "u2", {{"mode", room::Value("quick")}}, 0, "quick"},
+        {"never a room the user holds a place in", "u1", {{"mode", room::Value("quick")}}, 0, ""},
+        {"by the maximum of players", "u2", {}, 4, "master"},
+        {"a value no room has", "u2", {{"mode", room::Value("classic")}}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RoomRecord found;
+        const bool any = d->FindRandom(kSpace, c.user, c.expected, c.expectedMax, {"a"}, &found);
+        EXPECT_EQ(any ? found.name : std::string(), c.found);
+    }
+    // Closed, the room is no longer found; open again, it is.
+    quick.open = false;
+    d->Publish(quick);
+    RoomRecord found;
+    EXPECT_FALSE(d->FindRandom(kSpace, "u2", {{"mode", room::Value("quick")}}, 0, {"a"}, &found));
+    quick.open = true;
+    d->Publish(quick);
+    EXPECT_TRUE(d->FindRandom(kSpace, "u2", {{"mode", room::Value("quick")}}, 0, {"a"}, &found));
+    d->Remove(kSpace, "quick", "a");
+    EXPECT_FALSE(d->FindRandom(kSpace, "u2", {{"mode", room::Value("quick")}}, 0, {"a"}, &found));
+}
+
 // A flood of creates that never reach their node leaves reservations behind: they are forgotten when they
 // lapse, not only when their names are asked again, so the directory's memory comes back.
 TEST(InProcessDirectoryTest, LapsedReservationsAreForgottenWithoutTheirNamesAskedAgain) {
