@@ -4,8 +4,16 @@
 
 #include <enet/enet.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +39,67 @@ room::Bytes Hello() {
     });
 }
 
+room::Bytes Create(const std::string& name, const room::RoomOptions& options) {
+    room::MessageWriter w(static_cast<std::uint8_t>(Kind::CreateRoom), 2);
+    w.Str(name);
+    room::protocol::Write(w, options);
+    return w.Take();
+}
+
+room::Bytes Leave() {
+    return Message(Kind::LeaveRoom, 1, [](room::MessageWriter& w) { w.Bool(false); });
+}
+
+// Raw ENet CONNECT datagrams from one loopback address, never acknowledged: handshakes left unfinished.
+struct HalfOpen {
+    int fd = -1;
+    sockaddr_in server{};
+    HalfOpen(const std::string& from, std::uint16_t port) {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+        if (fd >= 0)
+            ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    }
+    ~HalfOpen() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    void Send(std::uint32_t id) {
+        std::uint8_t d[2 + sizeof(ENetProtocolConnect)];
+        const enet_uint16 peerId = ENET_HOST_TO_NET_16(ENET_PROTOCOL_MAXIMUM_PEER_ID);
+        std::memcpy(d, &peerId, 2);
+        ENetProtocolConnect c{};
+        c.header.command = static_cast<enet_uint8>(static_cast<int>(ENET_PROTOCOL_COMMAND_CONNECT) |
+                                                   static_cast<int>(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE));
+        c.header.channelID = 0xFF;
+        c.header.reliableSequenceNumber = ENET_HOST_TO_NET_16(1);
+        c.outgoingPeerID = ENET_HOST_TO_NET_16(static_cast<enet_uint16>(id & 0xFFF));
+        c.incomingSessionID = 0xFF;
+        c.outgoingSessionID = 0xFF;
+        c.mtu = ENET_HOST_TO_NET_32(1400);
+        c.windowSize = ENET_HOST_TO_NET_32(ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
+        c.channelCount = ENET_HOST_TO_NET_32(2);
+        c.packetThrottleInterval = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_INTERVAL);
+        c.packetThrottleAcceleration = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_ACCELERATION);
+        c.packetThrottleDeceleration = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_DECELERATION);
+        c.connectID = ENET_HOST_TO_NET_32(0x5eed0000u + id);
+        std::memcpy(d + 2, &c, sizeof c);
+        ::sendto(fd, d, sizeof d, 0, reinterpret_cast<const sockaddr*>(&server), sizeof server);
+        std::uint8_t sink[2048];
+        while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+        }
+    }
+};
+
+std::string Loopback(int i) {
+    return "127.0.0." + std::to_string(i);
+}
+
 // One UDP socket with any number of ENet connections to the server.
 struct Socket {
     ENetHost* host = nullptr;
@@ -39,8 +108,13 @@ struct Socket {
     int closed = 0;
     std::int64_t received = 0;
 
-    Socket(const ENetAddress& server, std::size_t connections) {
-        host = enet_host_create(nullptr, connections, room::protocol::kChannelCount, 0, 0);
+    // from: the loopback address to send from (empty: any).
+    Socket(const ENetAddress& server, std::size_t connections, const std::string& from = {}) {
+        ENetAddress local{};
+        if (!from.empty())
+            enet_address_set_host_ip(&local, from.c_str());
+        host = enet_host_create(from.empty() ? nullptr : &local, connections, room::protocol::kChannelCount,
+                                0, 0);
         for (std::size_t i = 0; host && i < connections; ++i)
             peers.push_back(enet_host_connect(host, &server, room::protocol::kChannelCount, 0));
     }
@@ -78,11 +152,17 @@ int main(int argc, char** argv) {
         "room-attack: hostile clients against a room server on loopback, for measurements.\n"
         "Modes: silent (COUNT connections from two sockets that never say hello), rooms (one client\n"
         "creating and leaving rooms as fast as it can), slow (one sender and COUNT peers that read\n"
-        "once a second), flood (COUNT clients sending 64 KB messages of 65,000 empty elements).\n"
+        "once a second), flood (COUNT clients sending 64 KB messages of 65,000 empty elements),\n"
+        "handshakes (COUNT unfinished ENet handshakes from each of five addresses, resent every 3 s),\n"
+        "random (2,000 empty rooms made from 40 addresses, then COUNT clients asking 200 random joins a\n"
+        "second each), reconnect (one address, 127.0.0.2, making rooms and coming back on a new\n"
+        "connection after every twenty) and names (COUNT clients asking named creates as fast as they can: run it against\n"
+        "--nodes N, where names are reserved in the directory).\n"
         "Prints {\"mode\":...,\"held\":connections still open at the end,...} as JSON."};
     app.add_option("--server", server, "Room server address, HOST:PORT (loopback)")->capture_default_str();
-    app.add_option("--mode", mode, "silent, rooms, slow or flood")
-        ->check(CLI::IsMember({"silent", "rooms", "slow", "flood"}))
+    app.add_option("--mode", mode, "silent, rooms, slow, flood, handshakes, random, reconnect or names")
+        ->check(
+            CLI::IsMember({"silent", "rooms", "slow", "flood", "handshakes", "random", "reconnect", "names"}))
         ->capture_default_str();
     app.add_option("--seconds", seconds, "How long the attack lasts")
         ->check(CLI::Range(1, 300))
@@ -104,6 +184,8 @@ int main(int argc, char** argv) {
     address.port = port;
     const auto until = Clock::now() + std::chrono::seconds(seconds);
     std::int64_t actions = 0;
+    std::int64_t answered = 0;    // random: answers the askers got
+    std::int64_t reconnects = 0;  // reconnect: connections made anew
     std::vector<std::unique_ptr<Socket>> sockets;
 
     if (mode == "silent") {
@@ -167,6 +249,119 @@ int main(int argc, char** argv) {
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+    } else if (mode == "handshakes") {
+        std::vector<std::unique_ptr<HalfOpen>> senders;
+        for (int a = 0; a < 5; ++a)
+            senders.push_back(std::make_unique<HalfOpen>(Loopback(2 + a), port));
+        while (Clock::now() < until) {
+            const auto round = Clock::now();
+            for (auto& h : senders) {
+                for (int i = 0; i < count; ++i) {
+                    h->Send(static_cast<std::uint32_t>(i));
+                    ++actions;
+                }
+            }
+            while (Clock::now() < until && Clock::now() - round < std::chrono::seconds(3))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    } else if (mode == "random") {
+        // The rooms: 250 connections from 40 addresses, each making 8 empty rooms that wait 300 s.
+        room::RoomOptions empty;
+        empty.emptyRoomTtlMs = 300000;
+        empty.customProperties["mode"] = room::Value("quick");
+        empty.propertiesListedInLobby = {"mode"};
+        std::vector<std::unique_ptr<Socket>> makers;
+        for (int i = 0; i < 250; ++i)
+            makers.push_back(std::make_unique<Socket>(address, 1, Loopback(10 + i % 40)));
+        const auto madeBy = Clock::now() + std::chrono::seconds(5);
+        std::vector<int> step(makers.size(), 0);
+        while (Clock::now() < madeBy) {
+            for (std::size_t i = 0; i < makers.size(); ++i) {
+                Socket& m = *makers[i];
+                m.Service();
+                if (m.connected == 0 || step[i] >= 9)
+                    continue;
+                if (step[i] == 0)
+                    Socket::Send(m.peers[0], Hello());
+                else
+                    Socket::Send(m.peers[0], Create("", empty)), Socket::Send(m.peers[0], Leave());
+                ++step[i];
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (auto& m : makers)
+            sockets.push_back(std::move(m));
+        // The askers: random joins no room matches, each a pass over every room where rooms are not indexed.
+        const room::Bytes ask = Message(Kind::JoinRandomRoom, 2, [](room::MessageWriter& w) {
+            w.Map({{"mode", room::Value("master")}}).Int(0);
+        });
+        std::vector<std::unique_ptr<Socket>> askers;
+        for (int i = 0; i < count; ++i)
+            askers.push_back(std::make_unique<Socket>(address, 1, Loopback(60 + i % 40)));
+        std::vector<bool> said(askers.size(), false);
+        auto next = Clock::now();
+        while (Clock::now() < until) {
+            for (std::size_t i = 0; i < askers.size(); ++i) {
+                Socket& a = *askers[i];
+                a.Service();
+                if (a.connected > 0 && !said[i]) {
+                    Socket::Send(a.peers[0], Hello());
+                    said[i] = true;
+                } else if (said[i] && a.closed == 0) {
+                    Socket::Send(a.peers[0], ask);
+                    ++actions;
+                }
+            }
+            next += std::chrono::milliseconds(5);  // 200 a second each
+            std::this_thread::sleep_until(next);
+        }
+        for (auto& a : askers) {
+            a->Service(0);
+            answered += a->received;
+        }
+        for (auto& a : askers)
+            sockets.push_back(std::move(a));
+    } else if (mode == "reconnect") {
+        // Twenty rooms a connection, left empty to wait 300 s; then a new connection, as if that started
+        // afresh.
+        room::RoomOptions empty;
+        empty.emptyRoomTtlMs = 300000;
+        while (Clock::now() < until) {
+            Socket s(address, 1, Loopback(2));
+            while (s.connected == 0 && s.closed == 0 && Clock::now() < until)
+                s.Service(1);
+            if (s.connected == 0)
+                continue;
+            Socket::Send(s.peers[0], Hello());
+            for (int i = 0; i < 20; ++i) {
+                Socket::Send(s.peers[0], Create("", empty));
+                Socket::Send(s.peers[0], Leave());
+                ++actions;
+            }
+            for (int i = 0; i < 20; ++i)
+                s.Service(1);
+            ++reconnects;
+        }
+    } else if (mode == "names") {
+        for (int i = 0; i < count; ++i)
+            sockets.push_back(std::make_unique<Socket>(address, 1, Loopback(10 + i % 40)));
+        std::vector<bool> said(sockets.size(), false);
+        std::uint64_t n = 0;
+        while (Clock::now() < until) {
+            for (std::size_t i = 0; i < sockets.size(); ++i) {
+                Socket& s = *sockets[i];
+                s.Service();
+                if (s.connected > 0 && !said[i]) {
+                    Socket::Send(s.peers[0], Hello());
+                    said[i] = true;
+                } else if (said[i] && s.closed == 0) {
+                    Socket::Send(s.peers[0],
+                                 Create("code" + std::to_string(n++) + "_snl", room::RoomOptions{}));
+                    ++actions;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     } else {
         for (int i = 0; i < count; ++i)
             sockets.push_back(std::make_unique<Socket>(address, 1));
@@ -205,7 +400,8 @@ int main(int argc, char** argv) {
         s->Service();
         held += s->connected - s->closed;
     }
-    std::printf("{\"mode\":\"%s\",\"held\":%d,\"actions\":%lld}\n", mode.c_str(), held,
-                static_cast<long long>(actions));
+    std::printf("{\"mode\":\"%s\",\"held\":%d,\"actions\":%lld,\"answered\":%lld,\"reconnects\":%lld}\n",
+                mode.c_str(), held, static_cast<long long>(actions), static_cast<long long>(answered),
+                static_cast<long long>(reconnects));
     return 0;
 }
