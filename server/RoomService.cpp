@@ -37,7 +37,10 @@ RoomService::RoomService(RoomServiceSettings settings, Outbox& outbox)
       outbox_(outbox),
       mailer_(outbox_, counters_),
       matchmaker_(settings_, mailer_, counters_),
-      random_(std::random_device{}()) {}
+      random_(std::random_device{}()) {
+    // One total for the replays of every room here, shared fairly.
+    settings_.replay.budget = std::make_shared<ReplayBudget>();
+}
 
 RoomService::~RoomService() = default;
 
@@ -347,8 +350,9 @@ void RoomService::HandleRoomRequest(Session& s, RoomRequest r, std::int64_t nowU
                                 : r.kind != Kind::CreateRoom && r.kind != Kind::RejoinRoom;
         if (!sameRoom || !sameOp) {
             room::LogWarning("peer " + std::to_string(s.peer) + " (user " + Quote(s.userId) + ") asked for " +
-                             protocol::ToString(r.kind) + " of room " + Quote(r.name) + " with a ticket for " +
-                             protocol::ToString(admitted.op) + " of room " + Quote(admitted.room));
+                             protocol::ToString(r.kind) + " of room " + Quote(r.name) +
+                             " with a ticket for " + protocol::ToString(admitted.op) + " of room " +
+                             Quote(admitted.room));
             return mailer_.Fail(s, r.kind, ErrorCode::InvalidRequest,
                                 "the ticket from the matchmaker is for another room or request");
         }
