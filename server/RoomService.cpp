@@ -164,8 +164,10 @@ bool RoomService::WithinBudget(Session& s, const std::uint8_t* data, std::size_t
 
 void RoomService::Tick(std::int64_t nowUs) {
     matchmaker_.Tick(nowUs);
-    if (settings_.router)
+    if (settings_.router) {
+        routedAtUs_ = nowUs;  // for the answers the router delivers now
         settings_.router->Tick(nowUs, matchmaker_.RoomCount(), sessions_.size());
+    }
     for (PeerId peer : helloDeadlines_.TakeDue(nowUs)) {
         Close(peer, room::DisconnectCause::Timeout,
               "no hello within " + std::to_string(settings_.helloTimeoutMs) + " ms", nowUs);
@@ -174,6 +176,8 @@ void RoomService::Tick(std::int64_t nowUs) {
 
 std::int64_t RoomService::NextDeadlineUs(std::int64_t nowUs) const {
     std::int64_t next = matchmaker_.NextDeadlineUs(nowUs);
+    if (settings_.router && settings_.router->Waiting())
+        next = std::min<std::int64_t>(next, 1000);  // answers of the directory are on their way
     if (helloDeadlines_.Next() != DeadlineQueue<PeerId>::kNever)
         next = std::min(next, std::max<std::int64_t>(helloDeadlines_.Next() - nowUs, 0));
     return next;
@@ -366,19 +370,50 @@ void RoomService::HandleRoomRequest(Session& s, RoomRequest r, std::int64_t nowU
     }
     // A room made through this connection is charged here, wherever it is made; checked before
     // Route reserves its name, and a name reserved for a create refused after all is freed.
-    RoomServiceQuota& quota = matchmaker_.Quota();
     if (r.kind == Kind::CreateRoom) {
-        const std::string refusal = quota.Refusal(s, nowUs);
+        const std::string refusal = matchmaker_.Quota().Refusal(s, nowUs);
         if (!refusal.empty())
             return mailer_.Fail(s, r.kind, ErrorCode::TooManyRequests, refusal);
     }
-    const Routing routing = settings_.router->Route(s, r.kind, r.name, r.expected, r.expectedMax);
+    // The answer comes later, on this thread: the loop never waits for the directory.
+    if (s.routing)
+        return mailer_.Fail(s, r.kind, ErrorCode::InvalidOperation, "another room request is on its way");
+    s.routing = true;
+    const PeerId peer = s.peer;
+    const Kind kind = r.kind;
+    const std::string name = r.name;
+    const room::Value::Map expected = r.expected;
+    const int expectedMax = r.expectedMax;
+    settings_.router->RouteAsync(
+        s, kind, name, expected, expectedMax,
+        [this, peer, space = s.space, r = std::move(r)](const Routing& routing) mutable {
+            Routed(peer, space, std::move(r), routing);
+        });
+}
+
+void RoomService::Routed(PeerId peer, const std::string& space, RoomRequest r, const Routing& routing) {
+    const std::int64_t nowUs = routedAtUs_;
+    auto it = sessions_.find(peer);
+    const bool reserved = routing.action != Routing::Action::Fail && routing.op == Kind::CreateRoom;
+    if (it == sessions_.end()) {
+        if (reserved)
+            settings_.router->Release(space, routing.room);  // its creator went away meanwhile
+        return;
+    }
+    Session& s = it->second;
+    s.routing = false;
     if (routing.action == Routing::Action::Fail)
         return mailer_.Fail(s, r.kind, routing.code, routing.message);
+    if (s.room) {
+        if (reserved)
+            settings_.router->Release(space, routing.room);
+        return mailer_.Fail(s, r.kind, ErrorCode::InvalidOperation, "already in a room");
+    }
     r.name = routing.room;
     if (routing.action == Routing::Action::Here)
         return ServeHere(s, r, routing.op, nowUs);
     if (routing.op == Kind::CreateRoom) {
+        RoomServiceQuota& quota = matchmaker_.Quota();
         const std::string refusal = quota.Refusal(s, nowUs);
         if (!refusal.empty()) {
             settings_.router->Release(s.space, routing.room);

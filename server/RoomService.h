@@ -77,6 +77,8 @@ private:
     };
     // Serves the request here, or sends the client to the node that serves it.
     void HandleRoomRequest(Session& s, RoomRequest r, std::int64_t nowUs);
+    // The router's answer to r, for the session of peer if it is still here.
+    void Routed(PeerId peer, const std::string& space, RoomRequest r, const Routing& routing);
     // op: what is done here (a create, a join or a rejoin); failures are told as r's kind. charged:
     // the matchmaker's front already spent a creation from the client's budgets.
     void ServeHere(Session& s, RoomRequest& r, room::protocol::Kind op, std::int64_t nowUs,
@@ -99,6 +101,7 @@ private:
     std::unordered_map<PeerId, Session> sessions_;
     DeadlineQueue<PeerId> helloDeadlines_;
     std::mt19937_64 random_;
+    std::int64_t routedAtUs_ = 0;
 };
 
 }  // namespace server

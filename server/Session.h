@@ -28,6 +28,7 @@ struct Session {
     int actor = 0;
     // Sent here by the matchmaker with a ticket: the one request it may make without being routed.
     std::optional<Admission> admission;
+    bool routing = false;  // a room request waits for the matchmaker's answer
 
     TokenBucket messages;
     TokenBucket bytes;

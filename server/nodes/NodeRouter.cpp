@@ -48,6 +48,10 @@ NodeRouter::NodeRouter(NodeRouterSettings settings, std::shared_ptr<Directory> d
       random_(std::random_device{}()) {}
 
 void NodeRouter::Announce(std::size_t roomCount, std::size_t clientCount) {
+    worker_.Call([&] { AnnounceNow(roomCount, clientCount); });
+}
+
+void NodeRouter::AnnounceNow(std::size_t roomCount, std::size_t clientCount) {
     if (!settings_.nodeId.empty())
         directory_->Heartbeat(
             {settings_.nodeId, settings_.address, roomCount, clientCount, settings_.clientCapacity},
@@ -57,11 +61,25 @@ void NodeRouter::Announce(std::size_t roomCount, std::size_t clientCount) {
 void NodeRouter::Withdraw() {
     if (settings_.nodeId.empty())
         return;
-    try {
-        directory_->EndHeartbeat(settings_.nodeId);
-    } catch (const DirectoryError& e) {
-        room::LogWarning(std::string("room directory: ") + e.what());
-    }
+    worker_.Call([this] {
+        try {
+            directory_->EndHeartbeat(settings_.nodeId);
+        } catch (const DirectoryError& e) {
+            room::LogWarning(std::string("room directory: ") + e.what());
+        }
+    });
+}
+
+void NodeRouter::RouteAsync(const Session& s, Kind request, const std::string& name,
+                            const room::Value::Map& expected, int expectedMax,
+                            std::function<void(const Routing&)> done) {
+    Session asking;  // what routing reads of the session, as it is now
+    asking.space = s.space;
+    asking.userId = s.userId;
+    worker_.Post([this, asking, request, name, expected, expectedMax, done = std::move(done)]() mutable {
+        Routing routing = Route(asking, request, name, expected, expectedMax);
+        worker_.Answer([done = std::move(done), routing = std::move(routing)] { done(routing); });
+    });
 }
 
 void NodeRouter::RefreshNodes(bool force) {
@@ -225,34 +243,39 @@ bool NodeRouter::Admit(const std::string& text, const std::string& space, const 
 }
 
 void NodeRouter::Release(const std::string& space, const std::string& name) {
-    try {
-        RoomRecord room;
-        if (directory_->Find(space, name, &room) == RoomState::Reserved)
-            directory_->Remove(space, name, room.node);
-    } catch (const DirectoryError& e) {
-        LogDirectoryError("room " + Quote(name) + " not released: " + e.what());
-    }
+    worker_.Post([this, space, name] {
+        try {
+            RoomRecord room;
+            if (directory_->Find(space, name, &room) == RoomState::Reserved)
+                directory_->Remove(space, name, room.node);
+        } catch (const DirectoryError& e) {
+            LogDirectoryError("room " + Quote(name) + " not released: " + e.what());
+        }
+    });
 }
 
 void NodeRouter::OnRoomChanged(const Room& r) {
     if (settings_.nodeId.empty())
         return;
-    const RoomRecord record = RecordOf(r, settings_.nodeId);
-    try {
-        directory_->Publish(record);
-    } catch (const DirectoryError& e) {
-        LogDirectoryError("room " + Quote(r.Name()) + " not published: " + e.what());
-    }
+    worker_.Post([this, record = RecordOf(r, settings_.nodeId)] {
+        try {
+            directory_->Publish(record);
+        } catch (const DirectoryError& e) {
+            LogDirectoryError("room " + Quote(record.name) + " not published: " + e.what());
+        }
+    });
 }
 
 void NodeRouter::OnRoomGone(const Room& r) {
     if (settings_.nodeId.empty())
         return;
-    try {
-        directory_->Remove(r.Space(), r.Name(), settings_.nodeId);
-    } catch (const DirectoryError& e) {
-        LogDirectoryError("room " + Quote(r.Name()) + " not removed: " + e.what());
-    }
+    worker_.Post([this, space = r.Space(), name = r.Name()] {
+        try {
+            directory_->Remove(space, name, settings_.nodeId);
+        } catch (const DirectoryError& e) {
+            LogDirectoryError("room " + Quote(name) + " not removed: " + e.what());
+        }
+    });
 }
 
 void NodeRouter::LogDirectoryError(const std::string& what) {
@@ -265,16 +288,19 @@ void NodeRouter::LogDirectoryError(const std::string& what) {
 }
 
 void NodeRouter::Tick(std::int64_t nowUs, std::size_t roomCount, std::size_t clientCount) {
+    worker_.Deliver();
     if (nowUs < nextHeartbeatUs_)
         return;
     nextHeartbeatUs_ = nowUs + static_cast<std::int64_t>(settings_.heartbeatMs) * 1000;
-    try {
-        Announce(roomCount, clientCount);
-        directory_->DropDeadNodes(settings_.keepLostRoomsMs);
-        RefreshNodes(true);
-    } catch (const DirectoryError& e) {
-        LogDirectoryError(e.what());
-    }
+    worker_.Post([this, roomCount, clientCount] {
+        try {
+            AnnounceNow(roomCount, clientCount);
+            directory_->DropDeadNodes(settings_.keepLostRoomsMs);
+            RefreshNodes(true);
+        } catch (const DirectoryError& e) {
+            LogDirectoryError(e.what());
+        }
+    });
     const std::int64_t now = UnixMs();
     std::erase_if(usedNonces_, [now](const auto& kv) { return kv.second < now; });
 }
