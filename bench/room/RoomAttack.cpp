@@ -39,6 +39,18 @@ room::Bytes Hello() {
     });
 }
 
+room::Bytes HelloWithTicket(const std::string& ticket) {
+    return Message(Kind::Hello, 7, [&](room::MessageWriter& w) {
+        w.Int(room::protocol::kVersion)
+            .Str("room-bench")
+            .Str("bench")
+            .Str("")
+            .Str("attacker")
+            .Str("")
+            .Str(ticket);
+    });
+}
+
 room::Bytes Create(const std::string& name, const room::RoomOptions& options) {
     room::MessageWriter w(static_cast<std::uint8_t>(Kind::CreateRoom), 2);
     w.Str(name);
@@ -107,6 +119,8 @@ struct Socket {
     int connected = 0;
     int closed = 0;
     std::int64_t received = 0;
+    bool keepRedirects = false;
+    std::vector<std::pair<std::string, std::string>> redirects;  // address, ticket
 
     // from: the loopback address to send from (empty: any).
     Socket(const ENetAddress& server, std::size_t connections, const std::string& from = {}) {
@@ -132,6 +146,12 @@ struct Socket {
                 ++closed;
             if (e.type == ENET_EVENT_TYPE_RECEIVE) {
                 ++received;
+                if (keepRedirects && room::protocol::PeekKind(e.packet->data, e.packet->dataLength) ==
+                                         static_cast<int>(Kind::Redirect)) {
+                    const room::MessageReader m(e.packet->data, e.packet->dataLength);
+                    redirects.emplace_back(room::codec::ReadString(m.Field(0), 256),
+                                           room::codec::ReadString(m.Field(1), 4096));
+                }
                 enet_packet_destroy(e.packet);
             }
         }
@@ -154,9 +174,11 @@ int main(int argc, char** argv) {
         "creating and leaving rooms as fast as it can), slow (one sender and COUNT peers that read\n"
         "once a second), flood (COUNT clients sending 64 KB messages of 65,000 empty elements),\n"
         "handshakes (COUNT unfinished ENet handshakes from each of five addresses, resent every 3 s),\n"
-        "random (2,000 empty rooms made from 40 addresses, then COUNT clients asking 200 random joins a\n"
+        "random (2,000 empty rooms made from 40 addresses, following redirects to room nodes, then COUNT "
+        "clients asking 200 random joins a\n"
         "second each), reconnect (one address, 127.0.0.2, making rooms and coming back on a new\n"
-        "connection after every twenty) and names (COUNT clients asking named creates as fast as they can: run it against\n"
+        "connection after every twenty) and names (COUNT clients asking named creates as fast as they can: "
+        "run it against\n"
         "--nodes N, where names are reserved in the directory).\n"
         "Prints {\"mode\":...,\"held\":connections still open at the end,...} as JSON."};
     app.add_option("--server", server, "Room server address, HOST:PORT (loopback)")->capture_default_str();
@@ -270,16 +292,32 @@ int main(int argc, char** argv) {
         empty.emptyRoomTtlMs = 300000;
         empty.customProperties["mode"] = room::Value("quick");
         empty.propertiesListedInLobby = {"mode"};
+        // With room nodes the creates are sent on to a node: the maker follows, as a client would.
         std::vector<std::unique_ptr<Socket>> makers;
-        for (int i = 0; i < 250; ++i)
+        std::vector<std::unique_ptr<Socket>> onNodes;
+        for (int i = 0; i < 400; ++i) {
             makers.push_back(std::make_unique<Socket>(address, 1, Loopback(10 + i % 40)));
+            makers.back()->keepRedirects = true;
+        }
         const auto madeBy = Clock::now() + std::chrono::seconds(5);
         std::vector<int> step(makers.size(), 0);
         while (Clock::now() < madeBy) {
             for (std::size_t i = 0; i < makers.size(); ++i) {
                 Socket& m = *makers[i];
                 m.Service();
-                if (m.connected == 0 || step[i] >= 9)
+                for (const auto& [to, ticket] : m.redirects) {
+                    std::string host;
+                    std::uint16_t nodePort = 0;
+                    if (!room::ParseHostPort(to, &host, &nodePort))
+                        continue;
+                    ENetAddress node = address;
+                    node.port = nodePort;
+                    onNodes.push_back(
+                        std::make_unique<Socket>(node, 1, Loopback(10 + static_cast<int>(i) % 40)));
+                    onNodes.back()->redirects.emplace_back(to, ticket);  // what it will say
+                }
+                m.redirects.clear();
+                if (m.connected == 0 || step[i] >= 6)
                     continue;
                 if (step[i] == 0)
                     Socket::Send(m.peers[0], Hello());
@@ -287,10 +325,21 @@ int main(int argc, char** argv) {
                     Socket::Send(m.peers[0], Create("", empty)), Socket::Send(m.peers[0], Leave());
                 ++step[i];
             }
+            for (auto& n : onNodes) {
+                n->Service();
+                if (n->connected > 0 && !n->redirects.empty()) {
+                    Socket::Send(n->peers[0], HelloWithTicket(n->redirects.front().second));
+                    Socket::Send(n->peers[0], Create("", empty));
+                    Socket::Send(n->peers[0], Leave());
+                    n->redirects.clear();
+                }
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         for (auto& m : makers)
             sockets.push_back(std::move(m));
+        for (auto& n : onNodes)
+            sockets.push_back(std::move(n));
         // The askers: random joins no room matches, each a pass over every room where rooms are not indexed.
         const room::Bytes ask = Message(Kind::JoinRandomRoom, 2, [](room::MessageWriter& w) {
             w.Map({{"mode", room::Value("master")}}).Int(0);
