@@ -4,14 +4,8 @@
 
 #include <enet/enet.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +15,7 @@
 #include "platform/room/Codec.h"
 #include "platform/room/EnetSupport.h"
 #include "platform/room/Protocol.h"
+#include "tests/room/HandshakeFlood.h"
 
 namespace {
 
@@ -61,52 +56,6 @@ room::Bytes Create(const std::string& name, const room::RoomOptions& options) {
 room::Bytes Leave() {
     return Message(Kind::LeaveRoom, 1, [](room::MessageWriter& w) { w.Bool(false); });
 }
-
-// Raw ENet CONNECT datagrams from one loopback address, never acknowledged: handshakes left unfinished.
-struct HalfOpen {
-    int fd = -1;
-    sockaddr_in server{};
-    HalfOpen(const std::string& from, std::uint16_t port) {
-        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-        if (fd >= 0)
-            ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        server.sin_family = AF_INET;
-        server.sin_port = htons(port);
-        ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
-    }
-    ~HalfOpen() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    void Send(std::uint32_t id) {
-        std::uint8_t d[2 + sizeof(ENetProtocolConnect)];
-        const enet_uint16 peerId = ENET_HOST_TO_NET_16(ENET_PROTOCOL_MAXIMUM_PEER_ID);
-        std::memcpy(d, &peerId, 2);
-        ENetProtocolConnect c{};
-        c.header.command = static_cast<enet_uint8>(static_cast<int>(ENET_PROTOCOL_COMMAND_CONNECT) |
-                                                   static_cast<int>(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE));
-        c.header.channelID = 0xFF;
-        c.header.reliableSequenceNumber = ENET_HOST_TO_NET_16(1);
-        c.outgoingPeerID = ENET_HOST_TO_NET_16(static_cast<enet_uint16>(id & 0xFFF));
-        c.incomingSessionID = 0xFF;
-        c.outgoingSessionID = 0xFF;
-        c.mtu = ENET_HOST_TO_NET_32(1400);
-        c.windowSize = ENET_HOST_TO_NET_32(ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
-        c.channelCount = ENET_HOST_TO_NET_32(2);
-        c.packetThrottleInterval = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_INTERVAL);
-        c.packetThrottleAcceleration = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_ACCELERATION);
-        c.packetThrottleDeceleration = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_DECELERATION);
-        c.connectID = ENET_HOST_TO_NET_32(0x5eed0000u + id);
-        std::memcpy(d + 2, &c, sizeof c);
-        ::sendto(fd, d, sizeof d, 0, reinterpret_cast<const sockaddr*>(&server), sizeof server);
-        std::uint8_t sink[2048];
-        while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
-        }
-    }
-};
 
 std::string Loopback(int i) {
     return "127.0.0." + std::to_string(i);
@@ -272,16 +221,14 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     } else if (mode == "handshakes") {
-        std::vector<std::unique_ptr<HalfOpen>> senders;
+        std::vector<std::unique_ptr<roomtest::HandshakeFlood>> senders;
         for (int a = 0; a < 5; ++a)
-            senders.push_back(std::make_unique<HalfOpen>(Loopback(2 + a), port));
+            senders.push_back(std::make_unique<roomtest::HandshakeFlood>(Loopback(2 + a), port, count));
         while (Clock::now() < until) {
             const auto round = Clock::now();
             for (auto& h : senders) {
-                for (int i = 0; i < count; ++i) {
-                    h->Send(static_cast<std::uint32_t>(i));
-                    ++actions;
-                }
+                h->Send();
+                actions += count;
             }
             while (Clock::now() < until && Clock::now() - round < std::chrono::seconds(3))
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
