@@ -20,6 +20,9 @@ struct NodeRecord {
     // Its connections at its last heartbeat, and the most it takes (0: not said).
     std::size_t clients = 0;
     std::size_t capacity = 0;
+    // How long it had been silent when this was read: a node that misses heartbeats has likely died,
+    // before its entry expires.
+    std::int64_t silentMs = 0;
 };
 
 // A room as the directory knows it: where it is served, and what random joins match on.

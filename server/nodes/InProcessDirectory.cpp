@@ -18,7 +18,8 @@ std::uint64_t PlayersOf(const RoomRecord& room) {
 
 void InProcessDirectory::Heartbeat(const NodeRecord& node, int expiryMs) {
     std::lock_guard lock(mutex_);
-    nodes_[node.id] = Node{node, Clock::now() + std::chrono::milliseconds(expiryMs)};
+    const auto now = Clock::now();
+    nodes_[node.id] = Node{node, now + std::chrono::milliseconds(expiryMs), now};
 }
 
 void InProcessDirectory::EndHeartbeat(const std::string& nodeId) {
@@ -37,6 +38,7 @@ std::vector<NodeRecord> InProcessDirectory::LiveNodes() {
         if (node.expires <= now)
             continue;
         live.push_back(node.record);
+        live.back().silentMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - node.beat).count();
         auto pending = pending_.find(id);
         if (pending == pending_.end())
             continue;

@@ -36,6 +36,7 @@ private:
     struct Node {
         NodeRecord record;
         Clock::time_point expires;
+        Clock::time_point beat;  // its last heartbeat
     };
     struct Entry {
         RoomRecord record;

@@ -183,8 +183,13 @@ Routing NodeRouter::RouteToRoom(const Session& s, Kind op, const std::string& na
     const RoomState state = directory_->Find(s.space, name, &room);
     if (state == RoomState::Missing)
         return Failure(ErrorCode::GameDoesNotExist, "no room named " + Quote(name));
-    const NodeRecord* node = state == RoomState::Lost ? nullptr : LiveNode(room.node);
-    if (!node)
+    if (state == RoomState::Lost)
+        return Failure(ErrorCode::GameDoesNotExist, "the server of room " + Quote(name) + " stopped");
+    // A node that has missed its heartbeats has most likely died: the client is told so now, rather
+    // than sent to wait for a node that never answers until its entry expires.
+    RefreshNodes(true);
+    const NodeRecord* node = LiveNode(room.node);
+    if (!node || node->silentMs > 2 * static_cast<std::int64_t>(settings_.heartbeatMs))
         return Failure(ErrorCode::GameDoesNotExist, "the server of room " + Quote(name) + " stopped");
     return SendTo(s, *node, op, name);
 }

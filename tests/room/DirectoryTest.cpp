@@ -320,6 +320,18 @@ TEST(RedisDirectory, AServerWithAPasswordTakesOnlyThatPassword) {
     }
 }
 
+TEST_P(DirectoryTest, ANodesSilenceSinceItsLastHeartbeatIsRead) {
+    auto d = Connect();
+    d->Heartbeat({"a", "127.0.0.1:1", 0, 0, 0}, 60000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const auto nodes = d->LiveNodes();
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_GE(nodes[0].silentMs, 100);
+    EXPECT_LT(nodes[0].silentMs, 5000);
+    d->Heartbeat({"a", "127.0.0.1:1", 0, 0, 0}, 60000);
+    EXPECT_LT(d->LiveNodes().at(0).silentMs, 100);
+}
+
 TEST_P(DirectoryTest, ARandomJoinFindsTheOldestMatchingRoomOnALiveNode) {
     auto d = Connect();
     RoomRecord quickOnDead = Room("quick-on-dead", "dead");
