@@ -255,7 +255,8 @@ int main(int argc, char** argv) {
                 for (const auto& [to, ticket] : m.redirects) {
                     std::string host;
                     std::uint16_t nodePort = 0;
-                    if (!room::ParseHostPort(to, &host, &nodePort))
+                    // An address without a host means the host of the matchmaker.
+                    if (!room::ParseHostPort(to.starts_with(":") ? "127.0.0.1" + to : to, &host, &nodePort))
                         continue;
                     ENetAddress node = address;
                     node.port = nodePort;
