@@ -34,12 +34,13 @@ room::Bytes Hello() {
     });
 }
 
-room::Bytes HelloWithTicket(const std::string& ticket) {
+// A hello as this user, with a ticket from the matchmaker (empty: none), which names the user.
+room::Bytes HelloAs(const std::string& user, const std::string& ticket) {
     return Message(Kind::Hello, 7, [&](room::MessageWriter& w) {
         w.Int(room::protocol::kVersion)
             .Str("room-bench")
             .Str("bench")
-            .Str("")
+            .Str(user)
             .Str("attacker")
             .Str("")
             .Str(ticket);
@@ -262,13 +263,14 @@ int main(int argc, char** argv) {
                     node.port = nodePort;
                     onNodes.push_back(
                         std::make_unique<Socket>(node, 1, Loopback(10 + static_cast<int>(i) % 40)));
-                    onNodes.back()->redirects.emplace_back(to, ticket);  // what it will say
+                    onNodes.back()->redirects.emplace_back("maker" + std::to_string(i),
+                                                           ticket);  // what it will say
                 }
                 m.redirects.clear();
                 if (m.connected == 0 || step[i] >= 6)
                     continue;
                 if (step[i] == 0)
-                    Socket::Send(m.peers[0], Hello());
+                    Socket::Send(m.peers[0], HelloAs("maker" + std::to_string(i), ""));
                 else
                     Socket::Send(m.peers[0], Create("", empty)), Socket::Send(m.peers[0], Leave());
                 ++step[i];
@@ -276,7 +278,8 @@ int main(int argc, char** argv) {
             for (auto& n : onNodes) {
                 n->Service();
                 if (n->connected > 0 && !n->redirects.empty()) {
-                    Socket::Send(n->peers[0], HelloWithTicket(n->redirects.front().second));
+                    Socket::Send(n->peers[0],
+                                 HelloAs(n->redirects.front().first, n->redirects.front().second));
                     Socket::Send(n->peers[0], Create("", empty));
                     Socket::Send(n->peers[0], Leave());
                     n->redirects.clear();
