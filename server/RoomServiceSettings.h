@@ -38,9 +38,13 @@ struct RoomServiceSettings {
 
     // A connection that has not said hello within this time is closed.
     int helloTimeoutMs = 5000;
-    // Rooms one client may have created that are still open, and how many it may create a minute.
+    // Rooms one client may have created that are still open, and how many it may create a minute:
+    // counted per connection and per user, so that a reconnect does not start afresh.
     std::size_t maxRoomsPerClient = 8;
     double roomCreatesPerMinute = 30;
+    // The same for all the clients of one IP address together (players behind one router share it).
+    std::size_t maxRoomsPerAddress = 64;
+    double roomCreatesPerMinutePerAddress = 240;
     // Each client's budget, refilled continuously; a burst may spend two seconds' worth. A message
     // beyond it is refused; a client refused for longer than rateLimitGraceMs is disconnected.
     double messagesPerSecond = 200;
