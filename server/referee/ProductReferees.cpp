@@ -1,5 +1,7 @@
 #include "server/referee/ProductReferees.h"
 
+#include "server/referee/ChessReferee.h"
+
 namespace server::referee {
 
 RoomGame GameOfRoom(const std::string& roomName) {
@@ -10,11 +12,12 @@ RoomGame GameOfRoom(const std::string& roomName) {
     return RoomGame::None;
 }
 
-RefereeFactory ProductReferees() {
-    return [](const std::string& roomName, const room::RoomOptions& /*options*/,
-              RefereeRoom& /*room*/) -> std::unique_ptr<RoomReferee> {
+RefereeFactory ProductReferees(const ProductRefereeSettings& settings) {
+    return [settings](const std::string& roomName, const room::RoomOptions& /*options*/,
+                      RefereeRoom& room) -> std::unique_ptr<RoomReferee> {
         switch (GameOfRoom(roomName)) {
             case RoomGame::Chess:
+                return std::make_unique<ChessReferee>(room, settings.chess);
             case RoomGame::Snl:
             case RoomGame::None:
                 return nullptr;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "server/RoomReferee.h"
+#include "server/referee/ChessReferee.h"
 
 namespace server::referee {
 
@@ -12,8 +13,12 @@ namespace server::referee {
 enum class RoomGame { None, Chess, Snl };
 RoomGame GameOfRoom(const std::string& roomName);
 
+struct ProductRefereeSettings {
+    ChessRefereeSettings chess;
+};
+
 // The referee of each new room, for the room service of the server process (its own service and its
 // node threads alike).
-RefereeFactory ProductReferees();
+RefereeFactory ProductReferees(const ProductRefereeSettings& settings = {});
 
 }  // namespace server::referee
