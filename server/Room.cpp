@@ -106,6 +106,7 @@ public:
         room_.TellChanged();
     }
     MatchLedger& Ledger() override { return *room_.ledger_; }
+    bool HasLedger() const override { return room_.keepsCoins_; }
 
 private:
     Room& room_;
@@ -122,7 +123,8 @@ Room::Room(std::string space, std::string name, room::RoomOptions options, int c
       creator_(creator),
       mailer_(mailer),
       counters_(counters),
-      clockUs_(refereeing.nowUs) {
+      clockUs_(refereeing.nowUs),
+      keepsCoins_(refereeing.keepsCoins) {
     if (!refereeing.factory)
         return;
     refereeSide_ = std::make_unique<RefereeSide>(*this);

@@ -69,7 +69,9 @@ std::optional<std::string> ChessMatch::Move(Color side, int startIdx, int target
     if (!board_.TryMove(startIdx, targetIdx, promotion, result))
         return "not a legal move";
     clock_.SwitchPlayer(now);
-    offerBy_ = Color::None;
+    // An offer stands until its maker moves again: the other side may move first and then accept.
+    if (offerBy_ == side)
+        offerBy_ = Color::None;
     switch (result) {
         case MoveResult::WhiteCheckmated:
             Decide(ChessOutcome::Reason::Checkmate, Color::Black, "Black won by checkmate.");

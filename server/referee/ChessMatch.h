@@ -64,7 +64,7 @@ private:
 
     MultiPlayerChess::Chessboard board_;
     MultiPlayerChess::Clock clock_;
-    Color offerBy_ = Color::None;  // the side whose draw offer stands, until the next move
+    Color offerBy_ = Color::None;  // the side whose draw offer stands, until its next move
     ChessOutcome outcome_;
 };
 

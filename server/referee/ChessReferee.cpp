@@ -108,7 +108,19 @@ RoomReferee::Decision ChessReferee::OnRpc(const RefereePlayer& sender, int viewI
 }
 
 RoomReferee::Decision ChessReferee::StartGame(const RefereePlayer& sender, const Value::Array& args) {
-    // The master client asks on every tick until the game has started: the copies are taken in quietly.
+    // Every device asks on every tick until it hears the start (its scene may have been loading when the
+    // start went out): once the game runs each ask is answered, to the asker alone.
+    if (phase_ == Phase::Playing || phase_ == Phase::Settling || phase_ == Phase::Over) {
+        if (ColorOf(sender.actor) != Color::None) {
+            room_.SendRpc(sender.actor, viewId_, "RpcGameStarted",
+                          {Value(white_.actor), Value(stake_), Value(settings_.clockSeconds)});
+            if (phase_ == Phase::Over)
+                SendGameOver(sender.actor);
+        }
+        return Decision::Consume();
+    }
+    if (phase_ == Phase::Refused)
+        room_.SendRpc(sender.actor, viewId_, "RpcGameRefused", {Value(refusal_)});
     if (phase_ != Phase::Waiting)
         return Decision::Consume();
     if (!IntArgs(args, 1) || args[0].AsInt() != static_cast<std::int64_t>(Color::White))
@@ -121,13 +133,19 @@ RoomReferee::Decision ChessReferee::StartGame(const RefereePlayer& sender, const
     if (active.size() != 2)
         return Decision::Refuse("a game of chess needs two players in the room");
     if (sender.actor != active[0].actor)
-        return Decision::Refuse("only the master client starts the game");
+        return Decision::Consume();  // the other device asks to hear the start; only the master client starts
     const std::optional<std::int64_t> stake = RoomStake(room_.Properties(), kPropertyKey);
     white_ = {active[0].actor, active[0].userId};
     black_ = {active[1].actor, active[1].userId};
     room_.Close();
     if (!stake) {
         Opened(MatchOpened{false, {}, "the room has no stake"});
+        return Decision::Consume();
+    }
+    if (!room_.HasLedger()) {
+        room::LogInfo("room " + Quote(room_.Name()) +
+                      ": this server keeps no coins; the game is played for none");
+        Opened(MatchOpened{true, {}, {}});
         return Decision::Consume();
     }
     stake_ = *stake;
@@ -200,6 +218,8 @@ void ChessReferee::ArmFlag() {
 }
 
 void ChessReferee::OnTimer(std::int64_t) {
+    if (phase_ == Phase::Settling && matchId_.empty())
+        return Settled(MatchSettled{true, {}, {}});
     if (phase_ != Phase::Playing || !match_)
         return;
     if (match_->CheckFlag(Now()))
@@ -250,6 +270,11 @@ void ChessReferee::Finish() {
         result = MatchResult::Win(black_.userId);
     else if (outcome.reason != ChessOutcome::Reason::Aborted)
         result = MatchResult::Drawn();
+    if (matchId_.empty()) {
+        // No coins: the end is told on the next pass, after the message that decided it is relayed.
+        room_.SetTimer(room_.NowUs());
+        return;
+    }
     room_.Ledger().Settle(matchId_, result, [this](MatchSettled settled) { Settled(settled); });
 }
 

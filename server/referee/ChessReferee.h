@@ -20,7 +20,8 @@ struct ChessRefereeSettings {
 //                     and the room's stake, then "RpcGameStarted" goes to both (or "RpcGameRefused")
 // RpcMove [s, t, p]   checked with the rules and the clock: relayed as sent, or refused with
 //                     "RpcMoveRefused" to its sender
-// RpcOfferDraw []     relayed to the other player while the game runs; it stands until the next move
+// RpcOfferDraw []     relayed to the other player while the game runs; it stands until its maker's
+//                     next move
 // RpcClaimDraw []     ends the game in a draw when the position allows a claim or it accepts the
 //                     other's offer; otherwise refused
 // RpcResign [colour]  the sender's own colour: the other side wins
@@ -32,7 +33,8 @@ struct ChessRefereeSettings {
 // RpcMoveRefused [s, t, why]             to the mover only: the move is not played
 // RpcGameOver [winner colour (0: none), message, paid to White, paid to Black, paid (bool)]
 //
-// The room's "chess" property carries the stake: set once, by the room's creator, before the game.
+// The room's "chess" property carries the stake: set once, by the room's creator, before the game. A
+// server that keeps no coins (no ledger) plays the game for a stake of 0 and pays nothing.
 class ChessReferee : public RoomReferee {
 public:
     static constexpr const char* kPropertyKey = "chess";
