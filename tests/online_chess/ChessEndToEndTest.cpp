@@ -75,12 +75,16 @@ protected:
         if (creator) {
             script +=
                 "tap Online/Play\nwait-scene HomeScreen 10\nwait-active Waiting/PrivateRoom 5\n"
+                "wait-text Waiting/Stake \"Stake 100\"\n"
                 "save-text Waiting/PrivateRoom/RoomId " +
                 code +
                 "\nwait-sprite Waiting/PrivateRoom/p2 avatar_9 30\nwait-text Waiting/PrivateRoom/p2Name Bob\n"
                 "tap Waiting/PrivateRoom/Play\n";
         } else {
-            script += "type-file Online/CodeRow/Code " + code + " 30\ntap Online/CodeRow/Join\n";
+            // The joiner sees the stake the creator fixed in the room.
+            script += "type-file Online/CodeRow/Code " + code +
+                      " 30\ntap Online/CodeRow/Join\nwait-scene HomeScreen 30\nwait-text Waiting/Stake "
+                      "\"Stake 100\"\n";
         }
         script +=
             "wait-scene Chess_GP_Multiplayer 30\nwait-log \"Online chess: playing\" 20\nwait-backend 10\n"

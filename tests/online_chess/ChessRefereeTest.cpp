@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/room/EnetClient.h"
 #include "platform/room/NetworkView.h"
 #include "rules/chess/Fen.h"
 #include "server/Hub.h"
@@ -15,6 +21,8 @@
 #include "server/referee/ProductReferees.h"
 #include "server/referee/RoomStake.h"
 #include "tests/room/PlayerSettings.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FreePort.h"
 
 namespace {
 
@@ -237,7 +245,9 @@ struct Heard {
 
 // A raw client: it sends what it likes and writes down every remote call it receives.
 struct RawPlayer {
-    RawPlayer(room::Hub& hub, const std::string& nick) : client(hub.CreateClient()), view(1, client.get()) {
+    RawPlayer(room::Hub& hub, const std::string& nick) : RawPlayer(hub.CreateClient(), nick, "") {}
+    RawPlayer(std::unique_ptr<room::RoomClient> c, const std::string& nick, const std::string& server)
+        : client(std::move(c)), view(1, client.get()) {
         for (const char* method :
              {"RpcStartGame", "RpcMove", "RpcResign", "RpcOfferDraw", "RpcClaimDraw", "RpcTimeout",
               "RpcGameStarted", "RpcGameRefused", "RpcMoveRefused", "RpcGameOver"}) {
@@ -246,7 +256,7 @@ struct RawPlayer {
                     heard.push_back({m, args, info.sender.actorNumber});
                 });
         }
-        client->Connect(roomtest::PlayerSettings(nick));
+        client->Connect(roomtest::PlayerSettings(nick, server));
     }
     void Call(const std::string& method, Value::Array args = {},
               room::RpcTarget target = room::RpcTarget::AllViaServer) {
@@ -264,7 +274,7 @@ struct RawPlayer {
     }
     std::string UserId() const { return client->LocalPlayer().userId; }
 
-    std::unique_ptr<room::HubClient> client;
+    std::unique_ptr<room::RoomClient> client;
     room::NetworkView view;
     std::vector<Heard> heard;
 };
@@ -483,7 +493,8 @@ TEST_F(ChessRefereeRoomTest, APlayerWhoGivesUpThePlaceLosesAndTheResultWaitsForA
     Start();
     white.Move("e2e4");
     Pump();
-    hub_.DropConnection(*black.client);  // offline: the place is kept, the game goes on
+    hub_.DropConnection(
+        static_cast<room::HubClient&>(*black.client));  // offline: the place is kept, the game goes on
     Pump();
     EXPECT_EQ(ledger_->Matches().begin()->second.settled, false);
     white.Call("RpcResign", {Value(16)});
@@ -507,6 +518,89 @@ TEST_F(ChessRefereeRoomTest, LeavingForGoodLosesTheGame) {
     ASSERT_EQ(white.heard.back().method, "RpcGameOver");
     EXPECT_EQ(white.heard.back().args[1], Value("White won. Black left the game."));
     EXPECT_EQ(ledger_->Balance(white.UserId()), kCoins + 5000);
+}
+
+// ---- the same against the real server over its socket -----------------------------------------------
+
+class ChessRefereeServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::uint16_t port = testsupport::FreeLoopbackPort();
+        address_ = "127.0.0.1:" + std::to_string(port);
+        testsupport::RunOptions options;
+        options.mergeOutput = true;
+        // Its rooms are served by node threads: the referee is chosen there too.
+        server_ = std::make_unique<testsupport::ChildProcess>(
+            testsupport::BuiltBinary("boardgames-server"),
+            std::vector<std::string>{"--listen", address_, "--http", "none", "--nodes", "2"}, options);
+        ASSERT_TRUE(server_->WaitForOutput("listening on", std::chrono::seconds(20))) << server_->Output();
+        white = std::make_unique<RawPlayer>(std::make_unique<room::EnetClient>(), "Ann", address_);
+        black = std::make_unique<RawPlayer>(std::make_unique<room::EnetClient>(), "Bob", address_);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return white->client->IsConnectedAndReady() && black->client->IsConnectedAndReady(); }));
+    }
+    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < until) {
+            white->client->Service();
+            black->client->Service();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    static std::size_t Count(const RawPlayer& p, const std::string& method) {
+        return static_cast<std::size_t>(std::count_if(p.heard.begin(), p.heard.end(),
+                                                      [&](const Heard& h) { return h.method == method; }));
+    }
+
+    std::string address_;
+    std::unique_ptr<testsupport::ChildProcess> server_;
+    std::unique_ptr<RawPlayer> white;
+    std::unique_ptr<RawPlayer> black;
+};
+
+TEST_F(ChessRefereeServerTest, TheRealServerRefusesAHostileClientAndTheHonestGameGoesOn) {
+    room::RoomOptions options;
+    options.maxPlayers = 2;
+    options.customProperties = {{"chess", Value("ChessPrivateRoomClassicPrivate_5000")}};
+    ASSERT_TRUE(white->client->CreateRoom("9191_chess", options));
+    ASSERT_TRUE(PumpUntil([&] { return white->client->InRoom(); })) << server_->Output();
+    ASSERT_TRUE(black->client->JoinRoom("9191_chess"));
+    ASSERT_TRUE(PumpUntil([&] { return black->client->InRoom(); }));
+    white->Call("RpcStartGame", {Value(16)});
+    ASSERT_TRUE(PumpUntil([&] { return Count(*black, "RpcGameStarted") == 1; })) << server_->Output();
+    // This server keeps no coins: the game is played for none.
+    EXPECT_EQ(black->heard.back().args.at(1), Value(0));
+
+    black->Move("e2e4");          // for White
+    white->Move("e2e5");          // illegal
+    black->Call("RpcClaimDraw");  // nothing to claim
+    black->Call("RpcResign", {Value(16)});
+    black->Call("RpcGameOver", {Value(32), Value("Black won."), Value(0), Value(10000), Value(true)});
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Count(*black, "RpcMoveRefused") == 1 && Count(*white, "RpcMoveRefused") == 1; }));
+    PumpUntil([] { return false; }, 300);  // long enough for anything else to come
+    for (RawPlayer* p : {white.get(), black.get()}) {
+        for (const Heard& h : p->heard)
+            EXPECT_TRUE(h.method == "RpcGameStarted" || h.method == "RpcMoveRefused") << h.method;
+    }
+    // 1. e4 f6 2. d4 g5 3. Qh5#.
+    std::size_t moves = 0;
+    for (auto [player, move] : {std::pair{white.get(), "e2e4"},
+                                {black.get(), "f7f6"},
+                                {white.get(), "d2d4"},
+                                {black.get(), "g7g5"},
+                                {white.get(), "d1h5"}}) {
+        player->Move(move);
+        ++moves;
+        ASSERT_TRUE(PumpUntil([&] { return Count(*black, "RpcMove") == moves; })) << move;
+    }
+    ASSERT_TRUE(
+        PumpUntil([&] { return Count(*white, "RpcGameOver") == 1 && Count(*black, "RpcGameOver") == 1; }));
+    EXPECT_EQ(black->heard.back().args,
+              (Value::Array{Value(16), Value("White won by checkmate."), Value(0), Value(0), Value(true)}));
 }
 
 }  // namespace
