@@ -24,6 +24,10 @@ namespace MultiPlayerChess {
 // RpcTimeout      the colour out of time: the sender's own     either player            all via server
 // room event 10   player index (sender - 1), avatar name, player name   either player   the others
 //
+// In a private room the server referees: it takes RpcStartGame, RpcResign, RpcClaimDraw and RpcTimeout in as
+// requests and answers with its own calls (below), relays RpcMove only once it has checked it, and
+// RpcOfferDraw while the game runs.
+//
 // Colours travel as 32-bit integers (White 16, Black 32), squares as 0x88 indices on the board (0..119),
 // pieces as their one-byte values; the promotion piece is None, Knight, Bishop, Rook or Queen, and not None
 // only for a move onto the first or last rank.

@@ -73,8 +73,6 @@ public:
     void StopGame();
     // The result panel's way on: out of the room, to the menu.
     void BackToMenu();
-    void ShowGameResult(Color winningPlayer, const std::string& whiteWinText,
-                        const std::string& blackWinText);
     void ShowMessage(const std::string& text);
     void HideMessage();
     static Color OpponentColor(Color color);

@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
     app.set_config("--config", "", "Settings file: lines of key = value with the long option names below");
     server::referee::ProductRefereeSettings referees;
     app.add_option("--chess-clock-seconds", referees.chess.clockSeconds, "Each side's time in online chess")
-        ->check(CLI::Range(1.0, 86400.0));
+        ->check(CLI::Range(1.0, 86400.0))
+        ->capture_default_str();
     app.add_option("--listen", settings.listen, "Address to listen on, HOST:PORT (port 0: any free one)")
         ->capture_default_str();
     app.add_option("--max-clients", settings.maxClients, "Most clients connected at once")

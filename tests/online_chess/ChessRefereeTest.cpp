@@ -21,6 +21,7 @@
 #include "server/referee/ProductReferees.h"
 #include "server/referee/RoomStake.h"
 #include "tests/room/PlayerSettings.h"
+#include "tests/rules_chess/TestBoards.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FreePort.h"
 
@@ -52,22 +53,11 @@ struct MatchCase {
     const char* outcome;  // the message of the end, "" while the game goes on
 };
 
+// The promotion piece of a move in coordinate notation; "k" (a king) is no piece a pawn may become.
 Piece PromotionOf(const std::string& move) {
-    if (move.size() < 5)
-        return Piece::None;
-    switch (move[4]) {
-        case 'q':
-            return Piece::Queen;
-        case 'r':
-            return Piece::Rook;
-        case 'b':
-            return Piece::Bishop;
-        case 'n':
-            return Piece::Knight;
-        case 'k':
-            return Piece::King;
-    }
-    return Piece::None;
+    if (move.size() == 5 && move[4] == 'k')
+        return Piece::King;
+    return MultiPlayerChess::Testing::PromotionOf(move);
 }
 
 bool Apply(ChessMatch& m, const Step& s) {

@@ -57,6 +57,14 @@ protected:
         ASSERT_TRUE(WaitScene(scene));
         e.RunFrames(3);
     }
+    // This device makes the room of the selected game, as the menu would, and waits for its waiting room.
+    void CreateOwnRoom(const std::string& game, const std::string& room, const std::string& scene) {
+        handover::OnlineSelectionHandOver::gameSelectedName = game;
+        room::RoomOptions o;
+        o.maxPlayers = 2;
+        ASSERT_TRUE(client->CreateRoom(room, o));
+        ASSERT_TRUE(WaitScene(scene));
+    }
     MultiplayerRoomWaiting* Snl() { return e.FindFirst<MultiplayerRoomWaiting>(); }
 };
 
@@ -162,11 +170,7 @@ TEST_F(WaitingRoomTest, TheCreatorDrawsTheBoardAndSendsItWithItsAvatarWhenTheFri
 
 TEST_F(WaitingRoomTest, ARandomTableGoesToComputerPlayersAfterSevenSecondsEvenWithSomebodyIn) {
     ShellState::Instance().payoutCoins = 500;
-    handover::OnlineSelectionHandOver::gameSelectedName = "1";
-    room::RoomOptions o;
-    o.maxPlayers = 2;
-    ASSERT_TRUE(client->CreateRoom("31snl", o));
-    ASSERT_TRUE(WaitScene("Snl_GameWaiting"));
+    CreateOwnRoom("1", "31snl", "Snl_GameWaiting");
     ASSERT_TRUE(peer->JoinRoom("31snl"));
     e.RunFor(6.5);
     EXPECT_EQ(ShellState::Instance().profile.GetCoins(), 5000) << "leaving now would cost nothing";
@@ -327,11 +331,7 @@ TEST_F(WaitingRoomTest, AChessJoinerWhoCannotCoverTheRoomsStakeIsToldAndLeaves) 
 TEST_F(WaitingRoomTest, TheChessCreatorFixesTheStakeAndShowsIt) {
     ShellState::Instance().type = ShellState::TableType::Private;
     ShellState::Instance().payoutCoins = 5000;
-    handover::OnlineSelectionHandOver::gameSelectedName = "ChessPrivateRoom";
-    room::RoomOptions o;
-    o.maxPlayers = 2;
-    ASSERT_TRUE(client->CreateRoom("14_chess", o));
-    ASSERT_TRUE(WaitScene("HomeScreen"));
+    CreateOwnRoom("ChessPrivateRoom", "14_chess", "HomeScreen");
     e.RunFrames(3);
     EXPECT_EQ(driver.TextOf(*e.FindIncludingInactive("Stake")), "Stake 5K");
     ASSERT_TRUE(peer->JoinRoom("14_chess"));
