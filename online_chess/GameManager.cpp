@@ -300,7 +300,7 @@ void GameManager::Tick() {
             } else if (m_Result) {
                 m_State = State::Playing;  // decided before the first move: shown there
             } else if (!client.IsConnected()) {
-                m_State = State::ConnectionError;
+                ConnectionLost();
             }
             break;
         case State::Playing:
@@ -325,6 +325,46 @@ void GameManager::Tick() {
                 StopGame();
             }
             break;
+        case State::Reconnecting:
+            ReconnectTick(entered);
+            break;
+    }
+}
+
+void GameManager::ConnectionLost() {
+    if (m_PlayerTtlMs <= 0 || m_RoomName.empty()) {
+        m_State = State::ConnectionError;
+        return;
+    }
+    m_StateBeforeReconnect = m_State;
+    m_State = State::Reconnecting;
+}
+
+void GameManager::ReconnectTick(bool entered) {
+    room::RoomClient& client = room::Client();
+    const double now = engine().Time();
+    if (entered) {
+        ShowMessage("Connection lost. Reconnecting...");
+        m_ReconnectUntil = now + m_PlayerTtlMs / 1000.0;
+        m_NextRejoinAt = now;
+    }
+    if (client.InRoom() && client.IsConnectedAndReady()) {
+        // The server sent what the place missed: the moves, and the result if the game ended meanwhile.
+        engine::Log::Info("Online chess: back in room " + m_RoomName);
+        HideMessage();
+        m_State = m_StateBeforeReconnect;
+        return;
+    }
+    if (now >= m_ReconnectUntil) {
+        m_State = State::ConnectionError;
+        return;
+    }
+    const room::ClientState state = client.State();
+    const bool idle = state == room::ClientState::Disconnected || state == room::ClientState::Connected ||
+                      state == room::ClientState::InLobby;
+    if (idle && now >= m_NextRejoinAt) {
+        m_NextRejoinAt = now + 1.0;
+        client.RejoinRoom(m_RoomName);
     }
 }
 
@@ -349,7 +389,7 @@ void GameManager::PlayingTick() {
         ShowServerResult(*m_Result);
         EndGame();
     } else if (!client.IsConnectedAndReady()) {
-        m_State = State::ConnectionError;
+        ConnectionLost();
     } else if (m_LastConfirmedMoveResult != MoveResult::None) {
         view.StopGame();  // mate or stalemate on the board: the server's result follows
     } else {
@@ -421,6 +461,10 @@ void GameManager::OnRpcGameStarted(const room::Value::Array& args, const room::R
         m_LocalPlayerColor = white ? Color::White : Color::Black;
         m_OpponentColor = OpponentColor(m_LocalPlayerColor);
         m_Stake = call->stake;
+        if (const room::RoomInfo* room = room::Client().CurrentRoom()) {
+            m_RoomName = room->name;
+            m_PlayerTtlMs = room->options.playerTtlMs;
+        }
         m_Clock = Clock(call->clockSeconds);
         s_StartClockTime = call->clockSeconds;
         m_ChessboardUI->StartGame(m_LocalPlayerColor);

@@ -39,6 +39,9 @@ public:
         EndOfGame = 4,
         Aborted = 5,
         ConnectionError = 6,
+        // The connection went during the game and the room keeps the place: taking it back, with what it
+        // missed.
+        Reconnecting = 7,
     };
 
     static constexpr double k_StartClockTime = 600;
@@ -101,6 +104,9 @@ private:
     void EndGame();
     double ServerTime() const;
     bool GameDecided() const;
+    // The connection is gone: back into the room when it keeps the place, otherwise the error.
+    void ConnectionLost();
+    void ReconnectTick(bool entered);
 
     // Remote calls; each is checked first and, while an opponent's move is still being shown, waits for it.
     void Receive(std::function<void()> handle);
@@ -121,6 +127,11 @@ private:
     MoveResult m_LastConfirmedMoveResult = MoveResult::None;
     std::optional<GameOverCall> m_Result;
     std::string m_AbortMessage = "The game was aborted.";
+    std::string m_RoomName;  // the room of the game, and how long it keeps a place whose connection went
+    int m_PlayerTtlMs = 0;
+    State m_StateBeforeReconnect = State::Playing;
+    double m_ReconnectUntil = 0;  // engine seconds
+    double m_NextRejoinAt = 0;
     // The local move on this board that the server has not played yet (start and target squares).
     std::optional<std::pair<int, int>> m_OwnMoveAwaitingServer;
     std::optional<int64_t> m_Stake;  // the server's

@@ -400,6 +400,24 @@ TEST_F(ChessMatchTest, LostConnectionShowsTheErrorAndReturnsToTheMenu) {
     EXPECT_EQ(Coins(), kStartCoins - kStake);
 }
 
+TEST_F(ChessMatchTest, ADeviceOfflineAtTheEndSeesTheResultWhenItComesBack) {
+    StartMatch(true, 20000);
+    Drag("e2", "e4");
+    PeerMove("e7e5");
+    hub.DropConnection(*client);
+    e.RunFor(0.05);
+    PeerCall(ResignCall{Color::Black});  // decided while this device is away
+    ASSERT_TRUE(e.RunUntil([&] { return gm->Result().has_value(); }, 10));
+    EXPECT_TRUE(engine::Log::Contains("Online chess: Connection lost. Reconnecting..."));
+    Settle();
+    EXPECT_TRUE(engine::Log::Contains("Online chess: back in room k3x9_chess"));
+    EXPECT_EQ(Message(), "White won by resignation.");
+    EXPECT_EQ(gm->CurrentState(), GameManager::State::EndOfGame);
+    EXPECT_EQ(view->textCoin->text, "+1000");
+    EXPECT_EQ(Coins(), kStartCoins + kStake);
+    EXPECT_EQ(ledger->Balance("Ann"), kStartCoins + kStake);
+}
+
 // ---- the view alone -----------------------------------------------------------------------------------
 
 TEST_F(ChessMatchTest, OpponentsCastlingAnimatesOnlyTheKingAndNeverDrawsItTwice) {

@@ -104,8 +104,8 @@ protected:
 
     // Both devices in one room, the first to join its master (White); the hand-over filled as the waiting
     // room leaves it; then the scene.
-    void StartMatch(bool localIsWhite) {
-        EnterRoom(localIsWhite);
+    void StartMatch(bool localIsWhite, int playerTtlMs = 0) {
+        EnterRoom(localIsWhite, playerTtlMs);
         std::string error;
         ASSERT_TRUE(driver.Load("Chess_GP_Multiplayer", error)) << error;
         gm = e.FindFirst<GameManager>(true);
@@ -120,13 +120,16 @@ protected:
         e.RunFor(0.2);  // the state's first tick
     }
     // Both devices in the room and the hand-over filled; no scene yet.
-    void EnterRoom(bool localIsWhite) {
+    // playerTtlMs: how long the room keeps the place of a connection that went.
+    void EnterRoom(bool localIsWhite, int playerTtlMs = 0) {
         client->Connect(Settings("Ann"));
         peer->Connect(Settings("Bob"));
         e.RunFrames(3);
         room::RoomClient& first = localIsWhite ? static_cast<room::RoomClient&>(*client) : *peer;
         room::RoomClient& second = localIsWhite ? static_cast<room::RoomClient&>(*peer) : *client;
-        first.JoinOrCreateRoom("k3x9_chess", MultiPlayerChess::RoomManager::Options());
+        room::RoomOptions options = MultiPlayerChess::RoomManager::Options();
+        options.playerTtlMs = playerTtlMs;
+        first.JoinOrCreateRoom("k3x9_chess", options);
         e.RunFrames(3);
         first.SetCustomProperties(
             {{"chess", room::Value("ChessPrivateRoomClassicPrivate_" + std::to_string(kStake))}});
