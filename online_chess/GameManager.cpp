@@ -161,9 +161,7 @@ void GameManager::OfferDraw() {
     if (m_ChessboardUI) {
         m_ChessboardUI->HideAllObject();
     }
-    if (Send(*m_View, OfferDrawCall{})) {
-        m_OwnDrawOfferStanding = true;
-    }
+    Send(*m_View, OfferDrawCall{});  // the server keeps the offer until this player's next move
 }
 
 void GameManager::StartGame() {
@@ -540,10 +538,9 @@ void GameManager::OnRpcMove(const room::Value::Array& args, const room::RpcInfo&
                          Fen::SquareName(call->targetIdx);
         view.ShowCurrentPlayerIndicator(OpponentColor(mover));
         m_AtLeastOneMoveWasMade = true;
-        // A standing offer ends with its maker's next move.
+        // An offer of the opponent's ends with the opponent's next move.
         if (own) {
             m_OwnMoveAwaitingServer.reset();
-            m_OwnDrawOfferStanding = false;
             OnMoveFinished();
         } else {
             m_PendingDrawOfferByOpponent = false;

@@ -136,7 +136,6 @@ private:
     std::optional<std::pair<int, int>> m_OwnMoveAwaitingServer;
     std::optional<int64_t> m_Stake;  // the server's
     bool m_PendingDrawOfferByOpponent = false;
-    bool m_OwnDrawOfferStanding = false;
     bool m_GameStarted = false;
     bool m_AtLeastOneMoveWasMade = false;
     bool m_TimeOutRpcCalled = false;
