@@ -22,8 +22,9 @@
 //     Refused         Box/Message, Box/Ok
 //
 // "Settings":
-//   Canvas: Title, Sound (button), ClearSettings (button, ClearPlayerPrefs), Cleared (notice), Addresses,
-//   Back (to "MenuScene"); the back key quits (QuitOnEscapeOrBack on "Settings").
+//   Canvas: Title, Sound (button), ClearSettings (button, ClearPlayerPrefs; asks through ClearConfirm/Box
+//   with Clear and Cancel), Cleared (notice), Addresses, Back (to "MenuScene"); the back key quits
+//   (QuitOnEscapeOrBack on "Settings").
 //
 // "GameFinishWindow": the results window as the shell's own game would carry it, for scripts
 // (`show-results`).
@@ -64,10 +65,12 @@ struct BoardKind {
     const char* scene;
     const char* title;
     const char* statistic;
+    const char* empty;  // what an empty board says
 };
-const BoardKind kBoards[] = {{"DailyLeaderboard", "Daily leaderboard", "Daily Wins"},
-                             {"WeeklyLeaderboard", "Weekly leaderboard", "Weekly Wins"},
-                             {"MonthlyLeaderboard", "Monthly leaderboard", "Monthly Wins"}};
+const BoardKind kBoards[] = {
+    {"DailyLeaderboard", "Daily leaderboard", "Daily Wins", "No wins yet today"},
+    {"WeeklyLeaderboard", "Weekly leaderboard", "Weekly Wins", "No wins yet this week"},
+    {"MonthlyLeaderboard", "Monthly leaderboard", "Monthly Wins", "No wins yet this month"}};
 
 template <typename Row>
 engine::Template RowTemplate() {
@@ -110,6 +113,9 @@ void BuildLeaderboard(engine::Engine& e, const BoardKind& kind) {
     screen->StatName = kind.statistic;
     screen->tobespawnned = RowTemplate<Row>();
     screen->tospawniniside = list;
+    screen->emptyText = kind.empty;
+    screen->statusText =
+        MakeText(canvas, "Status", "", {0.5f, 1}, {0, -560}, {960, 80}, 44, {1, 1, 1, 0.9f}, true);
     BackToMenu(canvas, {0, 300});
 }
 
@@ -289,7 +295,7 @@ void BuildSettings(engine::Engine& e) {
     engine::Button* clear = MakeButton(canvas, "ClearSettings", "Clear stored settings", {0.5f, 0.5f},
                                        {0, 180}, {820, 180}, nullptr, "", {"button_red", {}});
     clear->object().Add<ClearPlayerPrefs>();
-    clear->AddListener([screen] { screen->ClearStoredSettings(); }, "ClearPlayerPrefs.clear");
+    clear->AddListener([screen] { screen->AskToClear(); }, "SettingsScreen.AskToClear");
     engine::Text* cleared = MakeText(canvas, "Cleared", "Stored settings cleared", {0.5f, 0.5f}, {0, 40},
                                      {900, 70}, 40, {0.8f, 1, 0.8f, 1});
     engine::Text* addresses =
@@ -298,6 +304,20 @@ void BuildSettings(engine::Engine& e) {
     screen->addressText = &addresses->object();
     screen->clearedNotice = &cleared->object();
     BackToMenu(canvas, {0, 300});
+    // Built last, so that it lies above every button of the screen.
+    engine::Object* confirm =
+        MakePanel(canvas, "ClearConfirm", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    engine::Object* box = MakePanel(confirm, "Box", {0.5f, 0.5f}, {0, 0}, {900, 560}, {"panel", {}});
+    MakeText(box, "Message", "Clear every stored setting?", {0.5f, 0.5f}, {0, 150}, {820, 80}, 50, kInk,
+             true);
+    MakeText(box, "Detail", "Sound and ad choices go back to their defaults.", {0.5f, 0.5f}, {0, 60},
+             {820, 60}, 34, kInk);
+    MakeButton(box, "Clear", "Clear", {0.5f, 0.5f}, {-200, -140}, {340, 150},
+               [screen] { screen->ClearStoredSettings(); }, "SettingsScreen.ClearStoredSettings",
+               {"button_red", {}});
+    MakeButton(box, "Cancel", "Cancel", {0.5f, 0.5f}, {200, -140}, {340, 150},
+               [screen] { screen->CancelClear(); }, "SettingsScreen.CancelClear", {"button_green", {}});
+    screen->clearConfirm = confirm;
 }
 
 // ---- results window ----

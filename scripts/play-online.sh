@@ -2,17 +2,22 @@
 # Starts a room server and two client windows side by side, each with its own data directory, so one person
 # can try a private room on one machine: on the left window choose "Private room" and Play, then type the
 # room code it shows into the right window's "Friend's code" field and press Join.
-# Usage: scripts/play-online.sh [--port N] [--keep]   (--keep leaves the two data directories for next time)
+# The server runs as it does by default, with its game backend (its store in the same folder as the data
+# directories): each client logs in to that backend first, and the room server admits only logged-in players.
+# Usage: scripts/play-online.sh [--port N] [--http-port N] [--keep]
+#   (--keep leaves the data directories and the server's store for next time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 port=5055
+http_port=5080
 keep=0
 while (($#)); do
   case "$1" in
     --port) port="$2"; shift ;;
+    --http-port) http_port="$2"; shift ;;
     --keep) keep=1 ;;
-    -h|--help) sed -n '2,5p' "$0" | sed 's/^# //'; exit 0 ;;
+    -h|--help) sed -n '2,8p' "$0" | sed 's/^# //'; exit 0 ;;
     *) echo "play-online.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -27,7 +32,8 @@ mkdir -p "$base/left" "$base/right"
 write_settings() {  # DIR NAME AVATAR
   [ -f "$1/settings.json" ] && [ "$keep" = 1 ] && return
   cat > "$1/settings.json" <<JSON
-{ "room": { "server": "127.0.0.1:$port" }, "profile": { "displayName": "$2", "avatar": "$3" } }
+{ "room": { "server": "127.0.0.1:$port" }, "backend": { "url": "http://127.0.0.1:$http_port" },
+  "profile": { "displayName": "$2", "avatar": "$3" } }
 JSON
 }
 write_settings "$base/left" "Left player" avatar_3
@@ -40,12 +46,13 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-build/bin/boardgames-server --listen "127.0.0.1:$port" --http none &
+build/bin/boardgames-server --listen "127.0.0.1:$port" --http "127.0.0.1:$http_port" \
+  --database "$base/server.db" &
 pids+=($!)
 sleep 0.5
 BOARDGAMES_WINDOW_SIDE=left build/bin/boardgames --data-dir "$base/left" &
 pids+=($!)
 BOARDGAMES_WINDOW_SIDE=right build/bin/boardgames --data-dir "$base/right" &
 pids+=($!)
-echo "Server on 127.0.0.1:$port; close both windows (or press Ctrl+C) to stop."
+echo "Server on 127.0.0.1:$port (backend on 127.0.0.1:$http_port); close both windows (or press Ctrl+C) to stop."
 wait "${pids[1]}" "${pids[2]}" || true

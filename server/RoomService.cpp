@@ -38,7 +38,8 @@ RoomService::RoomService(RoomServiceSettings settings, Outbox& outbox)
       outbox_(outbox),
       mailer_(outbox_, counters_),
       ledger_(settings_.ledger),
-      matchmaker_(settings_, mailer_, counters_, RoomRefereeing{settings_.referees, &ledger_, &nowUs_, ledger_.HasShared()}),
+      matchmaker_(settings_, mailer_, counters_,
+                  RoomRefereeing{settings_.referees, &ledger_, &nowUs_, ledger_.HasShared()}),
       random_(std::random_device{}()) {}
 
 RoomService::~RoomService() = default;
@@ -171,6 +172,8 @@ bool RoomService::WithinBudget(Session& s, const std::uint8_t* data, std::size_t
 
 void RoomService::Tick(std::int64_t nowUs) {
     Advance(nowUs);
+    if (awaitingSessions_ > 0)
+        TakeSessionAnswers(nowUs);
     matchmaker_.Tick(nowUs);
     if (settings_.router)
         settings_.router->Tick(nowUs, matchmaker_.RoomCount(), sessions_.size());
@@ -182,6 +185,9 @@ void RoomService::Tick(std::int64_t nowUs) {
 
 std::int64_t RoomService::NextDeadlineUs(std::int64_t nowUs) const {
     std::int64_t next = matchmaker_.NextDeadlineUs(nowUs);
+    // A session lookup's answer is taken on the next pass: come round soon while one is on its way.
+    if (awaitingSessions_ > 0)
+        next = std::min<std::int64_t>(next, 1000);
     if (helloDeadlines_.Next() != DeadlineQueue<PeerId>::kNever)
         next = std::min(next, std::max<std::int64_t>(helloDeadlines_.Next() - nowUs, 0));
     // An answer of the ledger is on its way from another thread, which cannot wake the loop.
@@ -279,7 +285,7 @@ void RoomService::Handle(Session& s, const MessageReader& m, std::int64_t nowUs)
 }
 
 void RoomService::HandleHello(Session& s, const MessageReader& m, std::int64_t nowUs) {
-    if (s.welcomed)
+    if (s.welcomed || s.sessionLookup != 0)
         throw room::MalformedMessage("second hello");
     m.ExpectFields(5);
     const std::int64_t version = codec::ReadInt(m.Field(0));
@@ -322,18 +328,39 @@ void RoomService::HandleHello(Session& s, const MessageReader& m, std::int64_t n
         OnDisconnect(peer, nowUs);
         outbox_.Close(peer, room::DisconnectCause::NotAuthenticated);
         return;
-    } else if (settings_.playerForToken) {
+    } else if (settings_.sessions) {
         const std::string token = m.FieldCount() > 5 ? codec::ReadString(m.Field(5), 256) : std::string();
-        const std::string player = token.empty() ? std::string() : settings_.playerForToken(token);
-        if (player.empty()) {
-            room::LogWarning("peer " + std::to_string(s.peer) + " refused: no valid session token");
-            const PeerId peer = s.peer;
-            OnDisconnect(peer, nowUs);
-            outbox_.Close(peer, room::DisconnectCause::NotAuthenticated);
+        const std::optional<std::string> known =
+            token.empty() ? std::optional<std::string>("") : settings_.sessions->Known(token);
+        if (!known) {
+            // Looked up off this thread; the hello is finished when the answer comes (or its time runs out).
+            s.sessionLookup = ++lastSessionLookup_;
+            ++awaitingSessions_;
+            settings_.sessions->Lookup(token, [answers = sessionAnswers_, lookup = s.sessionLookup,
+                                               peer = s.peer](const std::string& player) {
+                answers->Put({lookup, peer, player});
+            });
             return;
         }
-        s.userId = player;
+        if (!AcceptSession(s, *known, nowUs))
+            return;
     }
+    Welcome(s, nowUs);
+}
+
+bool RoomService::AcceptSession(Session& s, const std::string& player, std::int64_t nowUs) {
+    if (player.empty()) {
+        room::LogWarning("peer " + std::to_string(s.peer) + " refused: no valid session token");
+        const PeerId peer = s.peer;
+        OnDisconnect(peer, nowUs);
+        outbox_.Close(peer, room::DisconnectCause::NotAuthenticated);
+        return false;
+    }
+    s.userId = player;
+    return true;
+}
+
+void RoomService::Welcome(Session& s, std::int64_t nowUs) {
     if (s.userId.empty())
         s.userId = NewUserId();
     s.welcomed = true;
@@ -344,6 +371,20 @@ void RoomService::HandleHello(Session& s, const MessageReader& m, std::int64_t n
                              .Str(s.userId)
                              .Int(nowUs)
                              .Int(static_cast<std::int64_t>(settings_.maxMessageBytes)));
+}
+
+void RoomService::TakeSessionAnswers(std::int64_t nowUs) {
+    for (SessionAnswers::Answer& answer : sessionAnswers_->TakeAll()) {
+        --awaitingSessions_;
+        auto it = sessions_.find(answer.peer);
+        // A connection that went meanwhile, or timed out waiting, is not welcomed after all.
+        if (it == sessions_.end() || it->second.sessionLookup != answer.lookup)
+            continue;
+        Session& s = it->second;
+        s.sessionLookup = 0;
+        if (AcceptSession(s, answer.player, nowUs))
+            Welcome(s, nowUs);
+    }
 }
 
 void RoomService::HandleRoomRequest(Session& s, RoomRequest r, std::int64_t nowUs) {

@@ -20,6 +20,7 @@
 #include "server/Outbox.h"
 #include "server/RoomServiceSettings.h"
 #include "server/ServerCounters.h"
+#include "server/SessionAnswers.h"
 #include "server/Session.h"
 
 namespace room {
@@ -65,6 +66,11 @@ public:
 private:
     void Handle(Session& s, const room::MessageReader& m, std::int64_t nowUs);
     void HandleHello(Session& s, const room::MessageReader& m, std::int64_t nowUs);
+    // The hello's session token says who this is (empty: nobody); false when the connection was closed.
+    bool AcceptSession(Session& s, const std::string& player, std::int64_t nowUs);
+    void Welcome(Session& s, std::int64_t nowUs);
+    // Finishes the hellos whose session lookups were answered.
+    void TakeSessionAnswers(std::int64_t nowUs);
     // A create, join, join-or-create, rejoin or random join, as the client sent it.
     struct RoomRequest {
         room::protocol::Kind kind = room::protocol::Kind::JoinRoom;
@@ -101,6 +107,10 @@ private:
     Matchmaker matchmaker_;
     std::unordered_map<PeerId, Session> sessions_;
     DeadlineQueue<PeerId> helloDeadlines_;
+    // Shared with the lookups on their way, which may answer after this service is gone.
+    std::shared_ptr<SessionAnswers> sessionAnswers_ = std::make_shared<SessionAnswers>();
+    std::uint64_t lastSessionLookup_ = 0;
+    std::size_t awaitingSessions_ = 0;
     std::mt19937_64 random_;
 };
 

@@ -10,6 +10,7 @@
 #include "server/ReplayLog.h"
 #include "server/RoomReferee.h"
 #include "server/RoomRouter.h"
+#include "server/SessionCheck.h"
 
 namespace server {
 
@@ -30,9 +31,9 @@ struct RoomServiceSettings {
     // Room traffic kept for inactive places, replayed when they rejoin.
     ReplayLimits replay;
     std::vector<std::string> appIds;  // empty: any application id
-    // With a game backend: the player id of a session token, empty when the token is not valid. A hello
-    // then needs a valid token and its user id is the token's player. Unset: user ids as the hello says.
-    std::function<std::string(const std::string& token)> playerForToken;
+    // With a game backend: who a session token belongs to. A hello then needs a valid token and its user id is
+    // the token's player. Unset: user ids as the hello says.
+    std::shared_ptr<SessionCheck> sessions;
     // With several room nodes: where each room request is served, and the directory of rooms. Unset:
     // every room is served here.
     std::shared_ptr<RoomRouter> router;

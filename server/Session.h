@@ -17,6 +17,8 @@ class Room;
 struct Session {
     PeerId peer = 0;
     bool welcomed = false;
+    // Said hello with a session token that is being looked up: the number of that lookup (0: none).
+    std::uint64_t sessionLookup = 0;
     std::string appId;
     std::string gameVersion;
     std::string space;  // application id and version: clients of different spaces never meet

@@ -16,7 +16,15 @@ LeaderBoardScreen::LeaderBoardScreen(std::string& pos, std::string& name, std::s
 void LeaderBoardScreen::OnCreate() {
     engine::Wiring::Require(*this, tospawniniside, "tospawniniside");
     engine::Wiring::Require(*this, tobespawnned, "tobespawnned");
+    ShowStatus("Loading...");
     GetLeaderBoardStats();
+}
+
+void LeaderBoardScreen::ShowStatus(const std::string& text) {
+    if (statusText) {
+        statusText->text = text;
+        statusText->object().SetActive(!text.empty());
+    }
 }
 
 void LeaderBoardScreen::GetLeaderBoardStats() {
@@ -38,11 +46,13 @@ void LeaderBoardScreen::GetLeaderBoardStats() {
 }
 
 void LeaderBoardScreen::LeaderBoardResult(const std::vector<backendclient::LeaderboardEntry>& result) {
+    ShowStatus(result.empty() ? emptyText : "");
     StartRoutine(Walk(result));
 }
 
 void LeaderBoardScreen::LeaderBoardError(const std::string& error) {
     engine::Log::Warning("Leaderboard " + StatName + ": " + error);
+    ShowStatus("The leaderboard cannot be loaded now. Try again later.");
 }
 
 void LeaderBoardScreen::GetName(const std::string& playerId) {

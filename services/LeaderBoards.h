@@ -24,6 +24,10 @@ public:
     std::string StatName;                      // scene data
     engine::Template tobespawnned;             // the row template
     engine::Object* tospawniniside = nullptr;  // the list that receives the rows
+    // Says what the list is waiting for, that it is empty (emptyText) or why it failed; hidden once rows
+    // come.
+    engine::Text* statusText = nullptr;
+    std::string emptyText = "No wins yet";
     PrizeTable prizes = PrizeTable::Standard();
 
     void GetLeaderBoardStats();
@@ -43,6 +47,7 @@ protected:
 
 private:
     engine::Routine Walk(std::vector<backendclient::LeaderboardEntry> entries);
+    void ShowStatus(const std::string& text);
 
     std::string& pos_;
     std::string& name_;

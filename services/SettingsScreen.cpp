@@ -5,20 +5,41 @@
 #include "platform/engine/Text.h"
 #include "platform/engine/Wiring.h"
 #include "platform/shell/ShellState.h"
-#include "services/ClearPlayerPrefs.h"
 #include "platform/shell/SoundSetting.h"
+#include "services/ClearPlayerPrefs.h"
 #include "services/StoredSettings.h"
 
 SettingsScreen::SettingsScreen() {
     RegisterMethod("ToggleSound", [this] { ToggleSound(); });
+    RegisterMethod("AskToClear", [this] { AskToClear(); });
     RegisterMethod("ClearStoredSettings", [this] { ClearStoredSettings(); });
+    RegisterMethod("CancelClear", [this] { CancelClear(); });
 }
 
 void SettingsScreen::OnCreate() {
     engine::Wiring::Require(*this, soundLabel, "soundLabel");
     engine::Wiring::Require(*this, addressText, "addressText");
+    engine::Wiring::Require(*this, clearConfirm, "clearConfirm");
     if (clearedNotice) {
         clearedNotice->SetActive(false);
+    }
+    if (clearConfirm) {
+        clearConfirm->SetActive(false);
+    }
+}
+
+void SettingsScreen::AskToClear() {
+    if (clearedNotice) {
+        clearedNotice->SetActive(false);
+    }
+    if (clearConfirm) {
+        clearConfirm->SetActive(true);
+    }
+}
+
+void SettingsScreen::CancelClear() {
+    if (clearConfirm) {
+        clearConfirm->SetActive(false);
     }
 }
 
@@ -27,6 +48,7 @@ void SettingsScreen::ToggleSound() {
 }
 
 void SettingsScreen::ClearStoredSettings() {
+    CancelClear();
     if (auto* clear = engine::Wiring::FindFirst<ClearPlayerPrefs>(*this)) {
         clear->clear();
     }

@@ -13,10 +13,15 @@ public:
     engine::Object* soundLabel = nullptr;     // its Text says "Sound: On" or "Sound: Off"
     engine::Object* addressText = nullptr;    // the backend's address and its connection line
     engine::Object* clearedNotice = nullptr;  // shown after the stored settings were cleared
+    engine::Object* clearConfirm = nullptr;   // asks before the stored settings go
 
     SettingsScreen();
     void ToggleSound();
+    // Clearing asks first: AskToClear opens the question, ClearStoredSettings (its Clear) clears, CancelClear
+    // closes it.
+    void AskToClear();
     void ClearStoredSettings();
+    void CancelClear();
     const char* TypeName() const override { return "SettingsScreen"; }
 
 protected:

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "server/backend/BackendOptions.h"
+#include "server/backend/server/BackendOptions.h"
 #include "server/backend/Secrets.h"
 
 using nlohmann::json;

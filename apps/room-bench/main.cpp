@@ -1,6 +1,9 @@
 // room-bench: load on a running room server. N pairs of clients, each pair in its own room,
 // each client raising R events a second at the other for S seconds; one JSON line of results.
+#include <httplib.h>
 #include <CLI/CLI.hpp>
+
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 #include <algorithm>
@@ -74,9 +77,24 @@ struct ThreadResult {
     std::string error;
 };
 
-// Runs one share of the pairs: set-up, the timed sending, and the drain.
-void RunShare(std::vector<Pair>& pairs, const room::ConnectSettings& base, int rate, int seconds, int drainMs,
-              std::atomic<int>& readyCount, const std::atomic<std::int64_t>& startUs, ThreadResult& out) {
+// A session token of a new player of the backend at `url` (http://HOST:PORT), as the game logs in; empty when
+// the login fails.
+std::string LogIn(const std::string& url, const std::string& device) {
+    httplib::Client http(url);
+    http.set_read_timeout(30, 0);
+    const nlohmann::json body = {{"device", device}, {"name", "bench"}};
+    const httplib::Result r = http.Post("/login", body.dump(), "application/json");
+    if (!r || (r->status != 200 && r->status != 201))
+        return "";
+    const nlohmann::json answer = nlohmann::json::parse(r->body, nullptr, false);
+    return answer.is_object() ? answer.value("token", "") : "";
+}
+
+// Runs one share of the pairs: set-up, the timed sending, and the drain. With a backend each client logs in
+// first and says hello with its session token.
+void RunShare(std::vector<Pair>& pairs, const room::ConnectSettings& base, const std::string& backend,
+              int rate, int seconds, int drainMs, std::atomic<int>& readyCount,
+              const std::atomic<std::int64_t>& startUs, ThreadResult& out) {
     std::vector<BenchClient*> all;
     for (Pair& p : pairs) {
         p.a->partner = p.b.get();
@@ -84,10 +102,17 @@ void RunShare(std::vector<Pair>& pairs, const room::ConnectSettings& base, int r
         all.push_back(p.a.get());
         all.push_back(p.b.get());
     }
-    for (BenchClient* c : all) {
+    // Every login first, so that no connection waits unserviced behind the others' logins.
+    std::vector<std::string> tokens(all.size());
+    for (std::size_t i = 0; i < all.size() && !backend.empty(); ++i)
+        tokens[i] = LogIn(backend, "room-bench-device-" + std::to_string(getpid()) + "-" +
+                                       std::to_string(reinterpret_cast<std::uintptr_t>(all[i])));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        BenchClient* c = all[i];
         c->latencies = &out.latencies;
         room::ConnectSettings s = base;
         s.nickName = "bench";
+        s.sessionToken = tokens[i];
         c->client.Connect(s);
     }
     auto serviceAll = [&] {
@@ -281,6 +306,11 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--app-id", appId, "Application id the clients use")->capture_default_str();
     app.add_option("--game-version", version, "Game version the clients use")->capture_default_str();
+    std::string backend;
+    app.add_option(
+        "--backend", backend,
+        "The server's game backend, http://HOST:PORT: each client logs in as a new player there and "
+        "says hello with its session token (a server with a backend refuses hellos without one)");
     CLI11_PARSE(app, argc, argv);
 
     room::SetLogLevel(room::LogLevel::Warning);
@@ -306,8 +336,8 @@ int main(int argc, char** argv) {
     std::atomic<std::int64_t> start{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
-        workers.emplace_back(RunShare, std::ref(shares[t]), std::cref(base), rate, seconds, drainMs,
-                             std::ref(ready), std::cref(start), std::ref(results[t]));
+        workers.emplace_back(RunShare, std::ref(shares[t]), std::cref(base), std::cref(backend), rate,
+                             seconds, drainMs, std::ref(ready), std::cref(start), std::ref(results[t]));
     }
     while (ready.load() < threads)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

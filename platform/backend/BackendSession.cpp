@@ -1,5 +1,7 @@
 #include "platform/backend/BackendSession.h"
 
+#include "platform/backend/PushChannel.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +44,13 @@ BackendSession::BackendSession(http::Transport& transport, std::string baseUrl, 
 
 BackendSession::~BackendSession() {
     *alive_ = false;
+}
+
+PushChannel& BackendSession::push() {
+    if (!push_) {
+        push_ = std::make_unique<PushChannel>(*this);
+    }
+    return *push_;
 }
 
 bool BackendSession::DeviceSecret(std::string& secret, std::string& error) {

@@ -11,6 +11,8 @@
 
 namespace backendclient {
 
+class PushChannel;
+
 // The answer to one backend request. `ok`: a 2xx answer with a JSON body. Otherwise `error` says what went
 // wrong: no answer at all (`status` 0) or the service's refusal (its status, code and message).
 struct Answer {
@@ -54,6 +56,8 @@ public:
     // Marks the session as one that runs on this device (the line then says so).
     void SetLocal(bool local) { local_ = local; }
     bool local() const { return local_; }
+    // The client's one push long-poll, shared by every screen that listens.
+    PushChannel& push();
 
 private:
     bool DeviceSecret(std::string& secret, std::string& error);
@@ -71,6 +75,7 @@ private:
     Link link_ = Link::NotYet;
     std::string lastError_;
     bool local_ = false;
+    std::unique_ptr<PushChannel> push_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -21,6 +21,7 @@ public:
     void SubtractCoins(int64_t n, const shell::CoinTag& tag, Done done) override;
     void UpdateUserData(const std::map<std::string, std::string>& data, Done done) override;
     void UpdateStatistics(const std::map<std::string, int64_t>& increments, Done done) override;
+    void Refresh(Done done) override;
     std::string ConnectionLine() const override { return session_->ConnectionLine(); }
 
     BackendSession& session() { return *session_; }
@@ -40,7 +41,6 @@ private:
     void Next();
     void Run(Job job, int attempt);
     void ChangeCoins(int64_t amount, const shell::CoinTag& tag, Done done);
-    void Refresh(Done done);
     Result Failed(const std::string& error) const;
     void TakeProfile(const nlohmann::json& j);
 

@@ -1,23 +1,13 @@
 #include "platform/backend/PlayerServices.h"
 
-#include <chrono>
 #include <random>
 
+#include "platform/backend/PushChannel.h"
 #include "platform/engine/Log.h"
 
 namespace backendclient {
 
 using nlohmann::json;
-
-namespace {
-
-double SteadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-constexpr double kPushRetrySeconds = 5;
-
-}  // namespace
 
 PlayerServices::PlayerServices(std::shared_ptr<BackendSession> session) : session_(std::move(session)) {
     std::random_device rd;
@@ -29,6 +19,7 @@ PlayerServices::PlayerServices(std::shared_ptr<BackendSession> session) : sessio
 
 PlayerServices::~PlayerServices() {
     *alive_ = false;
+    StopPush();  // the channel outlives this listener
 }
 
 void PlayerServices::GetLeaderboard(
@@ -130,54 +121,20 @@ void PlayerServices::GetConfig(std::function<void(bool, const json&, const std::
 
 void PlayerServices::StartPush(std::function<void(const std::string&, const std::string&)> onMessage,
                                int waitSeconds) {
-    onPush_ = std::move(onMessage);
-    pushWait_ = waitSeconds;
-    pushing_ = true;
-    retryAt_ = 0;
-    if (!pushInFlight_) {
-        AskForPush();
-    }
+    pushListener_ = session_->push().Start(std::move(onMessage), waitSeconds);
 }
 
 void PlayerServices::StopPush() {
-    pushing_ = false;
-}
-
-void PlayerServices::Poll() {
-    if (pushing_ && !pushInFlight_ && retryAt_ > 0 && SteadySeconds() >= retryAt_) {
-        retryAt_ = 0;
-        AskForPush();
+    if (pushListener_ != 0) {
+        session_->push().Stop(pushListener_);
+        pushListener_ = 0;
     }
 }
 
-void PlayerServices::AskForPush() {
-    pushInFlight_ = true;
-    const std::weak_ptr<bool> alive = alive_;
-    const double sent = SteadySeconds();
-    session_->Call(
-        "GET", "/push?wait=" + std::to_string(pushWait_), "",
-        [this, alive, sent](const Answer& a) {
-            if (alive.expired()) {
-                return;
-            }
-            pushInFlight_ = false;
-            if (!a.ok) {
-                engine::Log::Warning("Push messages: " + a.error);
-                retryAt_ = SteadySeconds() + kPushRetrySeconds;
-                return;
-            }
-            const json messages = a.body.value("messages", json::array());
-            for (const json& m : messages) {
-                if (onPush_ && pushing_) {
-                    onPush_(m.value("from", ""), m.value("message", ""));
-                }
-            }
-            // The next poll goes out from Poll(): at once after a long wait, later when the backend does not
-            // hold requests (the embedded one answers at once).
-            const bool held = SteadySeconds() - sent >= 1;
-            retryAt_ = SteadySeconds() + (messages.empty() && !held ? kPushRetrySeconds : 0.001);
-        },
-        {}, long(pushWait_ + 10) * 1000);
+void PlayerServices::Poll() {
+    if (pushListener_ != 0) {
+        session_->push().Poll();
+    }
 }
 
 }  // namespace backendclient

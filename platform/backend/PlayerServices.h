@@ -44,15 +44,14 @@ public:
     void CreateRedeem(const std::string& bodyText, const std::string& requestKey, AnswerDone done);
     void GetConfig(std::function<void(bool ok, const nlohmann::json& config, const std::string& error)> done);
 
-    // Push messages: a long-poll, sent again after each answer (after a pause when it failed or was not held)
-    // until StopPush(). Poll() sends the next one; call it once per frame.
+    // Push messages: the session's one long-poll (PushChannel), sent again after each answer (after a pause
+    // when it failed or was not held) until StopPush(). Poll() sends the next one; call it once per frame.
     void StartPush(std::function<void(const std::string& from, const std::string& message)> onMessage,
                    int waitSeconds = 25);
     void StopPush();
     void Poll();
 
 private:
-    void AskForPush();
     // Sends with an Idempotency-Key (a new one when `key` is empty), and once more with the same key when
     // no answer came.
     void CallWithRetry(const std::string& method, const std::string& target, const std::string& body,
@@ -61,11 +60,7 @@ private:
     std::shared_ptr<BackendSession> session_;
     std::string requestPrefix_;
     uint64_t nextKey_ = 0;
-    std::function<void(const std::string&, const std::string&)> onPush_;
-    int pushWait_ = 25;
-    bool pushing_ = false;
-    bool pushInFlight_ = false;
-    double retryAt_ = 0;  // steady seconds
+    uint64_t pushListener_ = 0;  // 0: not listening
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -6,22 +6,51 @@
 
 namespace shell {
 
-std::string ConnectionLine::LineFor(room::ClientState state, bool failed, const std::string& server) {
+namespace {
+
+// A server that answered and refused is not one that cannot be reached: the player (or whoever set the
+// client up) needs to know which, and why.
+std::string EndedBecause(room::DisconnectCause cause, const std::string& server) {
+    using room::DisconnectCause;
+    switch (cause) {
+        case DisconnectCause::None:
+        case DisconnectCause::ClientDisconnect:
+            return "Offline";
+        case DisconnectCause::ConnectFailed:
+        case DisconnectCause::Timeout:
+            return "Cannot reach the server at " + server;
+        case DisconnectCause::NotAuthenticated:
+            return "The server at " + server + " refused: not logged in to its game backend";
+        case DisconnectCause::InvalidApplication:
+            return "The server at " + server + " refused: it does not serve this version of the app";
+        case DisconnectCause::ServerFull:
+        case DisconnectCause::TooManyConnections:
+            return "The server at " + server + " is full. Try again later";
+        case DisconnectCause::ServerShutdown:
+            return "The server at " + server + " stopped";
+        default:
+            return "The server at " + server + " ended the connection (" + room::ToString(cause) + ")";
+    }
+}
+
+}  // namespace
+
+std::string ConnectionLine::LineFor(room::ClientState state, room::DisconnectCause cause,
+                                    const std::string& server) {
     using room::ClientState;
     switch (state) {
         case ClientState::Connecting:
             return "Connecting to " + server + "...";
         case ClientState::Disconnected:
         case ClientState::Disconnecting:
-            return failed ? "Cannot reach the server at " + server : "Offline";
+            return EndedBecause(cause, server);
         default:
             return "Online";
     }
 }
 
 void ConnectionLine::OnDisconnected(room::DisconnectCause cause) {
-    // A disconnect the player asked for is not a failure to reach the server.
-    failed_ = cause != room::DisconnectCause::ClientDisconnect && cause != room::DisconnectCause::None;
+    cause_ = cause;
 }
 
 void ConnectionLine::OnEnable() {
@@ -40,7 +69,7 @@ void ConnectionLine::OnUpdate() {
     if (!text) {
         return;
     }
-    std::string line = LineFor(room::Client().State(), failed_, ShellState::Instance().room.server);
+    std::string line = LineFor(room::Client().State(), cause_, ShellState::Instance().room.server);
     if (text->text != line) {
         text->text = line;
     }

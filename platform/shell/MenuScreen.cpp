@@ -29,6 +29,8 @@ bool MenuScreen::SoundOn() {
 
 void MenuScreen::OnStart() {
     ShellState& state = ShellState::Instance();
+    // Coins can change outside this client's requests (a cash-out the operator refused gives them back).
+    state.profile.Refresh();
     if (nameText) {
         nameText->text = state.profile.GetPlayerName();
     }

@@ -32,6 +32,9 @@ public:
     virtual void UpdateUserData(const std::map<std::string, std::string>& data, Done done) = 0;
     // Adds each value to its statistic (a missing one starts at 0).
     virtual void UpdateStatistics(const std::map<std::string, int64_t>& increments, Done done) = 0;
+    // Reads the profile again, for changes made outside this client's requests (an operator's refusal of a
+    // cash-out gives coins back). A backend that only this client changes has nothing new: not ok, no error.
+    virtual void Refresh(Done done) { done(Result{}); }
     // Where the profile lives and whether it answers, for the menu; empty: nothing worth saying.
     virtual std::string ConnectionLine() const { return ""; }
 };

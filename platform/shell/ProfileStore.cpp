@@ -97,6 +97,27 @@ void ProfileStore::TakeBalanceFromBackend(int64_t coins) {
     }
 }
 
+void ProfileStore::Refresh() {
+    if (!backend_ || !loaded_) {
+        return;
+    }
+    const uint64_t generation = generation_;
+    backend_->Refresh([this, generation](const shell::ProfileBackend::Result& r) {
+        if (generation != generation_) {
+            return;
+        }
+        if (!r.ok) {
+            if (!r.error.empty()) {
+                engine::Log::Warning("Profile could not be read again: " + r.error);
+            }
+            return;
+        }
+        if (pending_ == 0) {
+            profile_ = r.profile;
+        }
+    });
+}
+
 int ProfileStore::UserDataInt(const std::string& key) const {
     auto it = profile_.userData.find(key);
     if (it == profile_.userData.end()) {

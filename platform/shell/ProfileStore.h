@@ -42,6 +42,9 @@ public:
     // The balance the backend reported after taking coins outside this store's requests (an accepted
     // cash-out); kept only when no request of the store is on its way, whose answer brings it anyway.
     void TakeBalanceFromBackend(int64_t coins);
+    // Reads the profile from the backend again (the menu does as it shows); kept only when no request of the
+    // store is on its way, whose answer brings it anyway.
+    void Refresh();
 
     std::string GetPlayerName() const { return profile_.displayName; }
     std::string GetPlayerId() const { return profile_.id; }

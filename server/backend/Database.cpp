@@ -1,6 +1,7 @@
 #include "server/backend/Database.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace backend {
@@ -15,26 +16,30 @@ int64_t SqlResult::Int(size_t row, size_t col) const {
     return v ? std::stoll(*v) : 0;
 }
 
-std::unique_ptr<Database> Database::Open(const std::string& url, std::string& error, int connections) {
-    const bool postgres = url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0;
-    std::vector<std::unique_ptr<Connection>> pool;
-    if (postgres) {
-        for (int i = 0; i < (connections < 1 ? 1 : connections); ++i) {
-            auto c = OpenPostgres(url, error);
-            if (!c) {
-                return nullptr;
-            }
-            pool.push_back(std::move(c));
-        }
-        return std::unique_ptr<Database>(new Database(Dialect::Postgres, std::move(pool)));
+bool IsPostgresUrl(const std::string& url) {
+    return url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0;
+}
+
+std::unique_ptr<Database> Database::Open(const std::string& url, std::string& error) {
+    if (IsPostgresUrl(url)) {
+        error = "this program keeps its store in SQLite only; PostgreSQL is for boardgames-server";
+        return nullptr;
     }
     const std::string path = url.rfind("sqlite:", 0) == 0 ? url.substr(7) : url;
     auto c = OpenSqlite(path, error);
     if (!c) {
         return nullptr;
     }
+    std::vector<std::unique_ptr<Connection>> pool;
     pool.push_back(std::move(c));
-    return std::unique_ptr<Database>(new Database(Dialect::Sqlite, std::move(pool)));
+    return Over(Dialect::Sqlite, std::move(pool));
+}
+
+std::unique_ptr<Database> Database::Over(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool) {
+    if (pool.empty() || (dialect == Dialect::Sqlite && pool.size() != 1)) {
+        throw std::invalid_argument("a store needs one SQLite connection or a pool of PostgreSQL ones");
+    }
+    return std::unique_ptr<Database>(new Database(dialect, std::move(pool)));
 }
 
 Database::Database(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool)

@@ -58,8 +58,12 @@ public:
 // PostgreSQL gets several.
 class Database {
 public:
-    // "sqlite:PATH", a plain path (SQLite), or "postgresql://..." / "postgres://...".
-    static std::unique_ptr<Database> Open(const std::string& url, std::string& error, int connections = 8);
+    // "sqlite:PATH" or a plain path (SQLite). A PostgreSQL address is refused here with a message: the
+    // server's OpenStore (server/backend/server/Store.h) opens those, so that a program of the core alone
+    // needs no libpq.
+    static std::unique_ptr<Database> Open(const std::string& url, std::string& error);
+    // A store over connections already open: one for SQLite, a pool of one or more for PostgreSQL.
+    static std::unique_ptr<Database> Over(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool);
     ~Database();
 
     Dialect dialect() const { return dialect_; }
@@ -98,6 +102,7 @@ private:
 std::unique_ptr<Connection> OpenSqlite(const std::string& path, std::string& error);
 // An existing SQLite file as it is: not created, nothing set; reading through it leaves the file unchanged.
 std::unique_ptr<Connection> OpenSqliteAsIs(const std::string& path, std::string& error);
-std::unique_ptr<Connection> OpenPostgres(const std::string& url, std::string& error);
+// Whether a store address names PostgreSQL ("postgresql://..." or "postgres://...").
+bool IsPostgresUrl(const std::string& url);
 
 }  // namespace backend

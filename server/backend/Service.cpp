@@ -197,11 +197,29 @@ Reply Service::Handle(const Call& call) {
 }
 
 std::string Service::PlayerForToken(const std::string& token) {
+    const std::string hash = Sha256Hex(token);
+    if (const std::optional<std::string> cached = sessions_.Find(hash, clock_.NowMs())) {
+        return *cached;
+    }
     try {
-        return Authenticate("Bearer " + token);
+        std::string player;
+        const int64_t now = clock_.NowMs();
+        db_.Transaction([&](Connection& c) {
+            const SqlResult r = c.Run(
+                "SELECT player_id, expires_at FROM sessions WHERE token_hash = $1 AND expires_at > $2", {hash, now});
+            if (!r.empty()) {
+                player = r.Text(0, 0);
+                sessions_.Remember(hash, player, r.Int(0, 1), now);
+            }
+        });
+        return player;
     } catch (const std::exception&) {
         return "";
     }
+}
+
+std::optional<std::string> Service::CachedPlayerForToken(const std::string& token) {
+    return sessions_.Find(Sha256Hex(token), clock_.NowMs());
 }
 
 std::string Service::Authenticate(const std::string& authorization) {
@@ -268,6 +286,9 @@ json Service::Login(Context& cx) {
               {Sha256Hex(token), player, now + settings_.sessionDays * 86400000});
         answer = {{"player", player}, {"token", token}, {"profile", ProfileJson(c, player, true)}};
     });
+    // Cached once committed: a room hello with this token then needs no store.
+    sessions_.Remember(Sha256Hex(token), answer["player"].get<std::string>(), now + settings_.sessionDays * 86400000,
+                       now);
     return answer;
 }
 

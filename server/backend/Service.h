@@ -5,11 +5,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "server/backend/Clock.h"
 #include "server/backend/Database.h"
+#include "server/backend/SessionCache.h"
 
 namespace backend {
 
@@ -61,7 +63,11 @@ public:
     Reply Handle(const Call& call);
 
     // The player a session token belongs to; empty when it is unknown or expired (the room service's hello).
+    // Asks the store when the session is not cached, and caches what it finds.
     std::string PlayerForToken(const std::string& token);
+    // The same from the sessions cached since the service started (issued by its logins, or found by
+    // PlayerForToken), without the store: nullopt when the session is not cached.
+    std::optional<std::string> CachedPlayerForToken(const std::string& token);
 
     // Ends every long-poll that is waiting (server shutdown).
     void Stop();
@@ -129,6 +135,7 @@ private:
     ServiceSettings settings_;
     LogSink log_;
     std::string operatorKeyHash_;
+    SessionCache sessions_;
 
     std::mutex statusMutex_;
     std::function<nlohmann::json()> statusSource_;

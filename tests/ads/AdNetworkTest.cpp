@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Text.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(HouseAdInventoryTest, ShippedInventoryLoads) {
 TEST(HouseAdInventoryTest, BadFilesFallBackToTheBuiltInAds) {
     engine::Log::SetEcho(false);
     engine::Log::ClearMemory();
-    auto dir = std::filesystem::temp_directory_path() / ("bg-inventory-" + std::to_string(::getpid()));
+    auto dir = testsupport::ProcessTempDir() / ("bg-inventory");
     std::filesystem::create_directories(dir);
     std::string broken = (dir / "broken.json").string();
     std::ofstream(broken) << "{\"ads\": [";

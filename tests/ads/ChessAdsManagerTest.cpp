@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Preferences.h"
 #include "tests/ads/AdTestKit.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
     void SetUp() override {
         engine::Log::SetEcho(false);
         engine::Log::ClearMemory();
-        auto dir = std::filesystem::temp_directory_path() / ("bg-chessads-" + std::to_string(::getpid()));
+        auto dir = testsupport::ProcessTempDir() / ("bg-chessads");
         std::filesystem::create_directories(dir);
         engine::Preferences::Open((dir / "prefs.json").string());
         engine::Preferences::DeleteAll();

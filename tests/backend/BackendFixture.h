@@ -13,9 +13,11 @@
 
 #include "server/backend/Clock.h"
 #include "server/backend/Database.h"
-#include "server/backend/HttpServer.h"
+#include "server/backend/server/HttpServer.h"
+#include "server/backend/server/Store.h"
 #include "server/backend/Secrets.h"
 #include "server/backend/Service.h"
+#include "tests/support/TempDir.h"
 
 namespace backendtest {
 
@@ -39,7 +41,7 @@ inline std::string FreshStore(const std::string& kind) {
     const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     if (kind == "sqlite") {
         const auto dir =
-            std::filesystem::temp_directory_path() / ("bg-backend-" + std::to_string(::getpid()));
+            testsupport::ProcessTempDir() / ("bg-backend");
         std::filesystem::create_directories(dir);
         const std::string path = (dir / (name + ".db")).string();
         for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -52,7 +54,7 @@ inline std::string FreshStore(const std::string& kind) {
         return "";
     }
     std::string error;
-    auto admin = backend::Database::Open(base, error, 1);
+    auto admin = backend::OpenStore(base, error, 1);
     if (!admin) {
         ADD_FAILURE() << error;
         return "";
@@ -149,7 +151,7 @@ protected:
             GTEST_SKIP() << "no PostgreSQL for this test: run it under scripts/with-postgres.sh";
         }
         std::string error;
-        db_ = backend::Database::Open(url_, error, 16);
+        db_ = backend::OpenStore(url_, error, 16);
         ASSERT_TRUE(db_) << error;
         clock_.Set(kNewYear2027 + 12 * 3600000);
         backend::ServiceSettings settings;

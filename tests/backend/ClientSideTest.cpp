@@ -104,6 +104,22 @@ TEST_P(ClientSideTest, TheStoreLogsInWithItsDeviceAndItsCoinsGoThroughTheService
     EXPECT_EQ(api().Review(me.id)["coins"], 5150);
 }
 
+TEST_P(ClientSideTest, TheStoreReadsTheBalanceAgainWhenAskedAfterAChangeMadeElsewhere) {
+    ProfileStore store;
+    ASSERT_TRUE(Open(store, Url()));
+    ASSERT_EQ(store.GetCoins(), 5000);
+    {
+        // The same device's login from elsewhere (another store), as the server would change the balance.
+        ProfileStore elsewhere;
+        ASSERT_TRUE(Open(elsewhere, Url()));
+        elsewhere.AddCoins(100, {shell::CoinReason::VideoReward, "", ""});
+        ASSERT_TRUE(Settled(elsewhere));
+    }
+    EXPECT_EQ(store.GetCoins(), 5000) << "nothing told this store yet";
+    store.Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return store.GetCoins() == 5100; })) << store.GetCoins();
+}
+
 // Forwards every request, but the first answer to a coin change is lost on its way back.
 class LosingTransport : public http::Transport {
 public:

@@ -13,6 +13,7 @@
 #include "tests/backend/BackendFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/TempDir.h"
 
 namespace backendtest {
 
@@ -34,8 +35,7 @@ inline int FreeUdpPort() {
 
 // A temporary directory of the test's own, with the operator's key file in it.
 inline std::string TestDir(const std::string& name) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("bg-backend-" + std::to_string(::getpid()) + "-" + name);
+    const auto dir = testsupport::ProcessTempDir() / ("bg-backend-" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "operator.key") << kOperatorKey << "\n";

@@ -21,6 +21,7 @@
 #include "platform/shell/ShellState.h"
 #include "scenes/AllScenes.h"
 #include "scenes/ChessSceneParts.h"
+#include "tests/support/TempDir.h"
 
 namespace chess_test {
 
@@ -29,9 +30,8 @@ namespace chess_test {
 class ChessScene : public ::testing::Test {
 public:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("chess_scene_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = testsupport::ProcessTempDir() /
+              (std::string("chess_scene_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
         engine::Preferences::Open((dir / "preferences.json").string());
         engine::Preferences::DeleteAll();

@@ -1,7 +1,7 @@
 // A banner ad takes the bottom strip of the screen in every scene: no button, no text and no countdown ring
-// may lie under it, and no two buttons over each other, at the reference size and on a taller phone. Each scene is loaded in the real client, the
-// banner shown, and every such rectangle compared with the banner's. With BG_KEEP_SHOTS=DIR a screenshot of
-// each scene with its banner is kept there, for a person to look at.
+// may lie under it, and no two buttons over each other, at the reference size and on a taller phone. Each
+// scene is loaded in the real client, the banner shown, and every such rectangle compared with the banner's.
+// With BG_KEEP_SHOTS=DIR a screenshot of each scene with its banner is kept there, for a person to look at.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Text.h"
 #include "tests/client/HeadlessOptions.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ class BannerStripTest : public ::testing::TestWithParam<Size> {};
 
 TEST_P(BannerStripTest, NoButtonLiesUnderTheBanner) {
     const Size size = GetParam();
-    auto dir = std::filesystem::temp_directory_path() /
-               ("bg-banner-" + std::to_string(::getpid()) + "-" + std::to_string(size.height));
+    auto dir = testsupport::ProcessTempDir() / ("bg-banner-" + std::to_string(size.height));
     std::filesystem::remove_all(dir);
     client::ClientOptions options = clienttest::HeadlessOptions((dir / "data").string());
     options.width = size.width;
@@ -121,7 +121,8 @@ TEST_P(BannerStripTest, NoButtonLiesUnderTheBanner) {
                 }
             }
         }
-        EXPECT_TRUE(covered.empty()) << scene << ": buttons over each other: " << ::testing::PrintToString(covered);
+        EXPECT_TRUE(covered.empty()) << scene
+                                     << ": buttons over each other: " << ::testing::PrintToString(covered);
         if (keep && *keep) {
             std::filesystem::create_directories(keep);
             std::string shot = std::string(keep) + "/banner_" + scene + "_" + std::to_string(size.width) +

@@ -18,6 +18,7 @@
 #include "scenes/AllScenes.h"
 #include "tests/client/HeadlessOptions.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST(VictoryScreenshotTest, AWholeGameAgainstTheComputerEndsOnTheVictoryScreen) 
         if (!engine::Engine::SceneExists(scene))
             GTEST_SKIP() << scene << " is not in this build";
     }
-    auto dir = std::filesystem::temp_directory_path() / ("bg-victory-" + std::to_string(::getpid()));
+    auto dir = testsupport::ProcessTempDir() / ("bg-victory");
     std::filesystem::remove_all(dir);
     const client::ClientOptions options = clienttest::HeadlessOptions((dir / "data").string());
     client::ClientApp app(options);

@@ -20,6 +20,7 @@
 #include "platform/engine/Log.h"
 #include "scenes/SceneKit.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         engine::Engine::RegisterScene("WindowProbe", BuildProbe);
         seen = {};
-        dir_ = std::filesystem::temp_directory_path() / ("bg-window-" + std::to_string(::getpid()));
+        dir_ = testsupport::ProcessTempDir() / ("bg-window");
         std::filesystem::remove_all(dir_);
         client::ClientOptions o;
         o.dataDir = dir_.string();

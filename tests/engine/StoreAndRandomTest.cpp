@@ -7,11 +7,12 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Random.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 std::string TempDir() {
-    auto dir = std::filesystem::temp_directory_path() / ("bg-prefs-" + std::to_string(::getpid()));
+    auto dir = testsupport::ProcessTempDir() / ("bg-prefs");
     std::filesystem::create_directories(dir);
     return dir.string();
 }

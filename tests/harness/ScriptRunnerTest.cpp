@@ -13,6 +13,7 @@
 #include "platform/engine/Text.h"
 #include "platform/engine/Wiring.h"
 #include "platform/harness/ScriptRunner.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(ScriptRunnerTest, FirstFailureNamesStepExpectedAndFound) {
 
 TEST_F(ScriptRunnerTest, TextPassesFromOneRunToAnotherThroughAFile) {
     const std::string file =
-        (std::filesystem::temp_directory_path() / ("bg-code-" + std::to_string(::getpid()))).string();
+        (testsupport::ProcessTempDir() / ("bg-code")).string();
     std::filesystem::remove(file);
     ASSERT_EQ(Run("load Probe\ntap Root/Count\ntap Root/Count\nsave-text Root/Label " + file + "\n"), 0)
         << out.str();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace netfault {
 namespace {
@@ -178,8 +180,19 @@ TEST(NetworkFaultTest, AnotherUserIsToldThatRootIsNeeded) {
     if (getuid() != 0) {
         GTEST_SKIP() << "needs root to become another user; as this user the test above shows the reason";
     }
-    const testsupport::RunResult check =
-        Shell({"-c", "runuser -u nobody -- /bin/bash " + kPathScript + " check"});
+    // The other user may not be able to read the checkout (a home folder of its own): it gets a copy of the
+    // script in a folder anyone may read.
+    testsupport::TempDir dir("bg-netfault-nobody");
+    const std::string script = dir / "netfault-path.sh";
+    std::filesystem::copy_file(kPathScript, script);
+    std::filesystem::permissions(
+        dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                        std::filesystem::perms::others_exec);
+    std::filesystem::permissions(script,
+                                 std::filesystem::perms::others_read | std::filesystem::perms::group_read,
+                                 std::filesystem::perm_options::add);
+    const testsupport::RunResult check = Shell({"-c", "runuser -u nobody -- /bin/bash " + script + " check"});
     EXPECT_EQ(check.exitCode, kSkipped) << check.out << check.err;
     EXPECT_NE(check.err.find("not root"), std::string::npos) << check.err;
 }

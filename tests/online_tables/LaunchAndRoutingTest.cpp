@@ -198,12 +198,29 @@ TEST_F(LaunchTest, ConnectionLineSaysWhereTheRoomServiceStands) {
     EXPECT_EQ(driver.TextOf(*e.FindPath("Canvas/RoomConnection")), "Online");
     const std::string server = "127.0.0.1:5055";
     using S = room::ClientState;
-    EXPECT_EQ(shell::ConnectionLine::LineFor(S::Connecting, false, server),
-              "Connecting to 127.0.0.1:5055...");
-    EXPECT_EQ(shell::ConnectionLine::LineFor(S::Disconnected, true, server),
-              "Cannot reach the server at 127.0.0.1:5055");
-    EXPECT_EQ(shell::ConnectionLine::LineFor(S::Disconnected, false, server), "Offline");
-    EXPECT_EQ(shell::ConnectionLine::LineFor(S::InRoom, false, server), "Online");
+    using C = room::DisconnectCause;
+    struct Case {
+        S state;
+        C cause;
+        const char* line;
+    };
+    const Case cases[] = {
+        {S::Connecting, C::None, "Connecting to 127.0.0.1:5055..."},
+        {S::Disconnected, C::ConnectFailed, "Cannot reach the server at 127.0.0.1:5055"},
+        {S::Disconnected, C::Timeout, "Cannot reach the server at 127.0.0.1:5055"},
+        {S::Disconnected, C::NotAuthenticated,
+         "The server at 127.0.0.1:5055 refused: not logged in to its game backend"},
+        {S::Disconnected, C::InvalidApplication,
+         "The server at 127.0.0.1:5055 refused: it does not serve this version of the app"},
+        {S::Disconnected, C::ServerFull, "The server at 127.0.0.1:5055 is full. Try again later"},
+        {S::Disconnected, C::ClientDisconnect, "Offline"},
+        {S::Disconnected, C::None, "Offline"},
+        {S::InRoom, C::None, "Online"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shell::ConnectionLine::LineFor(c.state, c.cause, server), c.line)
+            << room::ToString(c.cause);
+    }
 }
 
 TEST_F(LaunchTest, ModeLineSaysWhatEachModeDoes) {

@@ -1,4 +1,5 @@
 #include "platform/render/SoundSynth.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ uint32_t Le(const std::vector<uint8_t>& b, size_t at, int bytes) {
 }
 
 TEST(WriteWav, WritesAPlayableMonoPcmFile) {
-    auto dir = std::filesystem::temp_directory_path() / ("render_art_wav_" + std::to_string(::getpid()));
+    auto dir = testsupport::ProcessTempDir() / ("render_art_wav");
     std::filesystem::create_directories(dir);
     std::vector<int16_t> pcm = {0, 1000, -1000, 32767, -32768, 0};
     auto path = dir / "clip.wav";

@@ -23,6 +23,7 @@
 #include "services/PrizeTable.h"
 #include "services/PushConfig.h"
 #include "services/RemoteVersion.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ http::Response Ok(const json& body, long status = 200) {
 class PlayerServicesTest : public testing::Test {
 protected:
     void SetUp() override {
-        auto dir = std::filesystem::temp_directory_path() / ("bg-services-ps-" + std::to_string(::getpid()));
+        auto dir = testsupport::ProcessTempDir() / ("bg-services-ps");
         std::filesystem::create_directories(dir);
         engine::Preferences::Open((dir / "prefs.json").string());
         engine::Preferences::DeleteAll();
@@ -167,6 +168,8 @@ protected:
         auto* screen = Make<GetLeaderBoard>("Screen");
         screen->StatName = "Daily Wins";
         screen->tospawniniside = list;
+        screen->statusText = engine->CreateObject("Status")->Add<engine::Text>();
+        screen->emptyText = "No wins yet today";
         screen->tobespawnned = [](engine::Engine& e, engine::Object* parent) {
             engine::Object* row = e.CreateObject("Row", parent);
             auto* fill = row->Add<FillValues>();
@@ -222,6 +225,34 @@ TEST_F(LeaderBoardTest, AFailedNameLeavesThePreviousOneAndAnEmptyBoardAddsNoRows
     Open();
     engine->RunFor(3);
     EXPECT_EQ(list->childCount(), 0u);
+}
+
+TEST_F(LeaderBoardTest, TheStatusLineSaysWhetherTheBoardIsLoadingEmptyOrUnreachable) {
+    struct Case {
+        const char* name;
+        json entries;
+        int status;
+        const char* shown;  // empty: hidden
+    };
+    const Case cases[] = {
+        {"rows", entries, 200, ""},
+        {"no rows", json::array(), 200, "No wins yet today"},
+        {"server error", json::array(), 500, "The leaderboard cannot be loaded now. Try again later."},
+    };
+    engine::Engine::RegisterScene("Empty", [](engine::Engine&) {});
+    for (const Case& c : cases) {
+        transport.handlers["/leaderboard"] = [&c](const http::Request&) {
+            return c.status == 200 ? Ok({{"entries", c.entries}})
+                                   : http::Response{true, c.status, R"({"error":"store-failure"})", ""};
+        };
+        engine->LoadSceneNow("Empty");
+        GetLeaderBoard* screen = Open();
+        engine->RunFor(0.5);
+        EXPECT_EQ(screen->statusText->object().activeSelf(), *c.shown != 0) << c.name;
+        if (*c.shown) {
+            EXPECT_EQ(screen->statusText->text, c.shown) << c.name;
+        }
+    }
 }
 
 TEST_F(LeaderBoardTest, TheWalkStopsWhenItsScreenGoesAway) {
@@ -535,6 +566,27 @@ TEST_F(PlayerServicesTest, PushNoticesAreLoggedWithTheSenderAndNoToken) {
     engine->Frame();
     EXPECT_TRUE(engine::Log::Contains("Recived Regestration Token : Desk"));
     EXPECT_FALSE(engine::Log::Contains("hi\n"));
+}
+
+TEST_F(PlayerServicesTest, EveryMenuLoadSharesTheOnePushLongPollOnItsWay) {
+    transport.hold = true;  // the backend holds each long-poll
+    transport.handlers["/push"] = [](const http::Request&) {
+        return Ok({{"messages", json::array({{{"from", "Desk"}, {"message", "hi"}}})}});
+    };
+    engine::Engine::RegisterScene("Empty", [](engine::Engine&) {});
+    for (int load = 0; load < 3; ++load) {
+        engine->LoadSceneNow("Empty");
+        Make<PushConfig>("Push");
+        engine->Frame();
+    }
+    EXPECT_EQ(transport.SentTo("/push").size(), 1u) << "one long-poll for the client, not one per menu";
+    transport.Release();
+    engine->Frame();
+    EXPECT_TRUE(engine::Log::Contains("Recived Regestration Token : Desk")) << "the listener of now hears it";
+
+    engine->LoadSceneNow("Empty");  // nobody listens: no new poll goes out
+    engine->RunFor(10);
+    EXPECT_EQ(transport.SentTo("/push").size(), 1u);
 }
 
 }  // namespace

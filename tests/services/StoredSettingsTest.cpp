@@ -12,13 +12,14 @@
 #include "services/ClearPlayerPrefs.h"
 #include "services/QuitOnEscapeOrBack.h"
 #include "services/StoredSettings.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 class StoredSettingsTest : public testing::Test {
 protected:
     void SetUp() override {
-        auto dir = std::filesystem::temp_directory_path() / ("bg-services-" + std::to_string(::getpid()));
+        auto dir = testsupport::ProcessTempDir() / ("bg-services");
         std::filesystem::create_directories(dir);
         path = (dir / "prefs.json").string();
         engine::Preferences::Open(path);

@@ -16,11 +16,12 @@
 #include "platform/harness/ScriptRunner.h"
 #include "platform/shell/ShellState.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 std::string FreshDir(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("bg-menu-" + std::to_string(::getpid())) / name;
+    auto dir = testsupport::ProcessTempDir() / ("bg-menu") / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
@@ -105,6 +106,23 @@ TEST(MenuSceneTest, SoundSwitchWritesTheStoredSetting) {
     EXPECT_EQ(sound->Get<engine::Image>()->sprite, "sound_off");
     ASSERT_EQ(c.Run("tap Canvas/Sound\n"), 0) << c.out.str();
     EXPECT_EQ(engine::Preferences::GetString("Sfx"), "On");
+}
+
+TEST(MenuSceneTest, ClearingTheStoredSettingsAsksFirst) {
+    Client c(FreshDir("clear"));
+    engine::Preferences::SetString("Sfx", "Off");
+    ASSERT_EQ(c.Run("load Settings\nexpect-scene Settings\nexpect-active Canvas/ClearConfirm false\n"
+                    "tap Canvas/ClearSettings\nexpect-active Canvas/ClearConfirm true\n"
+                    "tap Canvas/ClearConfirm/Box/Cancel\nexpect-active Canvas/ClearConfirm false\n"
+                    "expect-active Canvas/Cleared false\n"),
+              0)
+        << c.out.str();
+    EXPECT_EQ(engine::Preferences::GetString("Sfx"), "Off");
+    ASSERT_EQ(c.Run("tap Canvas/ClearSettings\ntap Canvas/ClearConfirm/Box/Clear\n"
+                    "expect-active Canvas/ClearConfirm false\nexpect-active Canvas/Cleared true\n"),
+              0)
+        << c.out.str();
+    EXPECT_FALSE(engine::Preferences::HasKey("Sfx"));
 }
 
 TEST(MenuSceneTest, BackKeyAsksBeforeQuitting) {
@@ -223,19 +241,20 @@ testsupport::RunResult RunClient(const testsupport::TempDir& dir, const std::str
 // nothing.
 TEST(MenuSceneTest, ProfileCardChangesTheNameAndTheAvatar) {
     testsupport::TempDir dir("bg-profile-card");
-    const testsupport::RunResult r = RunClient(dir,
-                        "tap Canvas/Profile\nexpect-active Canvas/ProfileEditor true\n"
-                        "expect-text Canvas/ProfileEditor/Box/NameField Player\n"
-                        "type Canvas/ProfileEditor/Box/NameField \"   \"\ntap Canvas/ProfileEditor/Box/Save\n"
-                        "expect-text Canvas/ProfileEditor/Box/Message \"Enter a name\"\n"
-                        "expect-active Canvas/ProfileEditor true\n"
-                        "type Canvas/ProfileEditor/Box/NameField Zoe\ntap Canvas/ProfileEditor/Box/Avatar_7\n"
-                        "tap Canvas/ProfileEditor/Box/Save\nexpect-active Canvas/ProfileEditor false\n"
-                        "expect-text Profile/PlayerName Zoe\n"
-                        "tap Canvas/Profile\ntype Canvas/ProfileEditor/Box/NameField Someone\n"
-                        "tap Canvas/ProfileEditor/Box/Cancel\nexpect-text Profile/PlayerName Zoe\n"
-                        "tap Canvas/Profile\nkey back\nexpect-active Canvas/ProfileEditor false\n"
-                        "expect-active Canvas/QuitConfirm false\n");
+    const testsupport::RunResult r =
+        RunClient(dir,
+                  "tap Canvas/Profile\nexpect-active Canvas/ProfileEditor true\n"
+                  "expect-text Canvas/ProfileEditor/Box/NameField Player\n"
+                  "type Canvas/ProfileEditor/Box/NameField \"   \"\ntap Canvas/ProfileEditor/Box/Save\n"
+                  "expect-text Canvas/ProfileEditor/Box/Message \"Enter a name\"\n"
+                  "expect-active Canvas/ProfileEditor true\n"
+                  "type Canvas/ProfileEditor/Box/NameField Zoe\ntap Canvas/ProfileEditor/Box/Avatar_7\n"
+                  "tap Canvas/ProfileEditor/Box/Save\nexpect-active Canvas/ProfileEditor false\n"
+                  "expect-text Profile/PlayerName Zoe\n"
+                  "tap Canvas/Profile\ntype Canvas/ProfileEditor/Box/NameField Someone\n"
+                  "tap Canvas/ProfileEditor/Box/Cancel\nexpect-text Profile/PlayerName Zoe\n"
+                  "tap Canvas/Profile\nkey back\nexpect-active Canvas/ProfileEditor false\n"
+                  "expect-active Canvas/QuitConfirm false\n");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     Client c(dir / "data");
     EXPECT_EQ(ShellState::Instance().profile.GetPlayerName(), "Zoe");

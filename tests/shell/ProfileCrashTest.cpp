@@ -10,11 +10,12 @@
 #include "platform/shell/ProfileStore.h"
 #include "platform/shell/SqliteProfileBackend.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 std::string FreshDb(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("bg-crash-" + std::to_string(::getpid()));
+    auto dir = testsupport::ProcessTempDir() / ("bg-crash");
     std::filesystem::create_directories(dir);
     std::string path = (dir / name).string();
     for (const char* suffix : {"", "-wal", "-shm"}) {

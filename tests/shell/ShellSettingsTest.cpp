@@ -8,11 +8,12 @@
 #include "platform/engine/AtomicFile.h"
 #include "platform/engine/Log.h"
 #include "platform/shell/ShellSettings.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 std::string FreshFile(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("bg-settings-" + std::to_string(::getpid()));
+    auto dir = testsupport::ProcessTempDir() / ("bg-settings");
     std::filesystem::create_directories(dir);
     std::string path = (dir / name).string();
     std::filesystem::remove(path);

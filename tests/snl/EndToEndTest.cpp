@@ -8,6 +8,7 @@
 #include "platform/engine/Image.h"
 #include "platform/render/Renderer.h"
 #include "tests/snl/SnlFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST_F(EndToEndTest, MenuToVictoryWithScreenshots) {
     ASSERT_TRUE(shots.Tap("Canvas/4pComp", error)) << error;
     ASSERT_EQ(e->sceneName(), "Scene_GamePlay_AI");
 
-    const auto dir = std::filesystem::temp_directory_path() / ("snl_e2e_" + std::to_string(::getpid()));
+    const auto dir = testsupport::ProcessTempDir() / ("snl_e2e");
     std::filesystem::create_directories(dir);
     int taps = 0;
     bool midShot = false;

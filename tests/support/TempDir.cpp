@@ -25,4 +25,9 @@ TempDir::~TempDir() {
     }
 }
 
+const std::filesystem::path& ProcessTempDir() {
+    static const TempDir dir("bg-test-process");
+    return dir.path();
+}
+
 }  // namespace testsupport

@@ -28,4 +28,8 @@ private:
     bool keep_ = false;
 };
 
+// A directory of this test process's own, made on first use and removed with everything in it when the process
+// ends, for fixtures that share one folder across the cases of a binary.
+const std::filesystem::path& ProcessTempDir();
+
 }  // namespace testsupport

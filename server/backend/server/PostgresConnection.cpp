@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "server/backend/Database.h"
+#include "server/backend/server/Store.h"
 
 namespace backend {
 

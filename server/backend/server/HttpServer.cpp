@@ -1,4 +1,4 @@
-#include "server/backend/HttpServer.h"
+#include "server/backend/server/HttpServer.h"
 
 #include <httplib.h>
 #include <netinet/in.h>

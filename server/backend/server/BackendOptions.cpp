@@ -1,10 +1,11 @@
-#include "server/backend/BackendOptions.h"
+#include "server/backend/server/BackendOptions.h"
 
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <sstream>
 
-#include "server/backend/HttpServer.h"
+#include "server/backend/server/HttpServer.h"
+#include "server/backend/server/Store.h"
 
 namespace backend {
 
@@ -77,7 +78,7 @@ bool RunningBackend::Start(std::string& error) {
         }
         options_.service.operatorKey = key;
     }
-    db_ = Database::Open(options_.database, error);
+    db_ = OpenStore(options_.database, error);
     if (!db_) {
         return false;
     }
