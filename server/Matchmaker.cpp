@@ -26,8 +26,10 @@ std::string Key(const std::string& space, const std::string& name) {
 
 }  // namespace
 
-Matchmaker::Matchmaker(const RoomServiceSettings& settings, Mailer& mailer, ServerCounters& counters)
+Matchmaker::Matchmaker(const RoomServiceSettings& settings, Mailer& mailer, ServerCounters& counters,
+                       RoomRefereeing refereeing)
     : settings_(settings),
+      refereeing_(std::move(refereeing)),
       mailer_(mailer),
       counters_(counters),
       quota_(settings),
@@ -85,9 +87,13 @@ void Matchmaker::Create(Session& s, const std::string& requestedName, room::Room
     options.playerTtlMs = ClampTtl(options.playerTtlMs, settings_.maxPlayerTtlMs);
     const std::uint64_t sequence = nextSequence_++;
     auto owned = std::make_unique<Room>(s.space, name, std::move(options), capacity, sequence, s.peer,
-                                        mailer_, counters_);
+                                        mailer_, counters_, refereeing_);
     Room& r = *owned;
     r.SetReplayLimits(settings_.replay);
+    r.SetChangeListener([this](Room& changed) {
+        Reschedule(changed);
+        RoomChanged(changed);
+    });
     rooms_[Key(s.space, name)] = std::move(owned);
     quota_.Opened(r, s);
     ++counters_.rooms;
@@ -194,7 +200,7 @@ bool Matchmaker::DisposeIfDone(Room& r, std::int64_t nowUs) {
 void Matchmaker::Tick(std::int64_t nowUs) {
     quota_.Tick(nowUs);
     for (Room* r : deadlines_.TakeDue(nowUs)) {
-        r->ExpirePlaces(nowUs);
+        r->RunDue(nowUs);
         if (!DisposeIfDone(*r, nowUs))
             RoomChanged(*r);
     }

@@ -20,6 +20,7 @@ namespace protocol = room::protocol;
 namespace {
 
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+constexpr std::int64_t kLedgerPollUs = 2000;
 constexpr const char* kBadRoomName = "a room name is 1 to 128 letters, digits, '_', '-' or '.'";
 
 MessageWriter Writer(Kind kind, std::uint32_t fields) {
@@ -36,7 +37,9 @@ RoomService::RoomService(RoomServiceSettings settings, Outbox& outbox)
     : settings_(std::move(settings)),
       outbox_(outbox),
       mailer_(outbox_, counters_),
-      matchmaker_(settings_, mailer_, counters_),
+      ledger_(settings_.ledger),
+      matchmaker_(settings_, mailer_, counters_,
+                  RoomRefereeing{settings_.referees, &ledger_, &nowUs_, ledger_.HasShared()}),
       random_(std::random_device{}()) {
     // One total for the replays of every room here, shared fairly.
     settings_.replay.budget = std::make_shared<ReplayBudget>();
@@ -47,7 +50,14 @@ RoomService::~RoomService() = default;
 // ---------------------------------------------------------------------------------------------
 // connections
 
+void RoomService::Advance(std::int64_t nowUs) {
+    nowUs_ = std::max(nowUs_, nowUs);
+    if (ledger_.Waiting())
+        ledger_.RunArrived();
+}
+
 void RoomService::OnConnect(PeerId peer, std::int64_t nowUs, std::string address) {
+    Advance(nowUs);
     Session s;
     s.peer = peer;
     s.address = std::move(address);
@@ -64,6 +74,7 @@ void RoomService::OnConnect(PeerId peer, std::int64_t nowUs, std::string address
 }
 
 void RoomService::OnDisconnect(PeerId peer, std::int64_t nowUs) {
+    Advance(nowUs);
     auto it = sessions_.find(peer);
     if (it == sessions_.end())
         return;  // already closed by us
@@ -91,6 +102,7 @@ void RoomService::Close(PeerId peer, room::DisconnectCause cause, const std::str
 }
 
 void RoomService::OnMessage(PeerId peer, const std::uint8_t* data, std::size_t size, std::int64_t nowUs) {
+    Advance(nowUs);
     auto it = sessions_.find(peer);
     if (it == sessions_.end())
         return;  // closed: whatever was still in flight is dropped
@@ -163,6 +175,7 @@ bool RoomService::WithinBudget(Session& s, const std::uint8_t* data, std::size_t
 }
 
 void RoomService::Tick(std::int64_t nowUs) {
+    Advance(nowUs);
     if (awaitingSessions_ > 0)
         TakeSessionAnswers(nowUs);
     matchmaker_.Tick(nowUs);
@@ -185,6 +198,9 @@ std::int64_t RoomService::NextDeadlineUs(std::int64_t nowUs) const {
         next = std::min<std::int64_t>(next, 1000);  // answers of the directory are on their way
     if (helloDeadlines_.Next() != DeadlineQueue<PeerId>::kNever)
         next = std::min(next, std::max<std::int64_t>(helloDeadlines_.Next() - nowUs, 0));
+    // An answer of the ledger is on its way from another thread, which cannot wake the loop.
+    if (ledger_.Waiting())
+        next = std::min<std::int64_t>(next, kLedgerPollUs);
     return next;
 }
 
@@ -495,8 +511,9 @@ void RoomService::HandleSetProperties(Session& s, const MessageReader& m) {
     if (!s.room)
         return mailer_.Fail(s, Kind::SetProperties, ErrorCode::InvalidOperation, "not in a room");
     std::string reason;
-    if (!s.room->SetProperties(changed, setOpen ? &openValue : nullptr, setVisible ? &visibleValue : nullptr,
-                               settings_.maxRoomProperties, settings_.maxRoomPropertyBytes, &reason)) {
+    if (!s.room->SetProperties(s, changed, setOpen ? &openValue : nullptr,
+                               setVisible ? &visibleValue : nullptr, settings_.maxRoomProperties,
+                               settings_.maxRoomPropertyBytes, &reason)) {
         return mailer_.Fail(s, Kind::SetProperties, ErrorCode::InvalidRequest, reason);
     }
     matchmaker_.RoomChanged(*s.room);
