@@ -14,6 +14,8 @@
 #include "platform/engine/Wiring.h"
 #include "platform/room/NetworkView.h"
 #include "platform/room/RoomClient.h"
+#include "rules/snl/DiceTables.h"
+#include "rules/snl/Turns.h"
 #include "snl/SnlMissedTimer.h"
 
 namespace SNLMain {
@@ -27,11 +29,11 @@ MultiplayerDiceAnimator::MultiplayerDiceAnimator() {
 MultiplayerDiceAnimator::~MultiplayerDiceAnimator() = default;
 
 std::vector<int32_t> MultiplayerDiceAnimator::MakeNo() {
-    return {6, 1, 5, 2, 3, 4, 1, 6, 2, 5, 2, 3, 4, 6, 5, 6, 4, 3};
+    return OnlineEnteredTable().faces;
 }
 
 std::vector<int32_t> MultiplayerDiceAnimator::MakeSixChance() {
-    return {6, 1, 5, 2, 6, 4, 6, 6, 2, 5, 4, 3, 6, 6, 5, 6, 4, 3};
+    return OnlineStartTable().faces;
 }
 
 void MultiplayerDiceAnimator::OnCreate() {
@@ -207,7 +209,7 @@ void MultiplayerDiceAnimator::AfterCountdownOver() {
     }
     StopRing();
     MultiPlayer_PlayerMovement* token = gm->movements[gm->currentPlayer];
-    if (token->missedCount > 3) {
+    if (TimeoutForfeits(token->missedCount)) {
         engine::Log::Info("Fifth missed turn: leaving the online game");
         gm->ExitYes();
         return;

@@ -20,6 +20,7 @@
 #include "platform/room/RoomClient.h"
 #include "platform/shell/ShareSheet.h"
 #include "platform/shell/Stakes.h"
+#include "rules/snl/Pattern.h"
 
 namespace {
 
@@ -103,14 +104,8 @@ void MultiplayerRoomWaiting::OnStart() {
 }
 
 void MultiplayerRoomWaiting::FillPattern() {
-    while (MultiplayerSnlPatter.size() < static_cast<size_t>(SNLMain::BoardPattern::kPieces)) {
-        // An index into the table 0 to 19, whose last entry is never drawn.
-        int32_t j = engine::Random::Range(0, SNLMain::BoardPattern::kDrawnFrom);
-        if (std::find(MultiplayerSnlPatter.begin(), MultiplayerSnlPatter.end(), j) ==
-            MultiplayerSnlPatter.end()) {
-            MultiplayerSnlPatter.push_back(j);
-        }
-    }
+    MultiplayerSnlPatter =
+        SNLMain::DrawPattern([](int lower, int upper) { return engine::Random::Range(lower, upper); });
     str_snlPattern = SNLMain::PatternText(MultiplayerSnlPatter);
 }
 

@@ -120,27 +120,6 @@ const SnlEventEntry* FindSnlEvent(std::uint8_t code) {
     return nullptr;
 }
 
-std::string PatternText(const std::vector<std::int32_t>& pattern) {
-    std::string text;
-    for (std::int32_t p : pattern)
-        text += std::to_string(p) + "_";
-    return text;
-}
-
-std::vector<std::int32_t> ParsePatternText(std::string_view text) {
-    std::vector<std::int32_t> out;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('_'), text.size());
-        const std::string_view piece = text.substr(0, end);
-        std::int32_t value = 0;
-        const auto [rest, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-        if (!piece.empty() && error == std::errc() && rest == piece.data() + piece.size())
-            out.push_back(value);
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return out;
-}
-
 Value::Array Encode(const TurnHandOver& m) {
     return {Value(m.position), Value(m.blockIndex), Value(m.nextSeat)};
 }

@@ -8,6 +8,8 @@
 
 #include "platform/online/MessageSpec.h"
 #include "platform/room/RoomClient.h"
+#include "rules/snl/Pattern.h"  // the pattern text that event 15 carries
+#include "rules/snl/Pieces.h"
 
 namespace SNLMain {
 
@@ -81,8 +83,8 @@ struct AvatarShown {
 // 15: the board picture and the snake and ladder pieces that the room's creator drew.
 struct BoardPattern {
     static constexpr std::uint8_t kCode = 15;
-    static constexpr int kPieces = 15;        // pieces on a board
-    static constexpr int kDrawnFrom = 19;     // pool indices are drawn from 0..18
+    static constexpr int kPieces = kPiecesOnBoard;
+    static constexpr int kDrawnFrom = kPatternDrawnFrom;
     static constexpr int kBoardPictures = 4;  // board pictures 0..3
     std::int32_t board = 0;
     std::vector<std::int32_t> pattern;  // 15 distinct pool indices, in order; sent as PatternText(pattern)
@@ -103,11 +105,6 @@ struct SnlEventEntry {
 std::span<const SnlEventEntry> SnlEventTable();
 // nullptr for a code this game does not use (the shell's own games send codes of their own).
 const SnlEventEntry* FindSnlEvent(std::uint8_t code);
-
-// The pattern as the event carries it: each pool index in decimal followed by "_".
-std::string PatternText(const std::vector<std::int32_t>& pattern);
-// The receiver's reading of a pattern text: split at "_", empty or non-numeric pieces skipped.
-std::vector<std::int32_t> ParsePatternText(std::string_view text);
 
 // Content for sending.
 room::Value::Array Encode(const TurnHandOver& m);
