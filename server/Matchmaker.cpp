@@ -23,8 +23,13 @@ std::string Key(const std::string& space, const std::string& name) {
 
 }  // namespace
 
-Matchmaker::Matchmaker(const RoomServiceSettings& settings, Mailer& mailer, ServerCounters& counters)
-    : settings_(settings), mailer_(mailer), counters_(counters), random_(std::random_device{}()) {}
+Matchmaker::Matchmaker(const RoomServiceSettings& settings, Mailer& mailer, ServerCounters& counters,
+                       RoomRefereeing refereeing)
+    : settings_(settings),
+      refereeing_(std::move(refereeing)),
+      mailer_(mailer),
+      counters_(counters),
+      random_(std::random_device{}()) {}
 
 Matchmaker::~Matchmaker() = default;
 
@@ -80,9 +85,13 @@ void Matchmaker::Create(Session& s, const std::string& requestedName, room::Room
     options.playerTtlMs = ClampTtl(options.playerTtlMs, settings_.maxPlayerTtlMs);
     const std::uint64_t sequence = nextSequence_++;
     auto owned = std::make_unique<Room>(s.space, name, std::move(options), capacity, sequence, s.peer,
-                                        mailer_, counters_);
+                                        mailer_, counters_, refereeing_);
     Room& r = *owned;
     r.SetReplayLimits(settings_.replay);
+    r.SetChangeListener([this](Room& changed) {
+        Reschedule(changed);
+        RoomChanged(changed);
+    });
     rooms_[Key(s.space, name)] = std::move(owned);
     bySpace_[s.space][sequence] = &r;
     ++openRoomsByCreator_[s.peer];
@@ -179,7 +188,7 @@ bool Matchmaker::DisposeIfDone(Room& r, std::int64_t nowUs) {
 
 void Matchmaker::Tick(std::int64_t nowUs) {
     for (Room* r : deadlines_.TakeDue(nowUs)) {
-        r->ExpirePlaces(nowUs);
+        r->RunDue(nowUs);
         if (!DisposeIfDone(*r, nowUs))
             RoomChanged(*r);
     }

@@ -23,7 +23,8 @@ namespace server {
 // live of inactive places and of empty rooms) are kept in time order, so that idle rooms cost nothing.
 class Matchmaker {
 public:
-    Matchmaker(const RoomServiceSettings& settings, Mailer& mailer, ServerCounters& counters);
+    Matchmaker(const RoomServiceSettings& settings, Mailer& mailer, ServerCounters& counters,
+               RoomRefereeing refereeing = {});
     ~Matchmaker();
 
     // Whether a room of this name is kept in the session's space (finished or not).
@@ -65,6 +66,7 @@ private:
     std::string NewRoomName(const std::string& space);
 
     const RoomServiceSettings& settings_;
+    RoomRefereeing refereeing_;
     Mailer& mailer_;
     ServerCounters& counters_;
     std::map<std::string, std::unique_ptr<Room>> rooms_;             // by space and name

@@ -20,6 +20,7 @@ namespace protocol = room::protocol;
 namespace {
 
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+constexpr std::int64_t kLedgerPollUs = 2000;
 constexpr const char* kBadRoomName = "a room name is 1 to 128 letters, digits, '_', '-' or '.'";
 
 MessageWriter Writer(Kind kind, std::uint32_t fields) {
@@ -36,7 +37,8 @@ RoomService::RoomService(RoomServiceSettings settings, Outbox& outbox)
     : settings_(std::move(settings)),
       outbox_(outbox),
       mailer_(outbox_, counters_),
-      matchmaker_(settings_, mailer_, counters_),
+      ledger_(settings_.ledger),
+      matchmaker_(settings_, mailer_, counters_, RoomRefereeing{settings_.referees, &ledger_, &nowUs_}),
       random_(std::random_device{}()) {}
 
 RoomService::~RoomService() = default;
@@ -44,7 +46,14 @@ RoomService::~RoomService() = default;
 // ---------------------------------------------------------------------------------------------
 // connections
 
+void RoomService::Advance(std::int64_t nowUs) {
+    nowUs_ = std::max(nowUs_, nowUs);
+    if (ledger_.Waiting())
+        ledger_.RunArrived();
+}
+
 void RoomService::OnConnect(PeerId peer, std::int64_t nowUs) {
+    Advance(nowUs);
     Session s;
     s.peer = peer;
     s.messages = TokenBucket(settings_.messagesPerSecond, 2 * settings_.messagesPerSecond);
@@ -60,6 +69,7 @@ void RoomService::OnConnect(PeerId peer, std::int64_t nowUs) {
 }
 
 void RoomService::OnDisconnect(PeerId peer, std::int64_t nowUs) {
+    Advance(nowUs);
     auto it = sessions_.find(peer);
     if (it == sessions_.end())
         return;  // already closed by us
@@ -87,6 +97,7 @@ void RoomService::Close(PeerId peer, room::DisconnectCause cause, const std::str
 }
 
 void RoomService::OnMessage(PeerId peer, const std::uint8_t* data, std::size_t size, std::int64_t nowUs) {
+    Advance(nowUs);
     auto it = sessions_.find(peer);
     if (it == sessions_.end())
         return;  // closed: whatever was still in flight is dropped
@@ -159,6 +170,7 @@ bool RoomService::WithinBudget(Session& s, const std::uint8_t* data, std::size_t
 }
 
 void RoomService::Tick(std::int64_t nowUs) {
+    Advance(nowUs);
     matchmaker_.Tick(nowUs);
     if (settings_.router)
         settings_.router->Tick(nowUs, matchmaker_.RoomCount(), sessions_.size());
@@ -172,6 +184,9 @@ std::int64_t RoomService::NextDeadlineUs(std::int64_t nowUs) const {
     std::int64_t next = matchmaker_.NextDeadlineUs(nowUs);
     if (helloDeadlines_.Next() != DeadlineQueue<PeerId>::kNever)
         next = std::min(next, std::max<std::int64_t>(helloDeadlines_.Next() - nowUs, 0));
+    // An answer of the ledger is on its way from another thread, which cannot wake the loop.
+    if (ledger_.Waiting())
+        next = std::min<std::int64_t>(next, kLedgerPollUs);
     return next;
 }
 
@@ -346,8 +361,9 @@ void RoomService::HandleRoomRequest(Session& s, RoomRequest r, std::int64_t nowU
                                 : r.kind != Kind::CreateRoom && r.kind != Kind::RejoinRoom;
         if (!sameRoom || !sameOp) {
             room::LogWarning("peer " + std::to_string(s.peer) + " (user " + Quote(s.userId) + ") asked for " +
-                             protocol::ToString(r.kind) + " of room " + Quote(r.name) + " with a ticket for " +
-                             protocol::ToString(admitted.op) + " of room " + Quote(admitted.room));
+                             protocol::ToString(r.kind) + " of room " + Quote(r.name) +
+                             " with a ticket for " + protocol::ToString(admitted.op) + " of room " +
+                             Quote(admitted.room));
             return mailer_.Fail(s, r.kind, ErrorCode::InvalidRequest,
                                 "the ticket from the matchmaker is for another room or request");
         }
@@ -401,8 +417,9 @@ void RoomService::HandleSetProperties(Session& s, const MessageReader& m) {
     if (!s.room)
         return mailer_.Fail(s, Kind::SetProperties, ErrorCode::InvalidOperation, "not in a room");
     std::string reason;
-    if (!s.room->SetProperties(changed, setOpen ? &openValue : nullptr, setVisible ? &visibleValue : nullptr,
-                               settings_.maxRoomProperties, settings_.maxRoomPropertyBytes, &reason)) {
+    if (!s.room->SetProperties(s, changed, setOpen ? &openValue : nullptr,
+                               setVisible ? &visibleValue : nullptr, settings_.maxRoomProperties,
+                               settings_.maxRoomPropertyBytes, &reason)) {
         return mailer_.Fail(s, Kind::SetProperties, ErrorCode::InvalidRequest, reason);
     }
     matchmaker_.RoomChanged(*s.room);

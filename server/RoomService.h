@@ -14,6 +14,7 @@
 #include "platform/room/Codec.h"
 #include "platform/room/Protocol.h"
 #include "server/DeadlineQueue.h"
+#include "server/LoopLedger.h"
 #include "server/Mailer.h"
 #include "server/Matchmaker.h"
 #include "server/Outbox.h"
@@ -88,10 +89,15 @@ private:
     bool WithinBudget(Session& s, const std::uint8_t* data, std::size_t size, std::int64_t nowUs);
     std::string NewUserId();
 
+    // Every entry point notes the time first: the referees read it, and run the ledger's answers.
+    void Advance(std::int64_t nowUs);
+
     RoomServiceSettings settings_;
     Outbox& outbox_;
     ServerCounters counters_;
     Mailer mailer_;
+    std::int64_t nowUs_ = 0;
+    LoopLedger ledger_;
     Matchmaker matchmaker_;
     std::unordered_map<PeerId, Session> sessions_;
     DeadlineQueue<PeerId> helloDeadlines_;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "server/MatchLedger.h"
 #include "server/ReplayLog.h"
+#include "server/RoomReferee.h"
 #include "server/RoomRouter.h"
 
 namespace server {
@@ -34,6 +36,11 @@ struct RoomServiceSettings {
     // With several room nodes: where each room request is served, and the directory of rooms. Unset:
     // every room is served here.
     std::shared_ptr<RoomRouter> router;
+    // The games the server referees, a referee chosen per room when it is made. Unset: rooms only relay.
+    RefereeFactory referees;
+    // Where refereed matches are opened and settled, shared by every room service of the process.
+    // Unset: every match is refused, so no refereed game with a stake starts.
+    std::shared_ptr<MatchLedger> ledger;
 
     // A connection that has not said hello within this time is closed.
     int helloTimeoutMs = 5000;

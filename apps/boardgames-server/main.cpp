@@ -27,6 +27,7 @@
 #include "server/nodes/NodeThread.h"
 #include "server/nodes/RedisDirectory.h"
 #include "server/nodes/RoomListing.h"
+#include "server/referee/ProductReferees.h"
 
 namespace {
 
@@ -412,6 +413,7 @@ int main(int argc, char** argv) {
         settings.service.playerForToken = [&game](const std::string& token) { return game.PlayerForToken(token); };
     }
     std::vector<std::unique_ptr<server::nodes::NodeThread>> nodeThreads;
+    settings.service.referees = server::referee::ProductReferees();  // node threads copy it
     settings.service.router = ownRouter;
     server::EnetServer server(settings);
     auto allCounters = [&] {

@@ -1,0 +1,26 @@
+#include "server/referee/ProductReferees.h"
+
+namespace server::referee {
+
+RoomGame GameOfRoom(const std::string& roomName) {
+    if (roomName.ends_with("_chess"))
+        return RoomGame::Chess;
+    if (roomName.ends_with("_snl"))
+        return RoomGame::Snl;
+    return RoomGame::None;
+}
+
+RefereeFactory ProductReferees() {
+    return [](const std::string& roomName, const room::RoomOptions& /*options*/,
+              RefereeRoom& /*room*/) -> std::unique_ptr<RoomReferee> {
+        switch (GameOfRoom(roomName)) {
+            case RoomGame::Chess:
+            case RoomGame::Snl:
+            case RoomGame::None:
+                return nullptr;
+        }
+        return nullptr;
+    };
+}
+
+}  // namespace server::referee
