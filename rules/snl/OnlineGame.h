@@ -42,6 +42,8 @@ public:
     // The current seat's countdown ran out: the seat the turn goes to (the missed count grows first).
     int NextSeatAfterMiss() const;
     int Miss();
+    // A missed turn that does not move the turn (a device that went silent): only the count grows.
+    void AddMiss(int seat) { missed_[static_cast<std::size_t>(seat)] += 1; }
 
 private:
     Board board_;

@@ -1,5 +1,7 @@
 #include "server/referee/ProductReferees.h"
 
+#include "server/referee/SnlReferee.h"
+
 namespace server::referee {
 
 RoomGame GameOfRoom(const std::string& roomName) {
@@ -12,10 +14,11 @@ RoomGame GameOfRoom(const std::string& roomName) {
 
 RefereeFactory ProductReferees() {
     return [](const std::string& roomName, const room::RoomOptions& /*options*/,
-              RefereeRoom& /*room*/) -> std::unique_ptr<RoomReferee> {
+              RefereeRoom& room) -> std::unique_ptr<RoomReferee> {
         switch (GameOfRoom(roomName)) {
-            case RoomGame::Chess:
             case RoomGame::Snl:
+                return std::make_unique<SnlReferee>(room, SnlReferee::NewSeed());
+            case RoomGame::Chess:
             case RoomGame::None:
                 return nullptr;
         }
