@@ -141,19 +141,16 @@ void MultiplayerDiceAnimator::RollAni() {
     if (!gm || gm->Finished() || (click && !click->interactable)) {
         return;  // a second tap of the same roll, or not this device's turn
     }
+    if (MultiPlayerGameManager::diceCommitment.empty()) {
+        engine::Log::Info("Online game: waiting for the server to open the match before rolling");
+        return;
+    }
     if (click) {
         click->interactable = false;
     }
     CancleInvoke();
-    const bool onStart = gm->movements[gm->currentPlayer]->CurrentPos == 0;
-    const std::vector<int32_t>& table = onStart ? sixChance : No;
-    // Online the whole table is drawn, its last entry included.
-    const int value = table[engine::Random::Range(0, static_cast<int>(table.size()))];
-    if (rolled) {
-        rolled(value, onStart);
-    }
-    gm->Tell(DiceRoll{value});
-    SetDiceNo(value);
+    // The server draws the roll from its committed seed and tells both devices (event 7).
+    gm->Tell(RollRequest{});
 }
 
 void MultiplayerDiceAnimator::SetDiceNo(int no) {

@@ -17,7 +17,7 @@ inline constexpr std::uint8_t kRollRequest = 8;      // turn holder -> server: n
 inline constexpr std::uint8_t kGameReady = 9;        // each device -> server, when its game scene is up
 inline constexpr std::uint8_t kAvatarShown = 10;     // waiting room
 inline constexpr std::uint8_t kDiceCommitment = 11;  // server -> everyone: SHA-256 of the seed, in hex
-inline constexpr std::uint8_t kMatchResult = 12;     // server -> everyone: winner seat, reason, seed, paid
+inline constexpr std::uint8_t kMatchResult = 12;     // server -> everyone: winner seat, reason, seed, paid, why
 inline constexpr std::uint8_t kBoardPattern = 15;    // creator -> other: board, pattern text
 inline constexpr std::uint8_t kGameStart = 198;      // the shell's game scenes
 }  // namespace RoomCodes

@@ -12,12 +12,12 @@ RoomGame GameOfRoom(const std::string& roomName) {
     return RoomGame::None;
 }
 
-RefereeFactory ProductReferees() {
-    return [](const std::string& roomName, const room::RoomOptions& /*options*/,
-              RefereeRoom& room) -> std::unique_ptr<RoomReferee> {
+RefereeFactory ProductReferees(bool keepsMatches) {
+    return [keepsMatches](const std::string& roomName, const room::RoomOptions& /*options*/,
+                          RefereeRoom& room) -> std::unique_ptr<RoomReferee> {
         switch (GameOfRoom(roomName)) {
             case RoomGame::Snl:
-                return std::make_unique<SnlReferee>(room, SnlReferee::NewSeed());
+                return std::make_unique<SnlReferee>(room, SnlReferee::NewSeed(), keepsMatches);
             case RoomGame::Chess:
             case RoomGame::None:
                 return nullptr;

@@ -14,6 +14,8 @@ RoomGame GameOfRoom(const std::string& roomName);
 
 // The referee of each new room, for the room service of the server process (its own service and its
 // node threads alike).
-RefereeFactory ProductReferees();
+// keepsMatches: the server process has a match ledger (a backend); without one the referees still decide
+// the games and the devices keep the coins.
+RefereeFactory ProductReferees(bool keepsMatches = true);
 
 }  // namespace server::referee

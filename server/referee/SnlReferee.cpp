@@ -55,7 +55,8 @@ std::string Code(std::uint8_t code) {
 
 }  // namespace
 
-SnlReferee::SnlReferee(RefereeRoom& room, std::string seed) : room_(room), dice_(std::move(seed)) {}
+SnlReferee::SnlReferee(RefereeRoom& room, std::string seed, bool keepsMatches)
+    : room_(room), dice_(std::move(seed)), keepsMatches_(keepsMatches) {}
 
 std::string SnlReferee::NewSeed() {
     std::string seed(SNLMain::FairDice::kSeedBytes, '\0');
@@ -182,7 +183,7 @@ void SnlReferee::Open() {
         seatActor_[static_cast<std::size_t>(seat)] = players[static_cast<std::size_t>(seat)].actor;
         seatUser_[static_cast<std::size_t>(seat)] = players[static_cast<std::size_t>(seat)].userId;
     }
-    if (!stake_) {
+    if (keepsMatches_ && !stake_) {
         return Refused("The room has no stake; the game cannot start");
     }
     if (pattern_.empty()) {
@@ -190,6 +191,9 @@ void SnlReferee::Open() {
     }
     phase_ = Phase::Opening;
     room_.Close();
+    if (!keepsMatches_) {
+        return Opened(MatchOpened{true, {}, {}});
+    }
     room_.Ledger().Open("snl", *stake_, {seatUser_[0], seatUser_[1]},
                         [this](MatchOpened opened) { Opened(opened); });
 }
@@ -201,7 +205,8 @@ void SnlReferee::Opened(const MatchOpened& opened) {
     matchId_ = opened.matchId;
     game_.emplace(SNLMain::Board(pattern_));
     phase_ = Phase::AwaitRoll;
-    room_.SendEvent(0, kDiceCommitment, {Value(dice_.Commitment())});
+    // With the stake the server took for each player (0: the devices keep the coins themselves).
+    room_.SendEvent(0, kDiceCommitment, {Value(dice_.Commitment()), Value(matchId_.empty() ? 0 : *stake_)});
     ArmTimer();
     if (abortWhenOpened_) {
         // A player gave the place up while the match was being opened: the one who stayed wins.
@@ -319,6 +324,13 @@ void SnlReferee::Finish(int winnerSeat, const char* reason) {
     phase_ = Phase::Over;
     room_.SetTimer(RefereeRoom::kNoTimer);
     const std::string winner = seatUser_[static_cast<std::size_t>(winnerSeat)];
+    // The decision and the seed at once, before anything of the sender is relayed (a leaver's event 6 ends
+    // the game on the other device); the payout follows once the ledger has settled (-1: not yet).
+    room_.SendEvent(0, kMatchResult,
+                    {Value(winnerSeat), Value(reason), Value(dice_.SeedHex()), Value(-1), Value("")});
+    if (matchId_.empty()) {
+        return;
+    }
     room_.Ledger().Settle(matchId_, MatchResult::Win(winner),
                           [this, winnerSeat, reason, winner](MatchSettled s) {
                               auto paid = s.paid.find(winner);

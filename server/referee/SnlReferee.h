@@ -20,7 +20,8 @@ namespace server::referee {
 // The turn holder asks to roll (event 8); the server draws the roll from the seed and tells everyone
 // (event 7), plays the turn with the rules, and relays the turn holder's events 2, 3, 5 and 1 only when they
 // show that very turn. It decides the winner, the forfeit of the fifth missed turn and of a player who
-// leaves, settles the match through the ledger and reveals the seed with the result (event 12).
+// leaves, reveals the seed with the decision (event 12) and settles the match through the ledger (event 12
+// again, with the coins paid).
 class SnlReferee : public RoomReferee {
 public:
     // Grace beyond the devices' own countdown (the watcher starts it a second after the hand-over) before
@@ -29,8 +30,10 @@ public:
     // Time allowed per block of a walk, a climb or a bite, beyond kSilentTurnUs.
     static constexpr std::int64_t kPerStepUs = 1'500'000;
 
-    // seed: 32 raw bytes, secret until the end (SnlReferee::NewSeed for a real room).
-    SnlReferee(RefereeRoom& room, std::string seed);
+    // seed: 32 raw bytes, secret until the end (SnlReferee::NewSeed for a real room). A server that keeps no
+    // matches (no ledger) still rolls and decides, and leaves the coins to the devices, as event 11 tells
+    // them.
+    SnlReferee(RefereeRoom& room, std::string seed, bool keepsMatches = true);
     static std::string NewSeed();
 
     Decision OnEvent(const RefereePlayer& sender, std::uint8_t code, const room::Value::Array& content,
@@ -74,6 +77,7 @@ private:
 
     RefereeRoom& room_;
     SNLMain::FairDice dice_;
+    bool keepsMatches_;
     Phase phase_ = Phase::Waiting;
     int creator_ = 0;
     std::optional<std::int64_t> stake_;

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OnlineGameTest, TheWatcherReplaysEveryStepAndTakesTheTurnASecondAfterTheHandOver) {
     StartAs(false);
-    PeerSends(7, {Value(6)});
+    PeerRolls(6);
     e->RunFor(0.1);
     EXPECT_EQ(die(0)->DiceNo, 6);
     PeerSends(2, {Value(BlockPosition(1)), Value(1)});
@@ -150,7 +150,7 @@ TEST_F(OnlineGameTest, TheWatcherReplaysEveryStepAndTakesTheTurnASecondAfterTheH
     Force(1, 3);
     TapDie(1);
     ASSERT_TRUE(e->RunUntil([&] { return !Heard(7).empty(); }, 2));
-    EXPECT_EQ(Heard(7)[0].content[0].AsInt(), 3);
+    EXPECT_EQ(Heard(7).back().content[0].AsInt(), 3);
 }
 
 TEST_F(OnlineGameTest, TheWatcherReplaysClimbsAndBitesASecondLate) {

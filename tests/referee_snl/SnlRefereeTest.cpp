@@ -164,8 +164,10 @@ protected:
         Device& winner = winnerSeat == 0 ? *creator_ : *friend_;
         Device& loser = winnerSeat == 0 ? *friend_ : *creator_;
         for (Device* d : {creator_.get(), friend_.get()}) {
-            ASSERT_EQ(d->Heard(kMatchResult).size(), 1u);
-            const room::Value::Array& result = d->Heard(kMatchResult)[0]->content;
+            // The decision at once, then the payout once settled.
+            ASSERT_EQ(d->Heard(kMatchResult).size(), 2u);
+            EXPECT_EQ(d->Heard(kMatchResult)[0]->content.at(3).AsInt(), -1);
+            const room::Value::Array& result = d->Heard(kMatchResult)[1]->content;
             EXPECT_EQ(result.at(0).AsInt(), winnerSeat);
             EXPECT_EQ(result.at(1).AsString(), reason);
             EXPECT_EQ(result.at(2).AsString(), SNLMain::Hex(kSeed)) << "the seed is revealed";
@@ -330,8 +332,8 @@ TEST_F(SnlRefereeTest, APlayerWhoLeavesLosesAndTheOtherIsPaid) {
     HonestTurn();
     friend_->client->LeaveRoom(false);
     Frames(3);
-    ASSERT_EQ(creator_->Heard(kMatchResult).size(), 1u);
-    const auto& result = creator_->Heard(kMatchResult)[0]->content;
+    ASSERT_EQ(creator_->Heard(kMatchResult).size(), 2u);
+    const auto& result = creator_->Heard(kMatchResult)[1]->content;
     EXPECT_EQ(result.at(0).AsInt(), 0);
     EXPECT_EQ(result.at(1).AsString(), SNLMain::MatchEnd::kLeft);
     EXPECT_EQ(ledger_->Balance(creator_->user()), 5000 + kStake);
@@ -348,7 +350,7 @@ TEST_F(SnlRefereeTest, ASilentTurnHolderForfeitsOnItsFifthMissedTurn) {
     }
     hub_.AdvanceMs(SnlReferee::kSilentTurnUs / 1000 + 1);
     Frames(3);
-    ASSERT_EQ(friend_->Heard(kMatchResult).size(), 1u);
+    ASSERT_EQ(friend_->Heard(kMatchResult).size(), 2u);
     EXPECT_EQ(friend_->Heard(kMatchResult)[0]->content.at(0).AsInt(), 1);
     EXPECT_EQ(friend_->Heard(kMatchResult)[0]->content.at(1).AsString(), SNLMain::MatchEnd::kMissed);
     EXPECT_EQ(ledger_->Balance(friend_->user()), 5000 + kStake);
@@ -378,7 +380,7 @@ TEST_F(SnlRefereeTest, MissedTurnsHandedOverByTheDevicePassTheTurnUntilTheFifth)
     creator_->client->RaiseEvent(
         kTurnHandOver, {Value(Somewhere()), Value(mirror_.Position(0)), Value(mirror_.NextSeatAfterMiss())});
     Frames(3);
-    ASSERT_EQ(friend_->Heard(kMatchResult).size(), 1u);
+    ASSERT_EQ(friend_->Heard(kMatchResult).size(), 2u);
     EXPECT_EQ(friend_->Heard(kMatchResult)[0]->content.at(0).AsInt(), 1);
     EXPECT_EQ(friend_->Heard(kMatchResult)[0]->content.at(1).AsString(), SNLMain::MatchEnd::kMissed);
 }
