@@ -19,8 +19,8 @@
 #include <unistd.h>
 
 #include "platform/room/Log.h"
-#include "server/EnetServer.h"
 #include "server/Room.h"
+#include "server/EnetServer.h"
 #include "server/backend/BackendOptions.h"
 #include "server/nodes/InProcessDirectory.h"
 #include "server/nodes/NodeRouter.h"
@@ -402,8 +402,7 @@ int main(int argc, char** argv) {
     // A node alone leaves the backend to the front; a hello with no ticket never reaches its rooms.
     if (nodes.role == "node")
         backendOptions.http = "none";
-    backend::RunningBackend game(backendOptions,
-                                 [](const std::string& line) { room::LogInfo("backend: " + line); });
+    backend::RunningBackend game(backendOptions, [](const std::string& line) { room::LogInfo("backend: " + line); });
     std::string error;
     if (!game.Start(error)) {
         room::LogError(error);
@@ -411,13 +410,11 @@ int main(int argc, char** argv) {
     }
     if (game.running()) {
         // Room players are who their backend session says, not who their hello claims.
-        settings.service.playerForToken = [&game](const std::string& token) {
-            return game.PlayerForToken(token);
-        };
+        settings.service.playerForToken = [&game](const std::string& token) { return game.PlayerForToken(token); };
     }
     std::vector<std::unique_ptr<server::nodes::NodeThread>> nodeThreads;
-    settings.service.referees =
-        server::referee::ProductReferees(settings.service.ledger != nullptr);  // node threads copy it
+    // Node threads copy it; without a ledger the referees still decide and the devices keep the coins.
+    settings.service.referees = server::referee::ProductReferees(settings.service.ledger != nullptr);
     settings.service.router = ownRouter;
     server::EnetServer server(settings);
     auto allCounters = [&] {
