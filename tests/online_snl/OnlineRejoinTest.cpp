@@ -82,7 +82,8 @@ TEST_F(OnlineSnlFixture, TheTurnAskedForOutOfTheRoomIsPlayedAfterTheRejoin) {
     EXPECT_EQ(gm()->currentPlayer, 1);
     std::vector<int> codes;
     for (const room::EventData& event : ears.heard) {
-        if (event.code != SNLMain::DiceCommitment::kCode) {
+        // The turn's events; the match's opening (the board told again, the server's commitment) aside.
+        if (event.code != SNLMain::DiceCommitment::kCode && event.code != SNLMain::BoardPattern::kCode) {
             codes.push_back(event.code);
         }
     }

@@ -55,6 +55,11 @@ protected:
         engine::Random::Seed(3);
         engine::Wiring::ClearErrors();
         handover::ResetAll();
+        // The server's dice of an earlier game.
+        SNLMain::MultiPlayerGameManager::diceCommitment.clear();
+        SNLMain::MultiPlayerGameManager::serverStake = -1;
+        SNLMain::MultiPlayerGameManager::seenRolls.clear();
+        SNLMain::MultiPlayerGameManager::serverResult.reset();
         auto ledger = std::make_unique<CoinLedger>();
         coins = ledger->rows;
         ShellState::Instance().Reset();
