@@ -25,6 +25,7 @@ public:
 
     // On the loop: runs the answers that arrived.
     void RunArrived();
+    bool HasShared() const { return shared_ != nullptr; }
     // Whether an answer is still to come or to be run (the loop should not sleep long then).
     bool Waiting() const { return inbox_->outstanding.load() > 0; }
 

@@ -41,9 +41,13 @@ public:
     void Open(const std::string& kind, std::int64_t stake, const std::vector<std::string>& userIds,
               std::function<void(MatchOpened)> done) override {
         std::weak_ptr<bool> alive = alive_;
-        auto guarded = [alive, done = std::move(done)](MatchOpened opened) {
+        MatchLedger* loop = loop_;
+        auto guarded = [alive, loop, done = std::move(done)](MatchOpened opened) {
             if (alive.lock())
-                done(std::move(opened));
+                return done(std::move(opened));
+            // Nobody is left to play a match opened for a room that is gone: its stakes go back.
+            if (opened.ok && loop)
+                loop->Settle(opened.matchId, MatchResult::Abort(), [](MatchSettled) {});
         };
         if (!loop_)
             return guarded(MatchOpened{false, {}, "this server keeps no matches"});
@@ -102,6 +106,7 @@ public:
         room_.TellChanged();
     }
     MatchLedger& Ledger() override { return *room_.ledger_; }
+    bool HasLedger() const override { return room_.keepsCoins_; }
 
 private:
     Room& room_;
@@ -118,7 +123,8 @@ Room::Room(std::string space, std::string name, room::RoomOptions options, int c
       creator_(creator),
       mailer_(mailer),
       counters_(counters),
-      clockUs_(refereeing.nowUs) {
+      clockUs_(refereeing.nowUs),
+      keepsCoins_(refereeing.keepsCoins) {
     if (!refereeing.factory)
         return;
     refereeSide_ = std::make_unique<RefereeSide>(*this);

@@ -25,6 +25,7 @@ struct RoomRefereeing {
     RefereeFactory factory;  // unset: no room is refereed
     MatchLedger* ledger = nullptr;
     const std::int64_t* nowUs = nullptr;
+    bool keepsCoins = false;  // the ledger is the server's, not one that refuses every match
 };
 
 // One room's whole life: players enter, leave (keeping their place for a rejoin or not), take
@@ -159,6 +160,7 @@ private:
     Mailer& mailer_;
     ServerCounters& counters_;
     const std::int64_t* clockUs_ = nullptr;
+    bool keepsCoins_ = false;
     std::int64_t timerUs_ = RefereeRoom::kNoTimer;
     std::function<void(Room&)> changeListener_;
     std::unique_ptr<RefereeSide> refereeSide_;

@@ -45,6 +45,9 @@ public:
     virtual void SetTimer(std::int64_t atUs) = 0;
     // The server's matches. Answers come back on this loop, and not at all once the room is gone.
     virtual MatchLedger& Ledger() = 0;
+    // Whether the server keeps coins at all (a server without a game backend has no ledger: its games
+    // are played for no coins, and every match opened through Ledger() is refused).
+    virtual bool HasLedger() const = 0;
 };
 
 // The rules of one game, kept by the server for one room: it sees every event, remote call and

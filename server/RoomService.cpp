@@ -38,7 +38,7 @@ RoomService::RoomService(RoomServiceSettings settings, Outbox& outbox)
       outbox_(outbox),
       mailer_(outbox_, counters_),
       ledger_(settings_.ledger),
-      matchmaker_(settings_, mailer_, counters_, RoomRefereeing{settings_.referees, &ledger_, &nowUs_}),
+      matchmaker_(settings_, mailer_, counters_, RoomRefereeing{settings_.referees, &ledger_, &nowUs_, ledger_.HasShared()}),
       random_(std::random_device{}()) {}
 
 RoomService::~RoomService() = default;

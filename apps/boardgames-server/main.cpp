@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
         "(players, coins, statistics, leaderboards, history, cash-out, configuration, push) answers HTTP.\n"
         "Signals: SIGINT or SIGTERM stop it cleanly; SIGUSR1 logs the counters."};
     app.set_config("--config", "", "Settings file: lines of key = value with the long option names below");
+    server::referee::ProductRefereeSettings referees;
+    app.add_option("--chess-clock-seconds", referees.chess.clockSeconds, "Each side's time in online chess")
+        ->check(CLI::Range(1.0, 86400.0));
     app.add_option("--listen", settings.listen, "Address to listen on, HOST:PORT (port 0: any free one)")
         ->capture_default_str();
     app.add_option("--max-clients", settings.maxClients, "Most clients connected at once")
@@ -413,8 +416,7 @@ int main(int argc, char** argv) {
         settings.service.playerForToken = [&game](const std::string& token) { return game.PlayerForToken(token); };
     }
     std::vector<std::unique_ptr<server::nodes::NodeThread>> nodeThreads;
-    // Node threads copy it; without a ledger the referees still decide and the devices keep the coins.
-    settings.service.referees = server::referee::ProductReferees(settings.service.ledger != nullptr);
+    settings.service.referees = server::referee::ProductReferees(referees);  // node threads copy it
     settings.service.router = ownRouter;
     server::EnetServer server(settings);
     auto allCounters = [&] {

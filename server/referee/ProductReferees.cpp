@@ -1,5 +1,6 @@
 #include "server/referee/ProductReferees.h"
 
+#include "server/referee/ChessReferee.h"
 #include "server/referee/SnlReferee.h"
 
 namespace server::referee {
@@ -12,13 +13,14 @@ RoomGame GameOfRoom(const std::string& roomName) {
     return RoomGame::None;
 }
 
-RefereeFactory ProductReferees(bool keepsMatches) {
-    return [keepsMatches](const std::string& roomName, const room::RoomOptions& /*options*/,
-                          RefereeRoom& room) -> std::unique_ptr<RoomReferee> {
+RefereeFactory ProductReferees(const ProductRefereeSettings& settings) {
+    return [settings](const std::string& roomName, const room::RoomOptions& /*options*/,
+                      RefereeRoom& room) -> std::unique_ptr<RoomReferee> {
         switch (GameOfRoom(roomName)) {
-            case RoomGame::Snl:
-                return std::make_unique<SnlReferee>(room, SnlReferee::NewSeed(), keepsMatches);
             case RoomGame::Chess:
+                return std::make_unique<ChessReferee>(room, settings.chess);
+            case RoomGame::Snl:
+                return std::make_unique<SnlReferee>(room, SnlReferee::NewSeed());
             case RoomGame::None:
                 return nullptr;
         }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "server/RoomReferee.h"
+#include "server/referee/ChessReferee.h"
 
 namespace server::referee {
 
@@ -12,10 +13,12 @@ namespace server::referee {
 enum class RoomGame { None, Chess, Snl };
 RoomGame GameOfRoom(const std::string& roomName);
 
+struct ProductRefereeSettings {
+    ChessRefereeSettings chess;
+};
+
 // The referee of each new room, for the room service of the server process (its own service and its
 // node threads alike).
-// keepsMatches: the server process has a match ledger (a backend); without one the referees still decide
-// the games and the devices keep the coins.
-RefereeFactory ProductReferees(bool keepsMatches = true);
+RefereeFactory ProductReferees(const ProductRefereeSettings& settings = {});
 
 }  // namespace server::referee

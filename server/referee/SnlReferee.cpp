@@ -2,12 +2,12 @@
 
 #include <sys/random.h>
 
-#include <charconv>
 #include <stdexcept>
 
 #include "rules/snl/Pattern.h"
 #include "rules/snl/RoomCodes.h"
 #include "rules/snl/Turns.h"
+#include "server/referee/RoomStake.h"
 
 namespace server::referee {
 
@@ -17,36 +17,9 @@ using room::Value;
 using namespace SNLMain::RoomCodes;
 
 constexpr const char* kStakeKey = "snl";
-constexpr std::int64_t kStakes[] = {100, 500, 1000, 5000, 10000, 25000, 50000};
 
 bool IntAt(const Value::Array& a, std::size_t i) {
     return i < a.size() && a[i].IsInt();
-}
-
-// The stake at the end of the room's property, "SnlPrivateRoomClassicPrivate_500": one of the stakes a player
-// can choose, or nothing.
-std::optional<std::int64_t> StakeOf(const Value& property) {
-    if (!property.IsString()) {
-        return std::nullopt;
-    }
-    const std::string& text = property.AsString();
-    const std::size_t cut = text.rfind('_');
-    if (cut == std::string::npos) {
-        return std::nullopt;
-    }
-    std::int64_t stake = 0;
-    const char* first = text.data() + cut + 1;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(first, last, stake);
-    if (error != std::errc() || end != last || first == last) {
-        return std::nullopt;
-    }
-    for (std::int64_t allowed : kStakes) {
-        if (stake == allowed) {
-            return stake;
-        }
-    }
-    return std::nullopt;
 }
 
 std::string Code(std::uint8_t code) {
@@ -55,8 +28,7 @@ std::string Code(std::uint8_t code) {
 
 }  // namespace
 
-SnlReferee::SnlReferee(RefereeRoom& room, std::string seed, bool keepsMatches)
-    : room_(room), dice_(std::move(seed)), keepsMatches_(keepsMatches) {}
+SnlReferee::SnlReferee(RefereeRoom& room, std::string seed) : room_(room), dice_(std::move(seed)) {}
 
 std::string SnlReferee::NewSeed() {
     std::string seed(SNLMain::FairDice::kSeedBytes, '\0');
@@ -124,7 +96,7 @@ RoomReferee::Decision SnlReferee::OnSetProperties(const RefereePlayer& sender, c
     if (phase_ != Phase::Waiting) {
         return Decision::Refuse("The stake is fixed once the game has begun");
     }
-    const std::optional<std::int64_t> stake = StakeOf(it->second);
+    const std::optional<std::int64_t> stake = StakeOfProperty(it->second);
     if (!stake) {
         return Decision::Refuse("The stake must be one of the stakes on the menu");
     }
@@ -183,7 +155,7 @@ void SnlReferee::Open() {
         seatActor_[static_cast<std::size_t>(seat)] = players[static_cast<std::size_t>(seat)].actor;
         seatUser_[static_cast<std::size_t>(seat)] = players[static_cast<std::size_t>(seat)].userId;
     }
-    if (keepsMatches_ && !stake_) {
+    if (room_.HasLedger() && !stake_) {
         return Refused("The room has no stake; the game cannot start");
     }
     if (pattern_.empty()) {
@@ -191,7 +163,7 @@ void SnlReferee::Open() {
     }
     phase_ = Phase::Opening;
     room_.Close();
-    if (!keepsMatches_) {
+    if (!room_.HasLedger()) {
         return Opened(MatchOpened{true, {}, {}});
     }
     room_.Ledger().Open("snl", *stake_, {seatUser_[0], seatUser_[1]},

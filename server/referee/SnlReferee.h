@@ -33,7 +33,7 @@ public:
     // seed: 32 raw bytes, secret until the end (SnlReferee::NewSeed for a real room). A server that keeps no
     // matches (no ledger) still rolls and decides, and leaves the coins to the devices, as event 11 tells
     // them.
-    SnlReferee(RefereeRoom& room, std::string seed, bool keepsMatches = true);
+    SnlReferee(RefereeRoom& room, std::string seed);
     static std::string NewSeed();
 
     Decision OnEvent(const RefereePlayer& sender, std::uint8_t code, const room::Value::Array& content,
@@ -77,7 +77,6 @@ private:
 
     RefereeRoom& room_;
     SNLMain::FairDice dice_;
-    bool keepsMatches_;
     Phase phase_ = Phase::Waiting;
     int creator_ = 0;
     std::optional<std::int64_t> stake_;

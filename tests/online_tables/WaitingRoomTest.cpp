@@ -45,9 +45,11 @@ protected:
         return n;
     }
     // The raw device has made a private room; this device joins it by the code.
-    void JoinPeersRoom(const std::string& game, const std::string& room, const std::string& scene) {
+    void JoinPeersRoom(const std::string& game, const std::string& room, const std::string& scene,
+                       const room::Value::Map& properties = {}) {
         room::RoomOptions o;
         o.maxPlayers = 2;
+        o.customProperties = properties;  // as the creator's waiting room set them
         ASSERT_TRUE(peer->CreateRoom(room, o));
         e.RunFrames(3);
         handover::OnlineSelectionHandOver::gameSelectedName = game;
@@ -278,11 +280,14 @@ TEST_F(WaitingRoomTest, VictoryPrizesFollowTheFinishingOrder) {
 
 TEST_F(WaitingRoomTest, ChessWaitingRoomExchangesAvatarAndNameAndRefusesBadContent) {
     ShellState::Instance().type = ShellState::TableType::Private;
-    ShellState::Instance().payoutCoins = 100;
-    JoinPeersRoom("ChessPrivateRoom", "12_chess", "HomeScreen");
+    ShellState::Instance().payoutCoins = 500;  // the joiner's own stepper: the creator's stake counts
+    JoinPeersRoom("ChessPrivateRoom", "12_chess", "HomeScreen",
+                  {{"chess", Value("ChessPrivateRoomClassicPrivate_100")}});
     EXPECT_EQ(client->CurrentRoom()->options.customProperties.at("chess").AsString(),
-              "ChessPrivateRoomClassicPrivate_100");
+              "ChessPrivateRoomClassicPrivate_100")
+        << "the joiner leaves the creator's stake alone";
     EXPECT_EQ(handover::ChessRoomHandOver::Instance->payout, 100);
+    EXPECT_EQ(driver.TextOf(*e.FindIncludingInactive("Stake")), "Stake 100");
     auto* waiting = e.FindFirst<MultiPlayerChess::MultiplayerRoomWatingChess>();
     ASSERT_NE(waiting, nullptr);
     EXPECT_TRUE(waiting->Serves());
@@ -303,6 +308,36 @@ TEST_F(WaitingRoomTest, ChessWaitingRoomExchangesAvatarAndNameAndRefusesBadConte
     EXPECT_EQ(Sprite("p1"), "avatar_5");
     EXPECT_EQ(PeerEvents(10), 2) << "answered once";
     EXPECT_FALSE(waiting->listener->IsListening());
+}
+
+TEST_F(WaitingRoomTest, AChessJoinerWhoCannotCoverTheRoomsStakeIsToldAndLeaves) {
+    ShellState::Instance().type = ShellState::TableType::Private;
+    ShellState::Instance().payoutCoins = 100;
+    ASSERT_LT(ShellState::Instance().profile.GetCoins(), 50000);
+    JoinPeersRoom("ChessPrivateRoom", "13_chess", "HomeScreen",
+                  {{"chess", Value("ChessPrivateRoomClassicPrivate_50000")}});
+    EXPECT_EQ(driver.TextOf(*e.FindIncludingInactive("Stake")), "Stake 50K");
+    EXPECT_TRUE(e.FindIncludingInactive("NotEnoughCoins")->activeSelf());
+    EXPECT_FALSE(client->InRoom()) << "out of the room before the game can start";
+    std::string error;
+    ASSERT_TRUE(driver.Tap("NotEnoughCoins/Box/Ok", error)) << error;
+    ASSERT_TRUE(WaitScene("MenuScene"));
+}
+
+TEST_F(WaitingRoomTest, TheChessCreatorFixesTheStakeAndShowsIt) {
+    ShellState::Instance().type = ShellState::TableType::Private;
+    ShellState::Instance().payoutCoins = 5000;
+    handover::OnlineSelectionHandOver::gameSelectedName = "ChessPrivateRoom";
+    room::RoomOptions o;
+    o.maxPlayers = 2;
+    ASSERT_TRUE(client->CreateRoom("14_chess", o));
+    ASSERT_TRUE(WaitScene("HomeScreen"));
+    e.RunFrames(3);
+    EXPECT_EQ(driver.TextOf(*e.FindIncludingInactive("Stake")), "Stake 5K");
+    ASSERT_TRUE(peer->JoinRoom("14_chess"));
+    e.RunFrames(3);
+    EXPECT_EQ(peer->CurrentRoom()->options.customProperties.at("chess").AsString(),
+              "ChessPrivateRoomClassicPrivate_5000");
 }
 
 TEST_F(WaitingRoomTest, ChessHomeFromTheMenuShowsNoWaitingRoomAndCarriesNoStake) {

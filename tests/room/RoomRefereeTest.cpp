@@ -245,9 +245,17 @@ TEST_F(RoomRefereeTest, AnAnswerForARoomThatIsGoneIsDropped) {
     Frames(2);
     hub_.AdvanceMs(1);  // empty and its time to live (0) over: disposed of
     EXPECT_TRUE(Heard("closing"));
+    EXPECT_EQ(ledger_->Balance(a.client->LocalPlayer().userId), 50) << "the stake is taken";
     ledger_->Release();
     hub_.AdvanceMs(1);
-    EXPECT_EQ(heard_.back(), "closing");
+    EXPECT_EQ(heard_.back(), "closing") << "the answer reached no referee";
+    ledger_->Hold(false);
+    ledger_->Release();  // the settlement the service sent meanwhile
+    hub_.AdvanceMs(1);
+    EXPECT_EQ(ledger_->Balance(a.client->LocalPlayer().userId), 100)
+        << "a match nobody plays gives its stakes back";
+    EXPECT_TRUE(ledger_->Matches().begin()->second.settled);
+    hub_.AdvanceMs(1);
     EXPECT_FALSE(hub_.Service().NextDeadlineUs(hub_.NowUs()) <= 2000) << "nothing is waited for any more";
 }
 
