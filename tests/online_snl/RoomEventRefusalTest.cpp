@@ -51,6 +51,13 @@ const BadEvent kBadEvents[] = {
     {"StepOutOfTurn", true, 2, {kPos, Value(4)}, "only the player whose turn it is"},
     {"HandOverOutOfTurn", true, 1, {kPos, Value(99), Value(1)}, "only the player whose turn it is"},
     {"ClimbOutOfTurn", true, 3, {Value(1), Value(0)}, "only the player whose turn it is"},
+    // What only the server says: a player cannot commit to dice or decide the game.
+    {"DiceHashFromAPlayer", false, 11, {Value("00"), Value(0)}, "only the server may send it"},
+    {"WinClaimedByAPlayer",
+     false,
+     12,
+     {Value(0), Value("missed"), Value(""), Value(1000), Value("")},
+     "only the server may send it"},
 };
 
 class RoomEventRefusalTest : public OnlineSnlFixture, public ::testing::WithParamInterface<BadEvent> {
