@@ -489,6 +489,11 @@ void MultiPlayerGameManager::PlayRoomEvent(const room::EventData& event) {
                     shell::TakeStake(shell.profile, matchId, shell.payoutCoins);
                 }
                 engine::Log::Info("Online game: the server's dice hash is " + diceCommitment);
+                // The first turn's countdown starts over now that a roll can be asked for.
+                MultiplayerDiceAnimator* die = playerDiceAnimator[currentPlayer];
+                if (currentPlayer == LocalSeat() && die->click && die->click->interactable) {
+                    die->StartInvoke();
+                }
             }
             break;
         default:

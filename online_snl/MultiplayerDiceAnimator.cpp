@@ -205,6 +205,15 @@ void MultiplayerDiceAnimator::AfterCountdownOver() {
         click->interactable = false;
     }
     StopRing();
+    if (MultiPlayerGameManager::diceCommitment.empty()) {
+        // The server has not opened the match yet (the other device is still loading): no turn can be missed,
+        // and a hand-over now would be one the server never saw.
+        StartInvoke();
+        if (click) {
+            click->interactable = true;
+        }
+        return;
+    }
     MultiPlayer_PlayerMovement* token = gm->movements[gm->currentPlayer];
     if (TimeoutForfeits(token->missedCount)) {
         engine::Log::Info("Fifth missed turn: leaving the online game");

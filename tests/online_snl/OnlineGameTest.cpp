@@ -253,6 +253,23 @@ TEST_F(OnlineGameTest, TheFifthMissedTurnLeavesTheGame) {
     EXPECT_EQ(Heard(6)[0].content[0].AsInt(), SNLMain::PlayerExit::kMasterClient);
 }
 
+// Until the server has opened the match (the other device still loading) a tap asks nothing and the
+// countdown starts over instead of passing a turn the server never saw.
+TEST_F(OnlineGameTest, NoTurnIsRolledOrMissedBeforeTheServerOpensTheMatch) {
+    forced->opens = false;
+    StartAs(true);
+    TapDie(0);
+    e->RunFor(3 * SNLMain::MultiplayerDiceAnimator::kCountdownSeconds);
+    EXPECT_TRUE(Heard(SNLMain::DiceRoll::kCode).empty()) << "nothing was asked of the server";
+    EXPECT_TRUE(Heard(SNLMain::TurnHandOver::kCode).empty());
+    EXPECT_EQ(gm()->currentPlayer, 0);
+    EXPECT_EQ(token(0)->missedCount, 0);
+    EXPECT_TRUE(Interactable(0));
+    EXPECT_TRUE(die(0)->IsInvoking("AfterCountdownOver"));
+    EXPECT_TRUE(
+        engine::Log::Contains("Online game: waiting for the server to open the match before rolling"));
+}
+
 TEST_F(OnlineGameTest, AfterASixATimeoutKeepsTheTurn) {
     StartAs(true);
     Force(0, 6);

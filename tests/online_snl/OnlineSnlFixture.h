@@ -140,7 +140,7 @@ protected:
     bool Highlighted(int seat) const { return die(seat)->diceImg->activeSelf(); }
 
     // Every roll of this seat's die comes out as `value` (seat 0 is actor 1's).
-    void Force(int seat, int value) { (*forced)[seat + 1] = value; }
+    void Force(int seat, int value) { forced->rolls[seat + 1] = value; }
     // Puts a token on a block, as if it had walked there.
     void Place(int seat, int index) {
         token(seat)->CurrentPos = index;
@@ -158,7 +158,7 @@ protected:
 
     // The raw client, as the other device, asks the server to roll and gets `value`.
     void PeerRolls(int value) {
-        (*forced)[peer->LocalPlayer().actorNumber] = value;
+        forced->rolls[peer->LocalPlayer().actorNumber] = value;
         ASSERT_TRUE(peer->RaiseEvent(SNLMain::RollRequest::kCode, {}));
     }
     // The raw client sends an event to the device.

@@ -15,7 +15,11 @@
 // fair dice and its checks, is tested in tests/referee_snl and by the end-to-end tests.
 class StandInDice : public server::RoomReferee {
 public:
-    using Forced = std::map<int, int>;  // actor number -> the value of every roll
+    // What the test makes the server do.
+    struct Forced {
+        std::map<int, int> rolls;  // actor number -> the value of every roll (1 when not forced)
+        bool opens = true;         // answers a device's event 9 with the commitment
+    };
 
     StandInDice(server::RefereeRoom& room, std::shared_ptr<Forced> forced)
         : room_(room), forced_(std::move(forced)) {}
@@ -34,12 +38,14 @@ public:
         using namespace SNLMain::RoomCodes;
         switch (code) {
             case kRollRequest: {
-                auto it = forced_->find(sender.actor);
-                room_.SendEvent(0, kDiceRoll, {room::Value(it == forced_->end() ? 1 : it->second)});
+                auto it = forced_->rolls.find(sender.actor);
+                room_.SendEvent(0, kDiceRoll, {room::Value(it == forced_->rolls.end() ? 1 : it->second)});
                 return Decision::Consume();
             }
             case kGameReady:
-                room_.SendEvent(0, kDiceCommitment, {room::Value("stand-in"), room::Value(0)});
+                if (forced_->opens) {
+                    room_.SendEvent(0, kDiceCommitment, {room::Value("stand-in"), room::Value(0)});
+                }
                 return Decision::Consume();
             default:
                 return Decision::Pass();
