@@ -361,14 +361,12 @@ void SnlReferee::OnPlayerLeft(const RefereePlayer& player, bool keepsPlace) {
     }
     // The game waits for a player whose connection is away; its turns are not counted as missed meanwhile.
     if (player.actor == HolderActor()) {
-        holderAway_ = true;
-        ArmTimer();
+        room_.SetTimer(RefereeRoom::kNoTimer);
     }
 }
 
 void SnlReferee::OnPlayerReturned(const RefereePlayer& player) {
-    if (InPlay() && player.actor == HolderActor() && holderAway_) {
-        holderAway_ = false;
+    if (InPlay() && player.actor == HolderActor()) {
         ArmTimer();
     }
 }
@@ -389,7 +387,17 @@ void SnlReferee::OnTimer(std::int64_t /*nowUs*/) {
 }
 
 void SnlReferee::ArmTimer(std::int64_t extraUs) {
-    room_.SetTimer(holderAway_ ? RefereeRoom::kNoTimer : room_.NowUs() + kSilentTurnUs + extraUs);
+    room_.SetTimer(HolderActive() ? room_.NowUs() + kSilentTurnUs + extraUs : RefereeRoom::kNoTimer);
+}
+
+bool SnlReferee::HolderActive() const {
+    const int holder = HolderActor();
+    for (const RefereePlayer& p : room_.Players()) {
+        if (p.actor == holder) {
+            return p.active;
+        }
+    }
+    return false;
 }
 
 int SnlReferee::SeatOf(int actor) const {

@@ -26,7 +26,7 @@ class SnlReferee : public RoomReferee {
 public:
     // Grace beyond the devices' own countdown (the watcher starts it a second after the hand-over) before
     // the server counts a turn as missed by itself: for a device that went silent without leaving.
-    static constexpr std::int64_t kSilentTurnUs = 13'000'000;
+    static constexpr std::int64_t kSilentTurnUs = 20'000'000;
     // Time allowed per block of a walk, a climb or a bite, beyond kSilentTurnUs.
     static constexpr std::int64_t kPerStepUs = 1'500'000;
 
@@ -74,6 +74,8 @@ private:
     bool Seated(int actor) const { return SeatOf(actor) >= 0; }
     bool InPlay() const { return phase_ == Phase::AwaitRoll || phase_ == Phase::Turn; }
     int HolderActor() const;
+    // Whether the turn holder's place is active (its connection here); the game waits for it otherwise.
+    bool HolderActive() const;
 
     RefereeRoom& room_;
     SNLMain::FairDice dice_;
@@ -90,7 +92,6 @@ private:
     int roller_ = 0;  // the actor whose roll is being played
     std::string matchId_;
     bool abortWhenOpened_ = false;
-    bool holderAway_ = false;
 };
 
 }  // namespace server::referee

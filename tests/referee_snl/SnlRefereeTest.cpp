@@ -90,7 +90,7 @@ protected:
         Frames(2);
         room::RoomOptions options;
         options.maxPlayers = 2;
-        options.playerTtlMs = 60000;
+        options.playerTtlMs = 300000;  // longer than the absences the tests play
         d->client->JoinOrCreateRoom("K7Q2_snl", options);
         Frames(2);
         EXPECT_TRUE(d->client->InRoom());
@@ -124,11 +124,11 @@ protected:
     // One honest turn: ask, get the server's roll, walk it out as the turn holder's device does.
     SNLMain::TurnPlan HonestTurn() {
         Device& holder = Holder();
-        const std::size_t rollsHeard = Watcher().Heard(kDiceRoll).size();
+        const std::size_t rollsHeard = holder.Heard(kDiceRoll).size();
         const int expected = ExpectedRoll();
         holder.client->RaiseEvent(kRollRequest, {});
         Frames(3);
-        EXPECT_EQ(Watcher().Heard(kDiceRoll).size(), rollsHeard + 1);
+        EXPECT_EQ(holder.Heard(kDiceRoll).size(), rollsHeard + 1);
         const room::EventData* roll = holder.Heard(kDiceRoll).back();
         EXPECT_EQ(roll->sender, 0) << "the server rolls";
         EXPECT_EQ(roll->content.at(0).AsInt(), expected);
@@ -354,6 +354,27 @@ TEST_F(SnlRefereeTest, ASilentTurnHolderForfeitsOnItsFifthMissedTurn) {
     EXPECT_EQ(friend_->Heard(kMatchResult)[0]->content.at(0).AsInt(), 1);
     EXPECT_EQ(friend_->Heard(kMatchResult)[0]->content.at(1).AsString(), SNLMain::MatchEnd::kMissed);
     EXPECT_EQ(ledger_->Balance(friend_->user()), 5000 + kStake);
+}
+
+TEST_F(SnlRefereeTest, APlayerWhoseConnectionIsAwayMissesNoTurnAndPlaysOnWhenBack) {
+    BothReady();
+    // The friend's connection drops while the creator plays; the turn then comes to the friend.
+    hub_.DropConnection(*friend_->client);
+    Frames(3);
+    while (mirror_.CurrentSeat() == 0) {
+        HonestTurn();
+    }
+    for (int i = 0; i < 6; ++i) {
+        hub_.AdvanceMs(SnlReferee::kSilentTurnUs / 1000 + 1);
+    }
+    Frames(3);
+    EXPECT_TRUE(creator_->Heard(kMatchResult).empty()) << "no turn of an absent player is counted as missed";
+    ASSERT_TRUE(friend_->client->RejoinRoom("K7Q2_snl"));
+    Frames(6);
+    ASSERT_TRUE(friend_->client->InRoom());
+    HonestTurn();  // the friend's own turn, as the server rolls it
+    EXPECT_TRUE(creator_->Heard(kMatchResult).empty());
+    ExpectPaid(PlayToTheEnd(), SNLMain::MatchEnd::kFinish);
 }
 
 TEST_F(SnlRefereeTest, MissedTurnsHandedOverByTheDevicePassTheTurnUntilTheFifth) {
