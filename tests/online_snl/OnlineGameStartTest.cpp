@@ -56,8 +56,9 @@ TEST_P(OnlineGameStartTest, TheCreatorsFirstMovesReachAFriendWhoseSceneCameLate)
 
     // And the friend's own roll goes out to the creator.
     Force(1, 3);
+    const size_t rollsBefore = Heard(SNLMain::DiceRoll::kCode).size();
     TapDie(1);
-    ASSERT_TRUE(e->RunUntil([&] { return !Heard(SNLMain::DiceRoll::kCode).empty(); }, 2));
+    ASSERT_TRUE(e->RunUntil([&] { return Heard(SNLMain::DiceRoll::kCode).size() > rollsBefore; }, 2));
     EXPECT_EQ(Heard(SNLMain::DiceRoll::kCode).back().content[0].AsInt(), 3);
 }
 

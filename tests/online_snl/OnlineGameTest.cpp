@@ -148,8 +148,9 @@ TEST_F(OnlineGameTest, TheWatcherReplaysEveryStepAndTakesTheTurnASecondAfterTheH
 
     // The device's own roll then goes out.
     Force(1, 3);
+    const size_t rollsBefore = Heard(7).size();
     TapDie(1);
-    ASSERT_TRUE(e->RunUntil([&] { return !Heard(7).empty(); }, 2));
+    ASSERT_TRUE(e->RunUntil([&] { return Heard(7).size() > rollsBefore; }, 2));
     EXPECT_EQ(Heard(7).back().content[0].AsInt(), 3);
 }
 

@@ -19,6 +19,14 @@
 
 namespace {
 
+// The shared state as a fresh client start leaves it, before a scene is loaded on its own engine.
+void FreshStart() {
+    engine::Preferences::DeleteAll();
+    engine::Random::Seed(7);
+    ShellState::Instance().Reset();
+    handover::ResetAll();
+}
+
 TEST(AllScenesWiringTest, EverySceneLoadsAndRunsWithoutAWiringError) {
     engine::Log::SetEcho(false);
     scenes::RegisterAllScenes();
@@ -26,10 +34,7 @@ TEST(AllScenesWiringTest, EverySceneLoadsAndRunsWithoutAWiringError) {
     ASSERT_GT(names.size(), 5u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        engine::Preferences::DeleteAll();
-        engine::Random::Seed(7);
-        ShellState::Instance().Reset();
-        handover::ResetAll();
+        FreshStart();
         engine::Engine e;
         harness::Driver driver(e);
         std::string error;
@@ -56,10 +61,7 @@ TEST(AllScenesWiringTest, NoButtonAnswersUnderOrBesideAShownDialog) {
     scenes::RegisterAllScenes();
     int dialogs = 0;
     for (const std::string& name : engine::Engine::SceneNames()) {
-        engine::Preferences::DeleteAll();
-        engine::Random::Seed(7);
-        ShellState::Instance().Reset();
-        handover::ResetAll();
+        FreshStart();
         engine::Engine e;
         harness::Driver driver(e);
         std::string error;
