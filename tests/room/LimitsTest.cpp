@@ -323,6 +323,9 @@ TEST_F(LimitsTest, AStormOfConnectionsIsTakenInAtItsPaceWhileARoomPlaysOn) {
         s.maxConnectionsPerEndpoint = 0;
         s.maxConnectionsPerIp = 0;
         s.acceptsPerSecond = 200;  // two a pass
+        // The storm stands for clients of many addresses; on loopback they share one, whose cap of handshakes
+        // at once (HandshakeFloodTest) would hold most of them back.
+        s.handshakes.perAddress = 1000;
     });
     TestClient& a = NewClient("a");
     TestClient& b = NewClient("b");
