@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "rules/chess/Invariants.h"
 #include "rules/chess/ZobristHashing.h"
 
 namespace MultiPlayerChess {
@@ -25,8 +26,21 @@ constexpr uint8_t k_BishopValue = static_cast<uint8_t>(Piece::Bishop);
 constexpr uint8_t k_RookValue = static_cast<uint8_t>(Piece::Rook);
 constexpr uint8_t k_QueenValue = static_cast<uint8_t>(Piece::Queen);
 
+constexpr bool IsPawnValue(uint8_t piece) {
+    return piece == k_PawnValue || piece == k_BlackPawnValue;
+}
+constexpr bool IsLastRank(int index) {
+    return index < 8 || (index >= 112 && index < 120);
+}
 constexpr bool IsOff(int index) {
     return (index & 0x88) != 0;
+}
+// The square number 0 to 63 (8 x rank + file) of a board index, for one-bit-per-square masks.
+constexpr int SquareNumber(int index) {
+    return (index + (index & 7)) >> 1;
+}
+constexpr uint64_t SquareBit(int index) {
+    return 1ull << SquareNumber(index);
 }
 inline bool IsKingValue(uint8_t value) {
     return (value & k_PieceMask) == k_KingValue;
@@ -335,6 +349,7 @@ void Chessboard::SetPiece(int index, Piece piece, Color color, bool virgin) {
     if (IsKingValue(old) || IsKingValue(value)) {
         RecountKings();
     }
+    CheckInvariants();
 }
 
 void Chessboard::SetInitialPosition() {
@@ -370,6 +385,166 @@ void Chessboard::SetRankPieces(int rank, std::string_view text) {
         m_Board[CoordsToIndex0X88(rank, file)] = value;
     }
     RecountKings();
+}
+
+Chessboard::MoveSequence Chessboard::GetMoves(int startIdx) {
+    if (!IsBoardSquare(startIdx) || m_Board[startIdx] == k_EmptySquare) {
+        MoveSequence sequence;
+        sequence.m_Chessboard = this;
+        return sequence;  // an empty sequence: no offsets to walk
+    }
+    return GetMoves(startIdx, FindKingSafety(BoardValueToColor(m_Board[startIdx])));
+}
+
+Chessboard::MoveSequence Chessboard::GetMoves(int startIdx, const KingSafety& safety) {
+    CheckInvariants();
+    MoveSequence sequence;
+    sequence.m_Chessboard = this;
+    if (!IsBoardSquare(startIdx) || m_Board[startIdx] == k_EmptySquare) {
+        return sequence;
+    }
+    const uint8_t value = m_Board[startIdx];
+    const Piece piece = BoardValueToPiece(value);
+    const std::span<const int8_t> offsets = s_MovementOffsetsByPiece[static_cast<uint8_t>(piece)];
+    sequence.m_Offset = offsets.data();
+    sequence.m_OffsetsEnd = offsets.data() + offsets.size();
+    sequence.m_StartIdx = startIdx;
+    sequence.m_CurrentIdx = startIdx;
+    sequence.m_MaxSteps = piece <= Piece::King ? 1 : 7;
+    sequence.m_IsKing = piece == Piece::King;
+    sequence.m_IsPawn = IsPawn(piece);
+    sequence.m_StartValue = value;
+    sequence.m_Color = BoardValueToColor(value);
+    BG_CHESS_ASSERT(safety.color == sequence.m_Color);
+    sequence.m_OwnKingIdx = safety.kingIdx;
+    sequence.m_OwnKingIsUnique = safety.kingCount == 1;
+    sequence.m_TestEachMove = safety.kingCount > 1;
+    uint64_t allowed = safety.checkTargets;
+    if ((safety.pinned & SquareBit(startIdx)) != 0) {
+        for (int n = 0; n < safety.pinCount; ++n) {
+            if (safety.pinnedIdx[n] == startIdx) {
+                allowed &= safety.pinLines[n];
+            }
+        }
+    }
+    sequence.m_AllowedTargets = allowed;
+    return sequence;
+}
+
+namespace {
+
+// The eight rays from a square, as the attack test walks them, with the kinds of piece that attack along
+// each.
+struct Ray {
+    int offset;
+    uint8_t slider;
+    uint8_t pawn;  // the pawn that attacks from the first step of this ray
+};
+constexpr Ray k_Rays[] = {
+    {-1, k_OrthogonalSlider, 0},          {1, k_OrthogonalSlider, 0},
+    {-15, k_DiagonalSlider, k_PawnAbove}, {15, k_DiagonalSlider, k_PawnBelow},
+    {-16, k_OrthogonalSlider, 0},         {-17, k_DiagonalSlider, k_PawnAbove},
+    {16, k_OrthogonalSlider, 0},          {17, k_DiagonalSlider, k_PawnBelow},
+};
+
+}  // namespace
+
+// Pins and checks by the same rule as the attack test: every piece of the other colour attacks as its kind
+// does. A piece of its own colour that is the only one between the king and a slider of the other side that
+// reaches along that line is pinned to it.
+Chessboard::KingSafety Chessboard::FindKingSafety(Color color) const {
+    KingSafety safety;
+    safety.color = color;
+    const int slot = ColorSlot(color);
+    if (slot < 0) {
+        return safety;
+    }
+    safety.kingCount = m_KingCount[slot];
+    safety.kingIdx = m_KingIdx[slot];
+    if (safety.kingCount != 1) {
+        return safety;  // no king to expose, or several, whose moves are tested one by one
+    }
+    const uint8_t* board = m_Board.data();
+    const int king = safety.kingIdx;
+    const AttackerTable& attackers = AttackersOf(color);
+    const KnightTest knight = EnemyKnightOf(color);
+    int checkers = 0;
+    uint64_t checkTargets = 0;
+    for (const uint8_t square : k_KnightSquares[king]) {
+        if ((board[square] & knight.mask) == knight.value) {
+            ++checkers;
+            checkTargets |= SquareBit(square);
+        }
+    }
+    for (const Ray& ray : k_Rays) {
+        uint64_t line = 0;
+        int ownIdx = -1;
+        int step = 1;
+        for (int idx = king + ray.offset; !IsOff(idx); idx += ray.offset, ++step) {
+            line |= SquareBit(idx);
+            const uint8_t value = board[idx];
+            if (value == k_EmptySquare) {
+                continue;
+            }
+            if (ownIdx < 0) {
+                if (BoardValueToColor(value) == color) {
+                    ownIdx = idx;
+                    continue;
+                }
+                const uint8_t reach = step == 1 ? (ray.slider | k_Adjacent | ray.pawn) : ray.slider;
+                if ((attackers[value] & reach) != 0) {
+                    ++checkers;
+                    checkTargets |= line;
+                }
+            } else if ((attackers[value] & ray.slider) != 0) {
+                safety.pinned |= SquareBit(ownIdx);
+                safety.pinnedIdx[safety.pinCount] = ownIdx;
+                safety.pinLines[safety.pinCount] = line;
+                ++safety.pinCount;
+            }
+            break;
+        }
+    }
+    safety.checkTargets = checkers == 0 ? ~0ull : checkers == 1 ? checkTargets : 0;
+    return safety;
+}
+
+void Chessboard::CheckInvariants() const {
+#if BG_CHESS_CHECKS_INVARIANTS
+    BG_CHESS_ASSERT(m_Board[k_InvalidSquareIdx] == 0xFF);
+    std::array<int, 2> kingIdx{k_InvalidSquareIdx, k_InvalidSquareIdx};
+    std::array<int, 2> kingCount{0, 0};
+    for (int idx = 0; idx < 128; ++idx) {
+        const uint8_t value = m_Board[idx];
+        if (IsOff(idx)) {
+            BG_CHESS_ASSERT(value == k_EmptySquare);  // the unused half of the 0x88 layout stays empty
+            continue;
+        }
+        if (value == k_EmptySquare) {
+            continue;
+        }
+        const uint8_t piece = value & k_PieceMask;
+        const uint8_t colorBits = value & 0x30;
+        // A piece and exactly one colour, nothing in the unused bits, and pawns that move their colour's way.
+        BG_CHESS_ASSERT(piece != 0);
+        BG_CHESS_ASSERT(colorBits == static_cast<uint8_t>(Color::White) ||
+                        colorBits == static_cast<uint8_t>(Color::Black));
+        BG_CHESS_ASSERT((value & 0x88) == 0);
+        BG_CHESS_ASSERT(piece != k_PawnValue || colorBits == static_cast<uint8_t>(Color::White));
+        BG_CHESS_ASSERT(piece != k_BlackPawnValue || colorBits == static_cast<uint8_t>(Color::Black));
+        if (piece == k_KingValue) {
+            const int slot = ColorSlot(BoardValueToColor(value));
+            if (kingCount[slot]++ == 0) {
+                kingIdx[slot] = idx;
+            }
+        }
+    }
+    // The kept king squares and counts agree with the board.
+    BG_CHESS_ASSERT(kingIdx == m_KingIdx);
+    BG_CHESS_ASSERT(kingCount == m_KingCount);
+    BG_CHESS_ASSERT(m_CurrentEnPassantTargetIdx == k_InvalidSquareIdx ||
+                    IsBoardSquare(m_CurrentEnPassantTargetIdx));
+#endif
 }
 
 int Chessboard::FirstKingIdx(Color color) const {
@@ -409,6 +584,15 @@ inline bool KeepsKingSafe(uint8_t* board, int startIdx, int target, int captureI
     return !inCheck;
 }
 
+// Castling moves the rook too; a second king of the same colour needs the scan for the first one.
+inline bool MadeKingMoveIsSafe(uint8_t* board, const Move& candidate, bool kingIsUnique, Color color) {
+    MakeMoveOnBoard(board, candidate, Piece::None);
+    const int kingIdx = kingIsUnique ? candidate.TargetIdx : ScanForKing(board, color);
+    const bool safe = kingIdx == Chessboard::k_InvalidSquareIdx || !IsAttackedOnBoard(board, kingIdx, color);
+    UnmakeMoveOnBoard(board, candidate);
+    return safe;
+}
+
 inline bool IsOwn(uint8_t value, uint8_t ownWhiteBit) {
     return value != Chessboard::k_EmptySquare && (value & static_cast<uint8_t>(Color::White)) == ownWhiteBit;
 }
@@ -434,6 +618,8 @@ int Chessboard::MoveSequence::WalkSlides(Move& move) {
     const AttackTest isAttacked(color);
     const int targetFilter = m_TargetFilter;
     const int kingIdx = m_OwnKingIdx;
+    const bool testEachMove = m_TestEachMove;
+    const uint64_t allowed = m_AllowedTargets;
 
     for (; offsetIt != offsetsEnd; ++offsetIt, step = 0, current = startIdx) {
         const int offset = *offsetIt;
@@ -454,8 +640,10 @@ int Chessboard::MoveSequence::WalkSlides(Move& move) {
             if (targetFilter >= 0 && target != targetFilter) {
                 continue;
             }
-            if (KeepsKingSafe(board, startIdx, target, target, startValue, capturedValue, kingIdx,
-                              isAttacked)) {
+            const bool safe = testEachMove ? KeepsKingSafe(board, startIdx, target, target, startValue,
+                                                           capturedValue, kingIdx, isAttacked)
+                                           : (allowed >> SquareNumber(target) & 1) != 0;
+            if (safe) {
                 if constexpr (Counting) {
                     ++count;
                     continue;
@@ -504,18 +692,18 @@ int Chessboard::MoveSequence::WalkSteps(Move& move) {
         }
         bool safe;
         if (!isKing) {
-            safe = KeepsKingSafe(board, startIdx, target, target, startValue, capturedValue, m_OwnKingIdx,
-                                 isAttacked);
+            safe = m_TestEachMove ? KeepsKingSafe(board, startIdx, target, target, startValue, capturedValue,
+                                                  m_OwnKingIdx, isAttacked)
+                                  : (m_AllowedTargets >> SquareNumber(target) & 1) != 0;
         } else if (!castling && m_OwnKingIsUnique) {
-            safe =
-                KeepsKingSafe(board, startIdx, target, target, startValue, capturedValue, target, isAttacked);
+            // The king alone moves: its square is left empty, so that a slider's line through it reaches on.
+            board[startIdx] = k_EmptySquare;
+            safe = !isAttacked(board, target);
+            board[startIdx] = startValue;
         } else {
-            // Castling moves the rook too; a second king of the same colour needs the scan for the first one.
-            const Move candidate{startIdx, target, startValue, capturedValue, target, k_InvalidSquareIdx};
-            MakeMoveOnBoard(board, candidate, Piece::None);
-            const int kingIdx = m_OwnKingIsUnique ? target : ScanForKing(board, color);
-            safe = kingIdx == k_InvalidSquareIdx || !IsAttackedOnBoard(board, kingIdx, color);
-            UnmakeMoveOnBoard(board, candidate);
+            safe = MadeKingMoveIsSafe(
+                board, Move{startIdx, target, startValue, capturedValue, target, k_InvalidSquareIdx},
+                m_OwnKingIsUnique, color);
         }
         if (safe) {
             if constexpr (Counting) {
@@ -586,8 +774,12 @@ int Chessboard::MoveSequence::WalkPawn(Move& move) {
             continue;
         }
         const uint8_t capturedValue = board[captureIdx];
-        if (KeepsKingSafe(board, startIdx, target, captureIdx, startValue, capturedValue, m_OwnKingIdx,
-                          isAttacked)) {
+        // En passant empties a square off the pawn's path, which pins do not cover: it is made and tested.
+        const bool safe = m_TestEachMove || captureIdx != target
+                              ? KeepsKingSafe(board, startIdx, target, captureIdx, startValue, capturedValue,
+                                              m_OwnKingIdx, isAttacked)
+                              : (m_AllowedTargets >> SquareNumber(target) & 1) != 0;
+        if (safe) {
             if constexpr (Counting) {
                 ++count;
                 continue;
@@ -614,6 +806,164 @@ int Chessboard::MoveSequence::CountRemaining() {
         return WalkPawn<true>(unused);
     }
     return m_MaxSteps == 1 ? WalkSteps<true>(unused) : WalkSlides<true>(unused);
+}
+
+namespace {
+
+// The rays of a slider counted to their ends: empty squares, then a piece of the other side if one ends the
+// ray.
+template <bool Masked>
+inline int CountSlides(const uint8_t* board, int startIdx, std::span<const int8_t> offsets,
+                       uint8_t ownWhiteBit, uint64_t allowed) {
+    int count = 0;
+    for (const int offset : offsets) {
+        for (int target = startIdx + offset; !IsOff(target); target += offset) {
+            const uint8_t value = board[target];
+            const bool reachable = value == Chessboard::k_EmptySquare || !IsOwn(value, ownWhiteBit);
+            if (reachable && (!Masked || (allowed >> SquareNumber(target) & 1) != 0)) {
+                ++count;
+            }
+            if (value != Chessboard::k_EmptySquare) {
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// The same rule as the king's move sequence: a step is tried with the king's square empty, castling is made.
+int Chessboard::CountKingMoves(int idx, uint8_t value, const KingSafety& safety) {
+    uint8_t* board = m_Board.data();
+    const Color color = safety.color;
+    const AttackTest attackTest(color);
+    const uint8_t ownWhiteBit = color == Color::White ? static_cast<uint8_t>(Color::White) : 0;
+    const StepTargets& targets = k_KingTargets[idx];
+    int count = 0;
+    board[idx] = k_EmptySquare;
+    for (int k = 0; k < targets.count; ++k) {
+        const int target = targets.squares[k];
+        const int offset = target - idx;
+        if (IsOwn(board[target], ownWhiteBit) || offset == 2 || offset == -2) {
+            continue;
+        }
+        if (!attackTest(board, target)) {
+            ++count;
+        }
+    }
+    board[idx] = value;
+    if (IsVirgin(value) && safety.checkTargets == ~0ull) {
+        for (const int offset : {-2, 2}) {
+            const int target = idx + offset;
+            if (!IsOff(target) && !IsOwn(board[target], ownWhiteBit) && CanCastle(idx, offset, color) &&
+                MadeKingMoveIsSafe(board, Move{idx, target, value, board[target], target, k_InvalidSquareIdx},
+                                   true, color)) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+// The pawn rule of the move sequence, counted; a move to the last rank counts once for each promotion piece.
+int Chessboard::CountPawnMoves(int idx, uint8_t value, int kingIdx, uint64_t allowed) {
+    uint8_t* board = m_Board.data();
+    const uint8_t piece = value & k_PieceMask;
+    const Color color = BoardValueToColor(value);
+    const AttackTest attackTest(color);
+    const uint8_t ownWhiteBit = color == Color::White ? static_cast<uint8_t>(Color::White) : 0;
+    const int8_t* offsets = s_MovementOffsetsByPiece[piece].data();
+    const bool onStartRank = color == Color::White ? (idx >= 96 && idx <= 103) : (idx >= 16 && idx <= 23);
+    const auto isAllowed = [allowed](int target) { return (allowed >> SquareNumber(target) & 1) != 0; };
+    int count = 0;
+    const int single = idx + offsets[0];
+    if (!IsOff(single) && board[single] == k_EmptySquare) {
+        count += isAllowed(single) ? 1 : 0;
+        const int twice = idx + offsets[1];
+        if (onStartRank && board[twice] == k_EmptySquare && isAllowed(twice)) {
+            ++count;
+        }
+    }
+    const int enPassantIdx = m_CurrentEnPassantTargetIdx;
+    for (int k = 2; k < 4; ++k) {
+        const int offset = offsets[k];
+        const int target = idx + offset;
+        if (IsOff(target)) {
+            continue;
+        }
+        const uint8_t targetValue = board[target];
+        if (IsOwn(targetValue, ownWhiteBit)) {
+            continue;
+        }
+        const int besideIdx = offset > 0 ? target - 16 : target + 16;
+        if (besideIdx == enPassantIdx && IsPawnValue(board[enPassantIdx] & k_PieceMask)) {
+            count += KeepsKingSafe(board, idx, target, enPassantIdx, value, board[enPassantIdx], kingIdx,
+                                   attackTest)
+                         ? 1
+                         : 0;
+        } else if (targetValue != k_EmptySquare && isAllowed(target)) {
+            ++count;
+        }
+    }
+    return IsLastRank(single) ? 4 * count : count;
+}
+
+uint64_t Chessboard::CountLegalMoves(const KingSafety& safety) {
+    uint8_t* board = m_Board.data();
+    const Color color = safety.color;
+    const uint8_t ownWhiteBit = color == Color::White ? static_cast<uint8_t>(Color::White) : 0;
+    const uint64_t checkTargets = safety.checkTargets;
+    uint64_t count = 0;
+    for (int i = 0; i < 64; ++i) {
+        const int idx = IndexToIndex0X88(i);
+        const uint8_t value = board[idx];
+        if (!IsOwn(value, ownWhiteBit)) {
+            continue;
+        }
+        const uint8_t piece = value & k_PieceMask;
+        // Several kings of one colour take the general way.
+        if (safety.kingCount > 1) {
+            MoveSequence moves = GetMoves(idx, safety);
+            const uint64_t found = static_cast<uint64_t>(moves.CountRemaining());
+            count += IsPawnValue(piece) && IsLastRank(idx + s_MovementOffsetsByPiece[piece][0]) ? 4 * found
+                                                                                                : found;
+            continue;
+        }
+        if (piece == k_KingValue) {
+            count += CountKingMoves(idx, value, safety);
+            continue;
+        }
+        uint64_t allowed = checkTargets;
+        if ((safety.pinned & SquareBit(idx)) != 0) {
+            for (int n = 0; n < safety.pinCount; ++n) {
+                if (safety.pinnedIdx[n] == idx) {
+                    allowed &= safety.pinLines[n];
+                }
+            }
+        }
+        if (allowed == 0) {
+            continue;
+        }
+        if (IsPawnValue(piece)) {
+            count += CountPawnMoves(idx, value, safety.kingIdx, allowed);
+            continue;
+        }
+        if (piece == k_KnightValue) {
+            const StepTargets& targets = k_KnightTargets[idx];
+            for (int k = 0; k < targets.count; ++k) {
+                const int target = targets.squares[k];
+                if (!IsOwn(board[target], ownWhiteBit) && (allowed >> SquareNumber(target) & 1) != 0) {
+                    ++count;
+                }
+            }
+            continue;
+        }
+        const std::span<const int8_t> offsets = s_MovementOffsetsByPiece[piece];
+        count += allowed == ~0ull ? CountSlides<false>(board, idx, offsets, ownWhiteBit, allowed)
+                                  : CountSlides<true>(board, idx, offsets, ownWhiteBit, allowed);
+    }
+    return count;
 }
 
 bool Chessboard::CanCastle(int kingIdx, int offset, Color color) const {
@@ -709,6 +1059,7 @@ std::pair<int, int> Chessboard::GetCheckCoords() const {
 }
 
 bool Chessboard::HasAnyLegalMoves(Color color) {
+    const KingSafety safety = FindKingSafety(color);
     for (int i = 0; i < 64; ++i) {
         const int idx = IndexToIndex0X88(i);
         const uint8_t value = m_Board[idx];
@@ -716,7 +1067,7 @@ bool Chessboard::HasAnyLegalMoves(Color color) {
             continue;
         }
         Move move;
-        if (GetMoves(idx).Next(move)) {
+        if (GetMoves(idx, safety).Next(move)) {
             return true;
         }
     }
@@ -735,14 +1086,12 @@ void Chessboard::MakeMove(const Move& move, Piece promotionPiece) {
                                  !kingLeavesOrIsTaken && slot >= 0 && m_KingCount[slot] == 1 &&
                                  m_KingIdx[slot] == move.StartIdx;
     MakeMoveOnBoard(board, move, promotionPiece);
-    if (!kingsTouched) {
-        return;
-    }
     if (singleKingWalks) {
         m_KingIdx[slot] = move.TargetIdx;
-    } else {
+    } else if (kingsTouched) {
         RecountKings();
     }
+    CheckInvariants();
 }
 
 void Chessboard::UnmakeMove(const Move& move) {
@@ -760,6 +1109,7 @@ void Chessboard::UnmakeMove(const Move& move) {
     } else if (kingsTouched) {
         RecountKings();
     }
+    CheckInvariants();
 }
 
 void Chessboard::UndoLastMove() {
@@ -782,6 +1132,8 @@ bool Chessboard::TryMove(int startIdx, int targetIdx, Piece promotionPiece, Move
     if (!IsLegalMove(startIdx, targetIdx, move)) {
         return false;
     }
+    // A game is played with a king on each side.
+    BG_CHESS_ASSERT(m_KingCount[0] >= 1 && m_KingCount[1] >= 1);
     MakeMove(move, promotionPiece);
 
     ++m_HalfMoveCountSincePawnMoveOrCapture;

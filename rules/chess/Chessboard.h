@@ -112,6 +112,11 @@ public:
         int m_TargetFilter = -1;  // only moves to this square, or -1 for all
         int m_OwnKingIdx = k_InvalidSquareIdx;
         bool m_OwnKingIsUnique = false;
+        // With one king of the mover's colour, the squares (one bit per square number 0 to 63) this piece may
+        // go to without exposing it, known from the position's pins and checks; king moves, en passant and
+        // castling are tested one by one. With several kings every candidate is made and tested.
+        uint64_t m_AllowedTargets = ~0ull;
+        bool m_TestEachMove = false;
         bool m_IsKing = false;
         bool m_IsPawn = false;
         uint8_t m_StartValue = 0;
@@ -158,29 +163,7 @@ public:
     bool CanDrawBeClaimed() const { return m_CanDrawBeClaimed; }
 
     // Rules.
-    MoveSequence GetMoves(int startIdx) {
-        MoveSequence sequence;
-        sequence.m_Chessboard = this;
-        if (!IsBoardSquare(startIdx) || m_Board[startIdx] == k_EmptySquare) {
-            return sequence;  // an empty sequence: no offsets to walk
-        }
-        const uint8_t value = m_Board[startIdx];
-        const Piece piece = BoardValueToPiece(value);
-        const std::span<const int8_t> offsets = s_MovementOffsetsByPiece[static_cast<uint8_t>(piece)];
-        sequence.m_Offset = offsets.data();
-        sequence.m_OffsetsEnd = offsets.data() + offsets.size();
-        sequence.m_StartIdx = startIdx;
-        sequence.m_CurrentIdx = startIdx;
-        sequence.m_MaxSteps = piece <= Piece::King ? 1 : 7;
-        sequence.m_IsKing = piece == Piece::King;
-        sequence.m_IsPawn = IsPawn(piece);
-        sequence.m_StartValue = value;
-        sequence.m_Color = BoardValueToColor(value);
-        const int slot = sequence.m_Color == Color::White ? 0 : 1;
-        sequence.m_OwnKingIdx = m_KingIdx[slot];
-        sequence.m_OwnKingIsUnique = m_KingCount[slot] == 1;
-        return sequence;
-    }
+    MoveSequence GetMoves(int startIdx);
     bool IsLegalMove(int startIdx, int targetIdx, Move& move);
     bool IsLegalMove(int startIdx, int targetIdx);
     bool IsLegalPromotionMove(int startIdx, int targetIdx);
@@ -216,6 +199,29 @@ public:
     void SetHalfMoveCountSincePawnMoveOrCapture(int count) { m_HalfMoveCountSincePawnMoveOrCapture = count; }
 
 private:
+    friend class Perft;
+
+    // Where the king of one colour stands, what checks it and which of its pieces are pinned: found once per
+    // position and shared by the move sequences of all its pieces.
+    struct KingSafety {
+        Color color = Color::None;
+        int kingCount = 0;
+        int kingIdx = k_InvalidSquareIdx;
+        uint64_t checkTargets = ~0ull;  // squares that end the check (all when there is none, none for two)
+        uint64_t pinned = 0;            // square bits of the pinned pieces
+        int pinCount = 0;
+        std::array<int, 8> pinnedIdx{};
+        std::array<uint64_t, 8> pinLines{};  // from the king to the pinning piece, that piece included
+    };
+    KingSafety FindKingSafety(Color color) const;
+    MoveSequence GetMoves(int startIdx, const KingSafety& safety);
+    // The number of legal moves of the side of `safety`, a promotion once for each piece it may become: the
+    // last level of perft, which needs the count and not the moves.
+    uint64_t CountLegalMoves(const KingSafety& safety);
+    int CountKingMoves(int idx, uint8_t value, const KingSafety& safety);
+    int CountPawnMoves(int idx, uint8_t value, int kingIdx, uint64_t allowed);
+    void CheckInvariants() const;
+
     bool CanCastle(int kingIdx, int offset, Color color) const;
     int FirstKingIdx(Color color) const;
     void RecountKings();

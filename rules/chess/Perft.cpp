@@ -26,11 +26,9 @@ uint32_t OwnFiles(uint64_t bytes, Color mover) {
     return static_cast<uint32_t>((ownBits * 0x0102040810204080ull) >> 56);
 }
 
-// Plays one move the way a game would (board, en passant square, side to move) without the bookkeeping of
-// draw claims, counts below it and takes it back.
-uint64_t CountBelow(Chessboard& board, const Move& move, Piece promotionPiece, int depth);
+}  // namespace
 
-uint64_t CountFrom(Chessboard& board, int depth) {
+uint64_t Perft::CountFrom(Chessboard& board, int depth) {
     if (depth == 0) {
         return 1;
     }
@@ -38,7 +36,11 @@ uint64_t CountFrom(Chessboard& board, int depth) {
     if (mover != Color::White && mover != Color::Black) {
         return 0;
     }
-    // The mover's squares in index order, a rank (eight bytes) at a time.
+    // The pins and checks of this position serve every piece's moves: the walks below put the board back.
+    const Chessboard::KingSafety safety = board.FindKingSafety(mover);
+    if (depth == 1) {
+        return board.CountLegalMoves(safety);
+    }
     const Chessboard::Squares& squares = board.Board();
     std::array<uint8_t, 64> own;
     int ownCount = 0;
@@ -54,16 +56,7 @@ uint64_t CountFrom(Chessboard& board, int depth) {
     uint64_t nodes = 0;
     for (int n = 0; n < ownCount; ++n) {
         const int idx = own[n];
-        Chessboard::MoveSequence moves = board.GetMoves(idx);
-        if (depth == 1) {
-            // Every move of a pawn one step from the last rank is a promotion.
-            const uint8_t value = squares[idx];
-            const bool promotes =
-                Chessboard::IsPawn(Chessboard::BoardValueToPiece(value)) &&
-                (value & static_cast<uint8_t>(Color::White) ? (idx >> 4) == 1 : (idx >> 4) == 6);
-            nodes += static_cast<uint64_t>(moves.CountRemaining()) * (promotes ? 4 : 1);
-            continue;
-        }
+        Chessboard::MoveSequence moves = board.GetMoves(idx, safety);
         Move move;
         while (moves.Next(move)) {
             if (Perft::IsPromotion(move)) {
@@ -78,7 +71,7 @@ uint64_t CountFrom(Chessboard& board, int depth) {
     return nodes;
 }
 
-uint64_t CountBelow(Chessboard& board, const Move& move, Piece promotionPiece, int depth) {
+uint64_t Perft::CountBelow(Chessboard& board, const Move& move, Piece promotionPiece, int depth) {
     const Color mover = board.CurrentPlayer;
     const int enPassantTargetIdx = board.CurrentEnPassantTargetIdx();
     board.MakeMove(move, promotionPiece);
@@ -90,8 +83,6 @@ uint64_t CountBelow(Chessboard& board, const Move& move, Piece promotionPiece, i
     board.UnmakeMove(move);
     return nodes;
 }
-
-}  // namespace
 
 bool Perft::IsPromotion(const Move& move) {
     const bool lastRank = move.TargetIdx < 8 || (move.TargetIdx >= 112 && move.TargetIdx < 120);
