@@ -574,12 +574,15 @@ namespace {
 // mover's king, UnmakeMove. True when the king is safe.
 inline bool KeepsKingSafe(uint8_t* board, int startIdx, int target, int captureIdx, uint8_t startValue,
                           uint8_t capturedValue, int kingIdx, const AttackTest& isAttacked) {
+    // The target's own value is put back too: en passant asked for the side not to move can meet a piece
+    // there, and a move sequence leaves the board as it found it.
+    const uint8_t targetValue = board[target];
     board[startIdx] = Chessboard::k_EmptySquare;
     board[captureIdx] = Chessboard::k_EmptySquare;
     board[target] = startValue & static_cast<uint8_t>(~Chessboard::k_VirginMask);
     const bool inCheck = kingIdx != Chessboard::k_InvalidSquareIdx && isAttacked(board, kingIdx);
     board[startIdx] = startValue;
-    board[target] = Chessboard::k_EmptySquare;
+    board[target] = targetValue;
     board[captureIdx] = capturedValue;
     return !inCheck;
 }
