@@ -1,6 +1,8 @@
 #include "rules/chess/Chessboard.h"
 
+#include <bit>
 #include <cctype>
+#include <cstring>
 
 #include "rules/chess/Invariants.h"
 #include "rules/chess/ZobristHashing.h"
@@ -387,6 +389,171 @@ void Chessboard::SetRankPieces(int rank, std::string_view text) {
     RecountKings();
 }
 
+namespace {
+
+// One bit per square number (8 x rank + file) for the last level of perft, where the moves are counted and
+// not walked one by one. Directions 0 to 3 go towards higher square numbers, 4 to 7 towards lower ones.
+constexpr int k_RankDeltas[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int k_FileDeltas[8] = {1, 0, -1, 1, -1, 0, 1, -1};
+
+struct SquareTables {
+    std::array<std::array<uint64_t, 64>, 8> rays{};  // every square from a square to the edge, itself not
+    std::array<uint64_t, 64> knight{};
+};
+
+constexpr SquareTables MakeSquareTables() {
+    SquareTables tables;
+    for (int sq = 0; sq < 64; ++sq) {
+        const int rank = sq >> 3;
+        const int file = sq & 7;
+        for (int dir = 0; dir < 8; ++dir) {
+            for (int r = rank + k_RankDeltas[dir], f = file + k_FileDeltas[dir];
+                 r >= 0 && r < 8 && f >= 0 && f < 8; r += k_RankDeltas[dir], f += k_FileDeltas[dir]) {
+                tables.rays[dir][sq] |= 1ull << (8 * r + f);
+            }
+        }
+        for (const int offset : k_KnightOffsets) {
+            const int target = Chessboard::IndexToIndex0X88(sq) + offset;
+            if (!IsOff(target)) {
+                tables.knight[sq] |= SquareBit(target);
+            }
+        }
+    }
+    return tables;
+}
+
+constexpr SquareTables k_SquareTables = MakeSquareTables();
+
+// The squares a slider reaches along one direction: up to the first piece, that one included.
+template <int Dir>
+inline uint64_t RayReach(int sq, uint64_t occupied) {
+    uint64_t ray = k_SquareTables.rays[Dir][sq];
+    const uint64_t blockers = ray & occupied;
+    if (blockers != 0) {
+        const int first = Dir < 4 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+        ray ^= k_SquareTables.rays[Dir][first];
+    }
+    return ray;
+}
+
+inline uint64_t OrthogonalReach(int sq, uint64_t occupied) {
+    return RayReach<0>(sq, occupied) | RayReach<1>(sq, occupied) | RayReach<4>(sq, occupied) |
+           RayReach<5>(sq, occupied);
+}
+
+inline uint64_t DiagonalReach(int sq, uint64_t occupied) {
+    return RayReach<2>(sq, occupied) | RayReach<3>(sq, occupied) | RayReach<6>(sq, occupied) |
+           RayReach<7>(sq, occupied);
+}
+
+constexpr uint64_t k_LowBits = 0x0101010101010101ull;
+constexpr uint64_t k_FileA = k_LowBits;
+constexpr uint64_t k_FileH = k_LowBits << 7;
+constexpr uint64_t k_LastRanks = 0xFF000000000000FFull;
+
+// Counted without the processor's own instruction, which the baseline x86-64 target lacks (the library call
+// that stands in for it costs more than this).
+constexpr int CountBits(uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555ull;
+    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((bits * 0x0101010101010101ull) >> 56);
+}
+
+// The low bit of each byte gathered into one byte, file 0 in bit 0.
+inline uint64_t GatherLowBits(uint64_t bits) {
+    return (bits * 0x0102040810204080ull) >> 56;
+}
+
+// Moves to the last rank count once for each promotion piece.
+inline uint64_t CountWithPromotions(uint64_t targets) {
+    return static_cast<uint64_t>(CountBits(targets & ~k_LastRanks) + 4 * CountBits(targets & k_LastRanks));
+}
+
+// Steps, double steps and captures of pawns that are neither pinned nor beside an en passant chance.
+inline uint64_t CountPawnsTogether(uint64_t pawns, bool white, uint64_t occupied, uint64_t enemy,
+                                   uint64_t allowed) {
+    uint64_t single, twice, towardsH, towardsA;
+    if (white) {
+        single = (pawns >> 8) & ~occupied;
+        twice = ((single & (0xFFull << 40)) >> 8) & ~occupied;
+        towardsH = ((pawns & ~k_FileH) >> 7) & enemy;
+        towardsA = ((pawns & ~k_FileA) >> 9) & enemy;
+    } else {
+        single = (pawns << 8) & ~occupied;
+        twice = ((single & (0xFFull << 16)) << 8) & ~occupied;
+        towardsA = ((pawns & ~k_FileA) << 7) & enemy;
+        towardsH = ((pawns & ~k_FileH) << 9) & enemy;
+    }
+    return CountWithPromotions(single & allowed) + CountWithPromotions(twice & allowed) +
+           CountWithPromotions(towardsH & allowed) + CountWithPromotions(towardsA & allowed);
+}
+
+// The pieces of a position as square sets, read from the board a rank (eight bytes) at a time.
+struct SquareSets {
+    uint64_t occupied = 0;
+    uint64_t whites = 0;
+    uint64_t orthogonalSliders = 0;
+    uint64_t diagonalSliders = 0;
+    uint64_t knights = 0;
+};
+
+// Checks and pins along the eight lines from a king.
+struct RaySearch {
+    const uint8_t* board;
+    const AttackerTable& attackers;
+    Color color;
+    int kingIdx;
+    int kingSq;
+    uint64_t occupied;
+    uint64_t own;
+    uint64_t orthogonalSliders;  // of the other side
+    uint64_t diagonalSliders;
+    int checkers = 0;
+    uint64_t checkTargets = 0;
+
+    template <int Dir>
+    void Look(Chessboard::KingSafety& safety) {
+        constexpr int offset = 16 * k_RankDeltas[Dir] + k_FileDeltas[Dir];
+        constexpr bool orthogonal = k_RankDeltas[Dir] == 0 || k_FileDeltas[Dir] == 0;
+        constexpr uint8_t slider = orthogonal ? k_OrthogonalSlider : k_DiagonalSlider;
+        constexpr uint8_t pawn = orthogonal ? 0 : (offset > 0 ? k_PawnBelow : k_PawnAbove);
+        const uint64_t sliders = orthogonal ? orthogonalSliders : diagonalSliders;
+        const int next = kingIdx + offset;
+        if (IsOff(next)) {
+            return;
+        }
+        // Next to the king more kinds of piece reach.
+        const uint8_t adjacent = board[next];
+        if (adjacent != Chessboard::k_EmptySquare && Chessboard::BoardValueToColor(adjacent) != color) {
+            if ((attackers[adjacent] & (slider | k_Adjacent | pawn)) != 0) {
+                ++checkers;
+                checkTargets |= SquareBit(next);
+            }
+            return;
+        }
+        if ((k_SquareTables.rays[Dir][kingSq] & sliders) == 0) {
+            return;
+        }
+        const uint64_t reach = RayReach<Dir>(kingSq, occupied);
+        const uint64_t first = reach & occupied;
+        if ((first & sliders) != 0) {
+            ++checkers;
+            checkTargets |= reach;
+        } else if ((first & own) != 0) {
+            const uint64_t beyond = RayReach<Dir>(kingSq, occupied & ~first);
+            if ((beyond & ~first & sliders) != 0) {
+                safety.pinned |= first;
+                safety.pinnedIdx[safety.pinCount] = Chessboard::IndexToIndex0X88(std::countr_zero(first));
+                safety.pinLines[safety.pinCount] = beyond;
+                ++safety.pinCount;
+            }
+        }
+    }
+};
+
+}  // namespace
+
 Chessboard::MoveSequence Chessboard::GetMoves(int startIdx) {
     if (!IsBoardSquare(startIdx) || m_Board[startIdx] == k_EmptySquare) {
         MoveSequence sequence;
@@ -431,30 +598,29 @@ Chessboard::MoveSequence Chessboard::GetMoves(int startIdx, const KingSafety& sa
     return sequence;
 }
 
-namespace {
-
-// The eight rays from a square, as the attack test walks them, with the kinds of piece that attack along
-// each.
-struct Ray {
-    int offset;
-    uint8_t slider;
-    uint8_t pawn;  // the pawn that attacks from the first step of this ray
-};
-constexpr Ray k_Rays[] = {
-    {-1, k_OrthogonalSlider, 0},          {1, k_OrthogonalSlider, 0},
-    {-15, k_DiagonalSlider, k_PawnAbove}, {15, k_DiagonalSlider, k_PawnBelow},
-    {-16, k_OrthogonalSlider, 0},         {-17, k_DiagonalSlider, k_PawnAbove},
-    {16, k_OrthogonalSlider, 0},          {17, k_DiagonalSlider, k_PawnBelow},
-};
-
-}  // namespace
-
 // Pins and checks by the same rule as the attack test: every piece of the other colour attacks as its kind
 // does. A piece of its own colour that is the only one between the king and a slider of the other side that
 // reaches along that line is pinned to it.
 Chessboard::KingSafety Chessboard::FindKingSafety(Color color) const {
     KingSafety safety;
     safety.color = color;
+    const uint8_t* board = m_Board.data();
+    SquareSets sets;
+    for (int rank = 0; rank < 8; ++rank) {
+        uint64_t bytes;
+        std::memcpy(&bytes, board + 16 * rank, sizeof bytes);
+        const int shift = 8 * rank;
+        sets.occupied |=
+            GatherLowBits(((((bytes & (0x7F * k_LowBits)) + 0x7F * k_LowBits) | bytes) >> 7) & k_LowBits)
+            << shift;
+        sets.whites |= GatherLowBits((bytes >> 4) & k_LowBits) << shift;
+        // Rook or queen: piece bits 1 and 2; bishop or queen: bits 0 and 2; knight: 0 and 1 without 2.
+        sets.orthogonalSliders |= GatherLowBits((bytes >> 1) & (bytes >> 2) & k_LowBits) << shift;
+        sets.diagonalSliders |= GatherLowBits(bytes & (bytes >> 2) & k_LowBits) << shift;
+        sets.knights |= GatherLowBits(bytes & (bytes >> 1) & ~(bytes >> 2) & k_LowBits) << shift;
+    }
+    safety.occupied = sets.occupied;
+    safety.whites = sets.whites;
     const int slot = ColorSlot(color);
     if (slot < 0) {
         return safety;
@@ -464,48 +630,29 @@ Chessboard::KingSafety Chessboard::FindKingSafety(Color color) const {
     if (safety.kingCount != 1) {
         return safety;  // no king to expose, or several, whose moves are tested one by one
     }
-    const uint8_t* board = m_Board.data();
-    const int king = safety.kingIdx;
-    const AttackerTable& attackers = AttackersOf(color);
-    const KnightTest knight = EnemyKnightOf(color);
-    int checkers = 0;
-    uint64_t checkTargets = 0;
-    for (const uint8_t square : k_KnightSquares[king]) {
-        if ((board[square] & knight.mask) == knight.value) {
-            ++checkers;
-            checkTargets |= SquareBit(square);
-        }
-    }
-    for (const Ray& ray : k_Rays) {
-        uint64_t line = 0;
-        int ownIdx = -1;
-        int step = 1;
-        for (int idx = king + ray.offset; !IsOff(idx); idx += ray.offset, ++step) {
-            line |= SquareBit(idx);
-            const uint8_t value = board[idx];
-            if (value == k_EmptySquare) {
-                continue;
-            }
-            if (ownIdx < 0) {
-                if (BoardValueToColor(value) == color) {
-                    ownIdx = idx;
-                    continue;
-                }
-                const uint8_t reach = step == 1 ? (ray.slider | k_Adjacent | ray.pawn) : ray.slider;
-                if ((attackers[value] & reach) != 0) {
-                    ++checkers;
-                    checkTargets |= line;
-                }
-            } else if ((attackers[value] & ray.slider) != 0) {
-                safety.pinned |= SquareBit(ownIdx);
-                safety.pinnedIdx[safety.pinCount] = ownIdx;
-                safety.pinLines[safety.pinCount] = line;
-                ++safety.pinCount;
-            }
-            break;
-        }
-    }
-    safety.checkTargets = checkers == 0 ? ~0ull : checkers == 1 ? checkTargets : 0;
+    const uint64_t own = color == Color::White ? sets.whites : sets.occupied & ~sets.whites;
+    const uint64_t enemy = sets.occupied & ~own;
+    RaySearch search{board,
+                     AttackersOf(color),
+                     color,
+                     safety.kingIdx,
+                     SquareNumber(safety.kingIdx),
+                     sets.occupied,
+                     own,
+                     sets.orthogonalSliders & enemy,
+                     sets.diagonalSliders & enemy};
+    const uint64_t knightCheckers = k_SquareTables.knight[search.kingSq] & sets.knights & enemy;
+    search.checkers = CountBits(knightCheckers);
+    search.checkTargets = knightCheckers;
+    search.Look<0>(safety);
+    search.Look<1>(safety);
+    search.Look<2>(safety);
+    search.Look<3>(safety);
+    search.Look<4>(safety);
+    search.Look<5>(safety);
+    search.Look<6>(safety);
+    search.Look<7>(safety);
+    safety.checkTargets = search.checkers == 0 ? ~0ull : search.checkers == 1 ? search.checkTargets : 0;
     return safety;
 }
 
@@ -811,31 +958,6 @@ int Chessboard::MoveSequence::CountRemaining() {
     return m_MaxSteps == 1 ? WalkSteps<true>(unused) : WalkSlides<true>(unused);
 }
 
-namespace {
-
-// The rays of a slider counted to their ends: empty squares, then a piece of the other side if one ends the
-// ray.
-template <bool Masked>
-inline int CountSlides(const uint8_t* board, int startIdx, std::span<const int8_t> offsets,
-                       uint8_t ownWhiteBit, uint64_t allowed) {
-    int count = 0;
-    for (const int offset : offsets) {
-        for (int target = startIdx + offset; !IsOff(target); target += offset) {
-            const uint8_t value = board[target];
-            const bool reachable = value == Chessboard::k_EmptySquare || !IsOwn(value, ownWhiteBit);
-            if (reachable && (!Masked || (allowed >> SquareNumber(target) & 1) != 0)) {
-                ++count;
-            }
-            if (value != Chessboard::k_EmptySquare) {
-                break;
-            }
-        }
-    }
-    return count;
-}
-
-}  // namespace
-
 // The same rule as the king's move sequence: a step is tried with the king's square empty, castling is made.
 int Chessboard::CountKingMoves(int idx, uint8_t value, const KingSafety& safety) {
     uint8_t* board = m_Board.data();
@@ -915,15 +1037,30 @@ int Chessboard::CountPawnMoves(int idx, uint8_t value, int kingIdx, uint64_t all
 uint64_t Chessboard::CountLegalMoves(const KingSafety& safety) {
     uint8_t* board = m_Board.data();
     const Color color = safety.color;
-    const uint8_t ownWhiteBit = color == Color::White ? static_cast<uint8_t>(Color::White) : 0;
+    const bool white = color == Color::White;
+    const uint64_t occupied = safety.occupied;
+    const uint64_t whites = safety.whites;
+    const uint64_t own = white ? whites : occupied & ~whites;
+    const uint64_t enemy = occupied & ~own;
     const uint64_t checkTargets = safety.checkTargets;
-    uint64_t count = 0;
-    for (int i = 0; i < 64; ++i) {
-        const int idx = IndexToIndex0X88(i);
-        const uint8_t value = board[idx];
-        if (!IsOwn(value, ownWhiteBit)) {
-            continue;
+    const uint8_t ownPawn = white ? k_PawnValue : k_BlackPawnValue;
+    // The pawns beside one that has just made its double step go one by one: en passant is made and tested.
+    uint64_t besideEnPassant = 0;
+    const int enPassantIdx = m_CurrentEnPassantTargetIdx;
+    if (IsPawnValue(board[enPassantIdx] & k_PieceMask)) {
+        for (const int beside : {enPassantIdx - 1, enPassantIdx + 1}) {
+            if (!IsOff(beside)) {
+                besideEnPassant |= SquareBit(beside);
+            }
         }
+    }
+    uint64_t pawnsTogether = 0;
+    uint64_t count = 0;
+    for (uint64_t pieces = own; pieces != 0; pieces &= pieces - 1) {
+        const int sq = std::countr_zero(pieces);
+        const uint64_t bit = 1ull << sq;
+        const int idx = IndexToIndex0X88(sq);
+        const uint8_t value = board[idx];
         const uint8_t piece = value & k_PieceMask;
         // Several kings of one colour take the general way.
         if (safety.kingCount > 1) {
@@ -938,33 +1075,42 @@ uint64_t Chessboard::CountLegalMoves(const KingSafety& safety) {
             continue;
         }
         uint64_t allowed = checkTargets;
-        if ((safety.pinned & SquareBit(idx)) != 0) {
+        if ((safety.pinned & bit) != 0) {
             for (int n = 0; n < safety.pinCount; ++n) {
                 if (safety.pinnedIdx[n] == idx) {
                     allowed &= safety.pinLines[n];
                 }
             }
         }
-        if (allowed == 0) {
-            continue;
-        }
-        if (IsPawnValue(piece)) {
-            count += CountPawnMoves(idx, value, safety.kingIdx, allowed);
-            continue;
-        }
-        if (piece == k_KnightValue) {
-            const StepTargets& targets = k_KnightTargets[idx];
-            for (int k = 0; k < targets.count; ++k) {
-                const int target = targets.squares[k];
-                if (!IsOwn(board[target], ownWhiteBit) && (allowed >> SquareNumber(target) & 1) != 0) {
-                    ++count;
+        uint64_t reach;
+        switch (piece) {
+            case k_PawnValue:
+            case k_BlackPawnValue:
+                if (piece == ownPawn && (bit & (safety.pinned | besideEnPassant)) == 0) {
+                    pawnsTogether |= bit;
+                } else {
+                    count += CountPawnMoves(idx, value, safety.kingIdx, allowed);
                 }
-            }
-            continue;
+                continue;
+            case k_KnightValue:
+                reach = k_SquareTables.knight[sq];
+                break;
+            case k_BishopValue:
+                reach = DiagonalReach(sq, occupied);
+                break;
+            case k_RookValue:
+                reach = OrthogonalReach(sq, occupied);
+                break;
+            case k_QueenValue:
+                reach = DiagonalReach(sq, occupied) | OrthogonalReach(sq, occupied);
+                break;
+            default:
+                continue;  // a colour without a piece has no moves
         }
-        const std::span<const int8_t> offsets = s_MovementOffsetsByPiece[piece];
-        count += allowed == ~0ull ? CountSlides<false>(board, idx, offsets, ownWhiteBit, allowed)
-                                  : CountSlides<true>(board, idx, offsets, ownWhiteBit, allowed);
+        count += static_cast<uint64_t>(CountBits(reach & ~own & allowed));
+    }
+    if (pawnsTogether != 0) {
+        count += CountPawnsTogether(pawnsTogether, white, occupied, enemy, checkTargets);
     }
     return count;
 }

@@ -212,6 +212,8 @@ private:
         int pinCount = 0;
         std::array<int, 8> pinnedIdx{};
         std::array<uint64_t, 8> pinLines{};  // from the king to the pinning piece, that piece included
+        uint64_t occupied = 0;               // the squares that hold a piece
+        uint64_t whites = 0;                 // the squares that hold a white piece
     };
     KingSafety FindKingSafety(Color color) const;
     MoveSequence GetMoves(int startIdx, const KingSafety& safety);
