@@ -184,5 +184,18 @@ TEST(MoveGeneration, EqualsMakeAndTestOverRandomGames) {
     EXPECT_GT(positions, 3000);
 }
 
+// Boards a game never reaches but the set-up calls can make: a second king of one colour, no king at all.
+TEST(MoveGeneration, EqualsMakeAndTestWithSeveralKingsOrNone) {
+    Chessboard twoKings = FromFen("4k3/8/8/8/8/2b5/8/r3K2R w K - 0 1");
+    twoKings.SetPiece(Testing::Sq("h4"), Piece::King, Color::White, false);
+    ExpectSameMoves(twoKings);
+    twoKings.SetPiece(Testing::Sq("b5"), Piece::Rook, Color::Black, false);  // attacks the second king only
+    ExpectSameMoves(twoKings);
+
+    Chessboard noWhiteKing = FromFen("4k3/8/8/8/1b6/8/3N4/r3K3 w - - 0 1");
+    noWhiteKing.SetPiece(Testing::Sq("e1"), Piece::None, Color::None, false);
+    ExpectSameMoves(noWhiteKing);
+}
+
 }  // namespace
 }  // namespace MultiPlayerChess
