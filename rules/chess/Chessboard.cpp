@@ -554,6 +554,18 @@ struct RaySearch {
 
 }  // namespace
 
+uint64_t Chessboard::KingSafety::TargetsFor(int idx) const {
+    uint64_t allowed = checkTargets;
+    if ((pinned & SquareBit(idx)) != 0) {
+        for (int n = 0; n < pinCount; ++n) {
+            if (pinnedIdx[n] == idx) {
+                allowed &= pinLines[n];
+            }
+        }
+    }
+    return allowed;
+}
+
 Chessboard::MoveSequence Chessboard::GetMoves(int startIdx) {
     if (!IsBoardSquare(startIdx) || m_Board[startIdx] == k_EmptySquare) {
         MoveSequence sequence;
@@ -586,15 +598,7 @@ Chessboard::MoveSequence Chessboard::GetMoves(int startIdx, const KingSafety& sa
     sequence.m_OwnKingIdx = safety.kingIdx;
     sequence.m_OwnKingIsUnique = safety.kingCount == 1;
     sequence.m_TestEachMove = safety.kingCount > 1;
-    uint64_t allowed = safety.checkTargets;
-    if ((safety.pinned & SquareBit(startIdx)) != 0) {
-        for (int n = 0; n < safety.pinCount; ++n) {
-            if (safety.pinnedIdx[n] == startIdx) {
-                allowed &= safety.pinLines[n];
-            }
-        }
-    }
-    sequence.m_AllowedTargets = allowed;
+    sequence.m_AllowedTargets = safety.TargetsFor(startIdx);
     return sequence;
 }
 
@@ -1074,14 +1078,7 @@ uint64_t Chessboard::CountLegalMoves(const KingSafety& safety) {
             count += CountKingMoves(idx, value, safety);
             continue;
         }
-        uint64_t allowed = checkTargets;
-        if ((safety.pinned & bit) != 0) {
-            for (int n = 0; n < safety.pinCount; ++n) {
-                if (safety.pinnedIdx[n] == idx) {
-                    allowed &= safety.pinLines[n];
-                }
-            }
-        }
+        const uint64_t allowed = safety.TargetsFor(idx);
         uint64_t reach;
         switch (piece) {
             case k_PawnValue:

@@ -214,6 +214,9 @@ private:
         std::array<uint64_t, 8> pinLines{};  // from the king to the pinning piece, that piece included
         uint64_t occupied = 0;               // the squares that hold a piece
         uint64_t whites = 0;                 // the squares that hold a white piece
+
+        // Where a piece other than the king on `idx` may go: ends the check and stays on its pin line.
+        uint64_t TargetsFor(int idx) const;
     };
     KingSafety FindKingSafety(Color color) const;
     MoveSequence GetMoves(int startIdx, const KingSafety& safety);
