@@ -53,8 +53,10 @@ public:
     // Row per piece value; the order of a row is the order in which moves are generated.
     static const std::array<std::span<const int8_t>, 8> s_MovementOffsetsByPiece;
 
-    // The legal moves of one piece, produced one at a time. The board is borrowed for each step (make, check
-    // test, unmake) and is unchanged between steps, so a caller may make and unmake moves while iterating.
+    // The legal moves of one piece, produced one at a time. The pins and checks are those of the position in
+    // which the sequence was made; the board is borrowed for the steps that need a test (king moves, en
+    // passant, castling) and is unchanged between steps, so a caller may make and unmake moves while
+    // iterating.
     class MoveSequence {
     public:
         // Advances to the next legal move; false once the sequence is exhausted.
