@@ -6,7 +6,8 @@
 # Usage: bench/room/busy-backend.sh [--server-bin DIR] [--pairs N] [--rate R] [--seconds S] [--writers N]
 #                                   [--nodes N] [--no-churn] [-- SERVER ARGS...]
 # (the server comes from --server-bin, build/bin by default, so that builds can be compared under the same
-# load; the load tools always from build/bin; --nodes N: the server's room node threads, 0 for one service)
+# load; the load tools always from build/bin; --nodes N: the server's room node threads, 0 for one service;
+# --writers 0 --no-churn: the same relay beside an idle backend, the baseline)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source bench/room/server.sh
@@ -21,7 +22,7 @@ while (($#)); do
     --nodes) nodes=(--nodes "$2"); shift ;;
     --no-churn) churn=0 ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# //'; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# //'; exit 0 ;;
     *) echo "busy-backend.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -50,8 +51,10 @@ build/bin/room-bench --server "127.0.0.1:$port" --backend "http://127.0.0.1:$htt
   --rate "$rate" --seconds "$seconds" >"$room" 2>"$dir/room-bench.err" &
 bench=$!
 pids+=("$bench")
-build/bin/backend-bench --url "http://127.0.0.1:$http" --clients "$writers" --seconds 3600 >/dev/null 2>&1 &
-pids+=("$!")
+if ((writers > 0)); then
+  build/bin/backend-bench --url "http://127.0.0.1:$http" --clients "$writers" --seconds 3600 >/dev/null 2>&1 &
+  pids+=("$!")
+fi
 if ((churn)); then
   (
     runs=0 hellos=0

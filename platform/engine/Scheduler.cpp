@@ -1,6 +1,7 @@
 #include "platform/engine/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
@@ -101,6 +102,29 @@ void Scheduler::RunRoutines() {
         }
     }
     std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
+}
+
+double Scheduler::NextDue(bool conditionsDue) const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const RoutineEntry& entry : routines_) {
+        if (!entry.handle) {
+            continue;
+        }
+        const RoutineWait& wait = entry.handle.promise().wait;
+        if (wait.until && !conditionsDue) {
+            continue;
+        }
+        if (wait.until || wait.untilFrame >= 0) {
+            return engine_.Time();
+        }
+        next = std::min(next, std::max(wait.untilTime, engine_.Time()));
+    }
+    for (const InvokeEntry& entry : invokes_) {
+        if (!entry.cancelled) {
+            next = std::min(next, std::max(entry.due, engine_.Time()));
+        }
+    }
+    return next;
 }
 
 // ---- calls by name ----

@@ -34,6 +34,11 @@ public:
     // Calls the methods that are due.
     void RunInvokes();
 
+    // The engine time at which the next routine wakes or call falls due: now for a routine that waits for a
+    // frame, and for one that waits for a condition (tested every frame) when conditionsDue; infinity when
+    // nothing waits.
+    double NextDue(bool conditionsDue = true) const;
+
     // The owner is going away: its routines stop and its calls are cancelled.
     void Forget(const Component* owner);
     // Destroys every routine left (the engine is going away).

@@ -19,6 +19,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Text.h"
+#include "platform/render/SpriteCache.h"
 #ifdef BG_HAVE_ART
 #include "platform/render/SpriteRecipes.h"
 #endif
@@ -29,18 +30,15 @@ namespace {
 const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr size_t kMaxCachedTexts = 600;
+// Sprites of fewer pixels keep their native size: scaling them saves little and softens icons.
+constexpr int kSmallestScaledSprite = 256 * 256;
 
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
 }
 
-void Tint(SDL_Texture* t, const engine::Color& c) {
-    SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
-    SDL_SetTextureAlphaMod(t, Byte(c.a));
-}
-
 // A filled part of a rectangle swept clockwise from the top, as a triangle fan over the texture.
-void DrawRadial(SDL_Renderer* r, SDL_Texture* t, SDL_FRect rect, float amount, const engine::Color& c) {
+void DrawRadial(SDL_Renderer* r, SDL_Texture* t, SDL_FRect rect, float amount, SDL_Color col) {
     if (amount <= 0) {
         return;
     }
@@ -48,7 +46,6 @@ void DrawRadial(SDL_Renderer* r, SDL_Texture* t, SDL_FRect rect, float amount, c
         SDL_RenderCopyF(r, t, nullptr, &rect);
         return;
     }
-    SDL_Color col{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
     float cx = rect.x + rect.w / 2, cy = rect.y + rect.h / 2;
     auto edgePoint = [&](float angle) {
         // Screen angle: 0 at the top, growing clockwise.
@@ -73,12 +70,13 @@ void DrawRadial(SDL_Renderer* r, SDL_Texture* t, SDL_FRect rect, float amount, c
 }
 
 // Corners at their own aspect, edges stretched along one axis, the middle along both.
-void DrawSliced(SDL_Renderer* r, SDL_Texture* t, SDL_FRect dst, int border) {
+// `cornerLimit`: how much the corners may grow, in texture pixels (twice their recipe's size).
+void DrawSliced(SDL_Renderer* r, SDL_Texture* t, SDL_FRect dst, int border, float cornerLimit) {
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     border = std::min({border, tw / 2, th / 2});
     // Corners grow with the picture, but not beyond twice their drawn size: more only blurs them.
-    float scale = std::min({dst.w / tw, dst.h / th, 2.0f});
+    float scale = std::min({dst.w / tw, dst.h / th, cornerLimit});
     float b = std::min({border * scale, dst.w / 2, dst.h / 2});
     const int sx[4] = {0, border, tw - border, tw};
     const int sy[4] = {0, border, th - border, th};
@@ -98,7 +96,61 @@ void DrawSliced(SDL_Renderer* r, SDL_Texture* t, SDL_FRect dst, int border) {
     }
 }
 
+// A sprite bigger than it is drawn is kept at the drawn size: a window of half the engine's size holds a
+// quarter of the pixels.
+SpritePicture ToDrawnSize(SDL_Surface* native, float pixelScale) {
+    if (!native || pixelScale >= 1 || native->w * native->h < kSmallestScaledSprite) {
+        return {native, 1};
+    }
+    const int w = std::max(1, static_cast<int>(std::ceil(native->w * pixelScale)));
+    const int h = std::max(1, static_cast<int>(std::ceil(native->h * pixelScale)));
+    SDL_Surface* drawn = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!drawn || SDL_SoftStretchLinear(native, nullptr, drawn, nullptr) != 0) {
+        SDL_FreeSurface(drawn);
+        return {native, 1};
+    }
+    const float scale = static_cast<float>(w) / native->w;
+    SDL_FreeSurface(native);
+    return {drawn, scale};
+}
+
+template <typename Step>
+void SetRect(Step& step, const SDL_FRect& r) {
+    step.dx = r.x;
+    step.dy = r.y;
+    step.dw = r.w;
+    step.dh = r.h;
+}
+
+template <typename Step>
+void SetTint(Step& step, const engine::Color& c) {
+    step.r = Byte(c.r);
+    step.g = Byte(c.g);
+    step.b = Byte(c.b);
+    step.a = Byte(c.a);
+}
+
+#ifdef BG_HAVE_ART
+SpritePicture DrawAndKeep(const std::string& dir, const SpriteCacheKey& key) {
+    SpritePicture picture = ToDrawnSize(CreateSpriteSurface(key.sprite), key.scale);
+    SaveCachedSprite(dir, key, picture);
+    return picture;
+}
+#endif
+
 }  // namespace
+
+SDL_Surface* Renderer::SpriteSurface(const std::string& name, float scale) {
+#ifdef BG_HAVE_ART
+    const SpriteCacheKey key{name, scale};
+    SpritePicture picture = LoadCachedSprite(cacheDir_, key);
+    return picture.surface ? picture.surface : DrawAndKeep(cacheDir_, key).surface;
+#else
+    (void)name;
+    (void)scale;
+    return nullptr;
+#endif
+}
 
 bool Renderer::LoadFonts() {
     if (!TTF_WasInit() && TTF_Init() != 0) {
@@ -136,19 +188,23 @@ std::unique_ptr<Renderer> Renderer::CreateFor(SDL_Renderer* renderer) {
 
 void Renderer::Clear() {
     for (auto& [name, t] : sprites_) {
-        if (t)
-            SDL_DestroyTexture(t);
+        if (t.texture)
+            SDL_DestroyTexture(t.texture);
+        SDL_FreeSurface(t.prepared);
     }
     sprites_.clear();
     for (auto& [key, t] : texts_) {
-        SDL_DestroyTexture(t.texture);
+        if (t.texture)
+            SDL_DestroyTexture(t.texture);
+        SDL_FreeSurface(t.prepared);
     }
     texts_.clear();
+    changed_ = true;  // a new texture may come at an old one's address
 }
 
 Renderer::~Renderer() {
     for (auto& [name, making] : making_) {
-        if (SDL_Surface* s = making.get()) {
+        if (SDL_Surface* s = making.get().surface) {
             SDL_FreeSurface(s);
         }
     }
@@ -176,44 +232,115 @@ void Renderer::Resize(int width, int height) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-SDL_Texture* Renderer::Sprite(const std::string& name) {
-    auto it = sprites_.find(name);
-    if (it != sprites_.end()) {
-        return it->second;
+void Renderer::SetPixelScale(float scale) {
+    // In steps of 1/64, rounded up: a window dragged a little wider does not make every sprite again.
+    scale = std::ceil(std::clamp(scale, 1.f / 64, 1.f) * 64) / 64;
+    if (scale == pixelScale_) {
+        return;
     }
-    SDL_Texture* texture = nullptr;
-    SDL_Surface* s = nullptr;
+    pixelScale_ = scale;
+    Clear();
+}
+
+// The sprite's picture at the drawn size: from the cache, else from its recipe (kept in the cache for the
+// next start). A big sprite without text is made on another thread when background making is on: `pending`
+// then says to draw without it for now.
+SpritePicture Renderer::MakeSprite(const std::string& name, bool& pending) {
+    pending = false;
 #ifdef BG_HAVE_ART
+    const SpriteCacheKey key{name, pixelScale_};
+    if (SpritePicture cached = LoadCachedSprite(cacheDir_, key); cached.surface) {
+        return cached;
+    }
+    // By value: the picture may be made on another thread.
+    auto make = [dir = cacheDir_, key] { return DrawAndKeep(dir, key); };
     if (backgroundMaking_ && SpriteDrawsWithoutText(name)) {
         auto making = making_.find(name);
         if (making == making_.end()) {
-            making_.emplace(name,
-                            std::async(std::launch::async, [name] { return CreateSpriteSurface(name); }));
-            return nullptr;
+            making_.emplace(name, std::async(std::launch::async, make));
+            pending = true;
+            return {};
         }
         if (making->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            return nullptr;
+            pending = true;
+            return {};
         }
-        s = making->second.get();
+        SpritePicture picture = making->second.get();
         making_.erase(making);
-    } else {
-        s = CreateSpriteSurface(name);
+        return picture;
     }
+    return make();
+#else
+    (void)name;
+    return {};
 #endif
-    if (!s && (name.empty() || name == "white")) {
-        s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+}
+
+const Renderer::SpriteTexture* Renderer::SpriteImage(const std::string& name) {
+    auto it = sprites_.find(name);
+    if (it != sprites_.end()) {
+        return &it->second;
     }
-    if (s) {
-        texture = SDL_CreateTextureFromSurface(renderer_, s);
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        SDL_FreeSurface(s);
-    } else {
+    bool pending = false;
+    SpritePicture picture = MakeSprite(name, pending);
+    if (pending) {
+        return nullptr;
+    }
+    if (!picture.surface && (name.empty() || name == "white")) {
+        picture.surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(picture.surface, nullptr, SDL_MapRGBA(picture.surface->format, 255, 255, 255, 255));
+    }
+    if (!picture.surface) {
         engine::Log::Warning("no picture for sprite \"" + name + "\"");
     }
-    sprites_[name] = texture;
-    return texture;
+    if (!renderer_) {
+        // Preparing: the texture is made once the window's renderer is attached.
+        return &(sprites_[name] = SpriteTexture{nullptr, picture.scale, picture.surface});
+    }
+    return &(sprites_[name] = Upload(picture));
+}
+
+Renderer::SpriteTexture Renderer::Upload(const SpritePicture& picture) {
+    SpriteTexture sprite;
+    if (picture.surface) {
+        sprite.texture = SDL_CreateTextureFromSurface(renderer_, picture.surface);
+        SDL_SetTextureBlendMode(sprite.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(sprite.texture, SDL_ScaleModeLinear);
+        sprite.scale = picture.scale;
+        SDL_FreeSurface(picture.surface);
+    }
+    return sprite;
+}
+
+std::unique_ptr<Renderer> Renderer::CreateDetached() {
+    LoadFonts();
+    return std::unique_ptr<Renderer>(new Renderer());
+}
+
+void Renderer::Prepare(engine::Engine& engine) {
+    Frame frame;
+    Collect(engine, frame);
+}
+
+void Renderer::Attach(SDL_Renderer* renderer) {
+    renderer_ = renderer;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    for (auto& [name, sprite] : sprites_) {
+        if (sprite.prepared) {
+            sprite = Upload({sprite.prepared, sprite.scale});
+        }
+    }
+    for (auto& [key, text] : texts_) {
+        if (text.prepared) {
+            text = UploadText(text.prepared);
+        }
+    }
+    changed_ = true;
+}
+
+SDL_Texture* Renderer::Sprite(const std::string& name) {
+    const SpriteTexture* sprite = SpriteImage(name);
+    return sprite ? sprite->texture : nullptr;
 }
 
 int Renderer::SliceBorder(const std::string& sprite) const {
@@ -247,7 +374,9 @@ const Renderer::TextTexture* Renderer::TextImage(const std::string& text, int pi
     if (it != texts_.end()) {
         return &it->second;
     }
-    TTF_Font* font = Font(pixelSize, bold);
+    // Set in the window's pixels: a smaller window sets fewer of them, and sharper than a scaled-down text.
+    const float scale = pixelScale_;
+    TTF_Font* font = Font(static_cast<int>(std::lround(pixelSize * scale)), bold);
     if (!font || text.empty()) {
         return nullptr;
     }
@@ -256,21 +385,31 @@ const Renderer::TextTexture* Renderer::TextImage(const std::string& text, int pi
             SDL_DestroyTexture(t.texture);
         }
         texts_.clear();
+        changed_ = true;  // a new texture may come at an old one's address
     }
     SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, wrapWidth)
-                                   : TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    const int wrap = wrapWidth > 0 ? std::max(1, static_cast<int>(wrapWidth * scale)) : 0;
+    SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, wrap)
+                              : TTF_RenderUTF8_Blended(font, text.c_str(), white);
     if (!s) {
         return nullptr;
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    TextTexture tt{t, s->w, s->h};
-    SDL_FreeSurface(s);
-    return &(texts_[key] = tt);
+    if (!renderer_) {
+        // Preparing: the texture is made once the window's renderer is attached.
+        return &(texts_[key] = TextTexture{nullptr, s->w / scale, s->h / scale, s});
+    }
+    return &(texts_[key] = UploadText(s));
 }
 
-void Renderer::Draw(engine::Engine& engine) {
+Renderer::TextTexture Renderer::UploadText(SDL_Surface* s) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    TextTexture tt{t, s->w / pixelScale_, s->h / pixelScale_};
+    SDL_FreeSurface(s);
+    return tt;
+}
+
+void Renderer::Collect(engine::Engine& engine, Frame& frame) {
     if (surface_ && (surface_->w != engine.screenWidth() || surface_->h != engine.screenHeight())) {
         Resize(engine.screenWidth(), engine.screenHeight());
     }
@@ -278,9 +417,11 @@ void Renderer::Draw(engine::Engine& engine) {
     if (engine::Camera* camera = engine.mainCamera()) {
         bg = camera->backgroundColor;
     }
-    SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
-    SDL_RenderClear(renderer_);
-    DrawWorld(engine);
+    frame.clear[0] = Byte(bg.r);
+    frame.clear[1] = Byte(bg.g);
+    frame.clear[2] = Byte(bg.b);
+    frame.steps.clear();
+    DrawWorld(engine, frame);
     std::vector<engine::Canvas*> canvases;
     for (engine::Canvas* c : engine.FindAll<engine::Canvas>()) {
         if (c->IsActiveAndEnabled()) {
@@ -290,14 +431,62 @@ void Renderer::Draw(engine::Engine& engine) {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](auto* a, auto* b) { return a->sortOrder < b->sortOrder; });
     for (engine::Canvas* c : canvases) {
-        DrawCanvas(*c);
+        DrawUiTree(c->object(), *c, frame);
+    }
+}
+
+void Renderer::Submit(const Frame& frame) {
+    SDL_SetRenderDrawColor(renderer_, frame.clear[0], frame.clear[1], frame.clear[2], 255);
+    SDL_RenderClear(renderer_);
+    for (const DrawStep& step : frame.steps) {
+        SDL_Texture* t = step.texture;
+        SDL_SetTextureColorMod(t, step.r, step.g, step.b);
+        SDL_SetTextureAlphaMod(t, step.a);
+        const SDL_FRect dst{step.dx, step.dy, step.dw, step.dh};
+        const SDL_Rect src{step.sx, step.sy, step.sw, step.sh};
+        switch (step.kind) {
+            case DrawStep::Kind::Radial:
+                DrawRadial(renderer_, t, dst, step.amount, {step.r, step.g, step.b, step.a});
+                break;
+            case DrawStep::Kind::Sliced:
+                DrawSliced(renderer_, t, dst, step.border, step.cornerLimit);
+                break;
+            case DrawStep::Kind::Copy:
+                if (step.world) {
+                    SDL_RenderCopyExF(renderer_, t, nullptr, &dst, step.angle, nullptr,
+                                      static_cast<SDL_RendererFlip>(step.flip));
+                } else {
+                    SDL_RenderCopyF(renderer_, t, step.sw > 0 ? &src : nullptr, &dst);
+                }
+                break;
+        }
     }
     if (!surface_) {
         SDL_RenderPresent(renderer_);
     }
 }
 
-void Renderer::DrawWorld(engine::Engine& engine) {
+void Renderer::Draw(engine::Engine& engine) {
+    Frame frame;
+    Collect(engine, frame);
+    Submit(frame);
+}
+
+bool Renderer::DrawIfChanged(engine::Engine& engine) {
+    Frame frame;
+    frame.steps.reserve(shown_.steps.size());
+    Collect(engine, frame);
+    // Textures made while collecting may have replaced freed ones at the same address: Collect marks that.
+    if (!changed_ && frame == shown_) {
+        return false;
+    }
+    changed_ = false;
+    Submit(frame);
+    shown_ = std::move(frame);
+    return true;
+}
+
+void Renderer::DrawWorld(engine::Engine& engine, Frame& frame) {
     engine::Camera* camera = engine.mainCamera();
     if (!camera) {
         return;
@@ -328,40 +517,37 @@ void Renderer::DrawWorld(engine::Engine& engine) {
         engine::Object& o = item.sprite ? item.sprite->object() : item.text->object();
         engine::Vec3 scale = o.lossyScale();
         engine::Vec2 center = camera->WorldToScreen(o.position());
-        double angle = -o.rotation();
+        DrawStep step;
+        step.world = true;
+        step.angle = -o.rotation();
         if (item.sprite) {
             SDL_Texture* t = Sprite(item.sprite->sprite);
             if (!t)
                 continue;
             float w = item.sprite->size.x * std::abs(scale.x) * ppu;
             float h = item.sprite->size.y * std::abs(scale.y) * ppu;
-            SDL_FRect dst{center.x - w / 2, center.y - h / 2, w, h};
-            int flip = SDL_FLIP_NONE;
+            step.texture = t;
+            SetRect(step, {center.x - w / 2, center.y - h / 2, w, h});
             if ((scale.x < 0) != item.sprite->flipX)
-                flip |= SDL_FLIP_HORIZONTAL;
+                step.flip |= SDL_FLIP_HORIZONTAL;
             if (scale.y < 0)
-                flip |= SDL_FLIP_VERTICAL;
-            Tint(t, item.sprite->color);
-            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, angle, nullptr,
-                              static_cast<SDL_RendererFlip>(flip));
+                step.flip |= SDL_FLIP_VERTICAL;
+            SetTint(step, item.sprite->color);
         } else {
             int px = static_cast<int>(item.text->fontSize * std::abs(scale.y) * ppu);
             const TextTexture* tt = TextImage(item.text->text, px, item.text->bold, 0);
-            if (!tt)
+            if (!tt || !tt->texture)
                 continue;
-            SDL_FRect dst{center.x - tt->w / 2.f, center.y - tt->h / 2.f, static_cast<float>(tt->w),
-                          static_cast<float>(tt->h)};
-            Tint(tt->texture, item.text->color);
-            SDL_RenderCopyExF(renderer_, tt->texture, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+            step.texture = tt->texture;
+            SetRect(step, {center.x - tt->w / 2.f, center.y - tt->h / 2.f, static_cast<float>(tt->w),
+                           static_cast<float>(tt->h)});
+            SetTint(step, item.text->color);
         }
+        frame.steps.push_back(step);
     }
 }
 
-void Renderer::DrawCanvas(engine::Canvas& canvas) {
-    DrawUiTree(canvas.object(), canvas);
-}
-
-void Renderer::DrawUiTree(engine::Object& o, engine::Canvas& canvas) {
+void Renderer::DrawUiTree(engine::Object& o, engine::Canvas& canvas, Frame& frame) {
     if (!o.activeSelf() || o.destroyPending()) {
         return;
     }
@@ -371,7 +557,8 @@ void Renderer::DrawUiTree(engine::Object& o, engine::Canvas& canvas) {
         engine::Vec2 c = engine::CanvasToScreen(canvas, rect.center);
         SDL_FRect dst{c.x - rect.size.x * s / 2, c.y - rect.size.y * s / 2, rect.size.x * s, rect.size.y * s};
         if (auto* image = o.Get<engine::Image>(); image && image->enabled()) {
-            if (SDL_Texture* t = Sprite(image->sprite)) {
+            if (const SpriteTexture* sprite = SpriteImage(image->sprite); sprite && sprite->texture) {
+                SDL_Texture* t = sprite->texture;
                 engine::Color color = image->color;
                 if (auto* b = o.Get<engine::Button>()) {
                     if (!b->interactable) {
@@ -380,11 +567,17 @@ void Renderer::DrawUiTree(engine::Object& o, engine::Canvas& canvas) {
                         color = {color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, color.a};
                     }
                 }
-                Tint(t, color);
+                DrawStep step;
+                step.texture = t;
+                SetTint(step, color);
+                SetRect(step, dst);
                 using Fill = engine::Image::Fill;
                 float amount = std::clamp(image->fillAmount, 0.f, 1.f);
+                bool draw = true;
                 if (image->fillMethod == Fill::Radial) {
-                    DrawRadial(renderer_, t, dst, amount, color);
+                    step.kind = DrawStep::Kind::Radial;
+                    step.amount = amount;
+                    draw = amount > 0;
                 } else if (image->fillMethod == Fill::Horizontal || image->fillMethod == Fill::Vertical) {
                     int tw = 0, th = 0;
                     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
@@ -399,33 +592,44 @@ void Renderer::DrawUiTree(engine::Object& o, engine::Canvas& canvas) {
                         part.h = dst.h * amount;
                         part.y = dst.y + dst.h - part.h;
                     }
-                    if (src.w > 0 && src.h > 0)
-                        SDL_RenderCopyF(renderer_, t, &src, &part);
+                    step.sx = src.x;
+                    step.sy = src.y;
+                    step.sw = src.w;
+                    step.sh = src.h;
+                    SetRect(step, part);
+                    draw = src.w > 0 && src.h > 0;
                 } else if (int border = SliceBorder(image->sprite); border > 0) {
-                    DrawSliced(renderer_, t, dst, border);
-                } else {
-                    SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+                    step.kind = DrawStep::Kind::Sliced;
+                    // In texture pixels: a sprite kept smaller than its recipe has thinner borders.
+                    step.border = std::max(1, static_cast<int>(std::lround(border * sprite->scale)));
+                    step.cornerLimit = 2 / sprite->scale;
+                }
+                if (draw) {
+                    frame.steps.push_back(step);
                 }
             }
         }
         if (auto* text = o.Get<engine::Text>(); text && text->enabled() && !text->text.empty()) {
             int px = static_cast<int>(text->fontSize * s * std::abs(o.lossyScale().y));
             int wrap = text->wrap ? static_cast<int>(dst.w) : 0;
-            if (const TextTexture* tt = TextImage(text->text, px, text->bold, std::max(0, wrap))) {
+            if (const TextTexture* tt = TextImage(text->text, px, text->bold, std::max(0, wrap));
+                tt && tt->texture) {
                 float x = dst.x;
                 if (text->alignment == engine::Text::Align::Center)
                     x = dst.x + (dst.w - tt->w) / 2;
                 if (text->alignment == engine::Text::Align::Right)
                     x = dst.x + dst.w - tt->w;
-                SDL_FRect td{x, dst.y + (dst.h - tt->h) / 2, static_cast<float>(tt->w),
-                             static_cast<float>(tt->h)};
-                Tint(tt->texture, text->color);
-                SDL_RenderCopyF(renderer_, tt->texture, nullptr, &td);
+                DrawStep step;
+                step.texture = tt->texture;
+                SetRect(step, {x, dst.y + (dst.h - tt->h) / 2, static_cast<float>(tt->w),
+                               static_cast<float>(tt->h)});
+                SetTint(step, text->color);
+                frame.steps.push_back(step);
             }
         }
     }
     for (const auto& child : o.children()) {
-        DrawUiTree(*child, canvas);
+        DrawUiTree(*child, canvas, frame);
     }
 }
 

@@ -12,6 +12,12 @@ SessionLookups::~SessionLookups() {
 }
 
 std::optional<std::string> SessionLookups::Known(const std::string& token) {
+    {
+        // Stopped: the service may be gone, and nobody is welcomed any more.
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return std::string();
+    }
     return service_.CachedPlayerForToken(token);
 }
 

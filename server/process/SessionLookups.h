@@ -26,7 +26,8 @@ public:
 
     std::optional<std::string> Known(const std::string& token) override;
     void Lookup(const std::string& token, std::function<void(const std::string& player)> answer) override;
-    // Answers what still waits as no valid session and ends the thread; before the service goes.
+    // Answers what still waits as no valid session and ends the thread; before the service goes. Afterwards
+    // every token is answered as no valid session, without the service.
     void Stop();
 
 private:
