@@ -53,8 +53,10 @@ public:
     // Row per piece value; the order of a row is the order in which moves are generated.
     static const std::array<std::span<const int8_t>, 8> s_MovementOffsetsByPiece;
 
-    // The legal moves of one piece, produced one at a time. The board is borrowed for each step (make, check
-    // test, unmake) and is unchanged between steps, so a caller may make and unmake moves while iterating.
+    // The legal moves of one piece, produced one at a time. The pins and checks are those of the position in
+    // which the sequence was made; the board is borrowed for the steps that need a test (king moves, en
+    // passant, castling) and is unchanged between steps, so a caller may make and unmake moves while
+    // iterating.
     class MoveSequence {
     public:
         // Advances to the next legal move; false once the sequence is exhausted.
@@ -112,6 +114,11 @@ public:
         int m_TargetFilter = -1;  // only moves to this square, or -1 for all
         int m_OwnKingIdx = k_InvalidSquareIdx;
         bool m_OwnKingIsUnique = false;
+        // With one king of the mover's colour, the squares (one bit per square number 0 to 63) this piece may
+        // go to without exposing it, known from the position's pins and checks; king moves, en passant and
+        // castling are tested one by one. With several kings every candidate is made and tested.
+        uint64_t m_AllowedTargets = ~0ull;
+        bool m_TestEachMove = false;
         bool m_IsKing = false;
         bool m_IsPawn = false;
         uint8_t m_StartValue = 0;
@@ -158,29 +165,7 @@ public:
     bool CanDrawBeClaimed() const { return m_CanDrawBeClaimed; }
 
     // Rules.
-    MoveSequence GetMoves(int startIdx) {
-        MoveSequence sequence;
-        sequence.m_Chessboard = this;
-        if (!IsBoardSquare(startIdx) || m_Board[startIdx] == k_EmptySquare) {
-            return sequence;  // an empty sequence: no offsets to walk
-        }
-        const uint8_t value = m_Board[startIdx];
-        const Piece piece = BoardValueToPiece(value);
-        const std::span<const int8_t> offsets = s_MovementOffsetsByPiece[static_cast<uint8_t>(piece)];
-        sequence.m_Offset = offsets.data();
-        sequence.m_OffsetsEnd = offsets.data() + offsets.size();
-        sequence.m_StartIdx = startIdx;
-        sequence.m_CurrentIdx = startIdx;
-        sequence.m_MaxSteps = piece <= Piece::King ? 1 : 7;
-        sequence.m_IsKing = piece == Piece::King;
-        sequence.m_IsPawn = IsPawn(piece);
-        sequence.m_StartValue = value;
-        sequence.m_Color = BoardValueToColor(value);
-        const int slot = sequence.m_Color == Color::White ? 0 : 1;
-        sequence.m_OwnKingIdx = m_KingIdx[slot];
-        sequence.m_OwnKingIsUnique = m_KingCount[slot] == 1;
-        return sequence;
-    }
+    MoveSequence GetMoves(int startIdx);
     bool IsLegalMove(int startIdx, int targetIdx, Move& move);
     bool IsLegalMove(int startIdx, int targetIdx);
     bool IsLegalPromotionMove(int startIdx, int targetIdx);
@@ -216,6 +201,34 @@ public:
     void SetHalfMoveCountSincePawnMoveOrCapture(int count) { m_HalfMoveCountSincePawnMoveOrCapture = count; }
 
 private:
+    friend class Perft;
+
+    // Where the king of one colour stands, what checks it and which of its pieces are pinned: found once per
+    // position and shared by the move sequences of all its pieces.
+    struct KingSafety {
+        Color color = Color::None;
+        int kingCount = 0;
+        int kingIdx = k_InvalidSquareIdx;
+        uint64_t checkTargets = ~0ull;  // squares that end the check (all when there is none, none for two)
+        uint64_t pinned = 0;            // square bits of the pinned pieces
+        int pinCount = 0;
+        std::array<int, 8> pinnedIdx{};
+        std::array<uint64_t, 8> pinLines{};  // from the king to the pinning piece, that piece included
+        uint64_t occupied = 0;               // the squares that hold a piece
+        uint64_t whites = 0;                 // the squares that hold a white piece
+
+        // Where a piece other than the king on `idx` may go: ends the check and stays on its pin line.
+        uint64_t TargetsFor(int idx) const;
+    };
+    KingSafety FindKingSafety(Color color) const;
+    MoveSequence GetMoves(int startIdx, const KingSafety& safety);
+    // The number of legal moves of the side of `safety`, a promotion once for each piece it may become: the
+    // last level of perft, which needs the count and not the moves.
+    uint64_t CountLegalMoves(const KingSafety& safety);
+    int CountKingMoves(int idx, uint8_t value, const KingSafety& safety);
+    int CountPawnMoves(int idx, uint8_t value, int kingIdx, uint64_t allowed);
+    void CheckInvariants() const;
+
     bool CanCastle(int kingIdx, int offset, Color color) const;
     int FirstKingIdx(Color color) const;
     void RecountKings();

@@ -1,36 +1,10 @@
 #include "rules/chess/Perft.h"
 
-#include <array>
 #include <bit>
-#include <cstring>
 
 namespace MultiPlayerChess {
 
-namespace {
-
-constexpr uint64_t k_LowBits = 0x0101010101010101ull;
-// A rank is read as one 64-bit word with file 0 in its lowest byte.
-static_assert(std::endian::native == std::endian::little);
-
-// One bit per file whose square holds a piece of the mover: a piece is white when its 0x10 bit is set, black
-// when it is not and the square is not empty.
-uint32_t OwnFiles(uint64_t bytes, Color mover) {
-    const uint64_t whiteBits = (bytes >> 4) & k_LowBits;
-    uint64_t ownBits = whiteBits;
-    if (mover == Color::Black) {
-        const uint64_t occupied =
-            (((bytes & (0x7F * k_LowBits)) + 0x7F * k_LowBits) | bytes) >> 7 & k_LowBits;
-        ownBits = occupied & ~whiteBits;
-    }
-    // Gather the low bit of each byte into one byte, file 0 in bit 0.
-    return static_cast<uint32_t>((ownBits * 0x0102040810204080ull) >> 56);
-}
-
-// Plays one move the way a game would (board, en passant square, side to move) without the bookkeeping of
-// draw claims, counts below it and takes it back.
-uint64_t CountBelow(Chessboard& board, const Move& move, Piece promotionPiece, int depth);
-
-uint64_t CountFrom(Chessboard& board, int depth) {
+uint64_t Perft::CountFrom(Chessboard& board, int depth) {
     if (depth == 0) {
         return 1;
     }
@@ -38,32 +12,17 @@ uint64_t CountFrom(Chessboard& board, int depth) {
     if (mover != Color::White && mover != Color::Black) {
         return 0;
     }
-    // The mover's squares in index order, a rank (eight bytes) at a time.
-    const Chessboard::Squares& squares = board.Board();
-    std::array<uint8_t, 64> own;
-    int ownCount = 0;
-    for (int rank = 0; rank < 8; ++rank) {
-        uint64_t bytes;
-        std::memcpy(&bytes, squares.data() + 16 * rank, sizeof bytes);
-        uint32_t files = OwnFiles(bytes, mover);
-        while (files != 0) {
-            own[ownCount++] = static_cast<uint8_t>(16 * rank + std::countr_zero(files));
-            files &= files - 1;
-        }
+    // The pins and checks of this position serve every piece's moves: the walks below put the board back.
+    const Chessboard::KingSafety safety = board.FindKingSafety(mover);
+    if (depth == 1) {
+        return board.CountLegalMoves(safety);
     }
     uint64_t nodes = 0;
-    for (int n = 0; n < ownCount; ++n) {
-        const int idx = own[n];
-        Chessboard::MoveSequence moves = board.GetMoves(idx);
-        if (depth == 1) {
-            // Every move of a pawn one step from the last rank is a promotion.
-            const uint8_t value = squares[idx];
-            const bool promotes =
-                Chessboard::IsPawn(Chessboard::BoardValueToPiece(value)) &&
-                (value & static_cast<uint8_t>(Color::White) ? (idx >> 4) == 1 : (idx >> 4) == 6);
-            nodes += static_cast<uint64_t>(moves.CountRemaining()) * (promotes ? 4 : 1);
-            continue;
-        }
+    // The mover's squares in index order.
+    uint64_t own = mover == Color::White ? safety.whites : safety.occupied & ~safety.whites;
+    for (; own != 0; own &= own - 1) {
+        const int idx = Chessboard::IndexToIndex0X88(std::countr_zero(own));
+        Chessboard::MoveSequence moves = board.GetMoves(idx, safety);
         Move move;
         while (moves.Next(move)) {
             if (Perft::IsPromotion(move)) {
@@ -78,7 +37,7 @@ uint64_t CountFrom(Chessboard& board, int depth) {
     return nodes;
 }
 
-uint64_t CountBelow(Chessboard& board, const Move& move, Piece promotionPiece, int depth) {
+uint64_t Perft::CountBelow(Chessboard& board, const Move& move, Piece promotionPiece, int depth) {
     const Color mover = board.CurrentPlayer;
     const int enPassantTargetIdx = board.CurrentEnPassantTargetIdx();
     board.MakeMove(move, promotionPiece);
@@ -90,8 +49,6 @@ uint64_t CountBelow(Chessboard& board, const Move& move, Piece promotionPiece, i
     board.UnmakeMove(move);
     return nodes;
 }
-
-}  // namespace
 
 bool Perft::IsPromotion(const Move& move) {
     const bool lastRank = move.TargetIdx < 8 || (move.TargetIdx >= 112 && move.TargetIdx < 120);

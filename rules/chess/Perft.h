@@ -30,6 +30,12 @@ public:
                                      const std::function<void(const Entry&)>& counted = {});
 
     static bool IsPromotion(const Move& move);
+
+private:
+    static uint64_t CountFrom(Chessboard& board, int depth);
+    // Plays one move the way a game would (board, en passant square, side to move) without the bookkeeping
+    // of draw claims, counts below it and takes it back.
+    static uint64_t CountBelow(Chessboard& board, const Move& move, Piece promotionPiece, int depth);
 };
 
 }  // namespace MultiPlayerChess

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestBoards.h"
+#include "rules/chess/Invariants.h"
 #include "rules/chess/Perft.h"
 #include "rules/chess/ZobristHashing.h"
 
@@ -425,6 +426,15 @@ TEST(ChessboardSetUp, SetPieceAndSetRankPiecesWriteValues) {
     EXPECT_EQ(board.Board()[Sq("a1")], V(Piece::Queen, Color::Black, true));
     EXPECT_TRUE(board.IsInCheck(Color::White));  // the rook on e5 sees the king on c5
 }
+
+#if BG_CHESS_CHECKS_INVARIANTS
+// Debug and sanitizer builds stop at a board value that no set-up or move can mean.
+TEST(ChessboardInvariantsDeathTest, APawnOfTheOtherSideStopsTheEngine) {
+    Chessboard board;
+    EXPECT_DEATH(board.SetPiece(Sq("e4"), Piece::WhitePawn, Color::Black, false),
+                 "chess rules invariant broken");
+}
+#endif
 
 // Every legal move of every piece, made and unmade, restores the board byte for byte, and the check test
 // keeps finding the first king in index order; positions come from seeded random games.
