@@ -14,8 +14,6 @@
 #include "platform/engine/Wiring.h"
 #include "platform/room/NetworkView.h"
 #include "platform/room/RoomClient.h"
-#include "rules/snl/DiceTables.h"
-#include "rules/snl/Turns.h"
 #include "snl/SnlMissedTimer.h"
 
 namespace SNLMain {
@@ -29,11 +27,11 @@ MultiplayerDiceAnimator::MultiplayerDiceAnimator() {
 MultiplayerDiceAnimator::~MultiplayerDiceAnimator() = default;
 
 std::vector<int32_t> MultiplayerDiceAnimator::MakeNo() {
-    return OnlineEnteredTable().faces;
+    return {6, 1, 5, 2, 3, 4, 1, 6, 2, 5, 2, 3, 4, 6, 5, 6, 4, 3};
 }
 
 std::vector<int32_t> MultiplayerDiceAnimator::MakeSixChance() {
-    return OnlineStartTable().faces;
+    return {6, 1, 5, 2, 6, 4, 6, 6, 2, 5, 4, 3, 6, 6, 5, 6, 4, 3};
 }
 
 void MultiplayerDiceAnimator::OnCreate() {
@@ -141,16 +139,19 @@ void MultiplayerDiceAnimator::RollAni() {
     if (!gm || gm->Finished() || (click && !click->interactable)) {
         return;  // a second tap of the same roll, or not this device's turn
     }
-    if (MultiPlayerGameManager::diceCommitment.empty()) {
-        engine::Log::Info("Online game: waiting for the server to open the match before rolling");
-        return;
-    }
     if (click) {
         click->interactable = false;
     }
     CancleInvoke();
-    // The server draws the roll from its committed seed and tells both devices (event 7).
-    gm->Tell(RollRequest{});
+    const bool onStart = gm->movements[gm->currentPlayer]->CurrentPos == 0;
+    const std::vector<int32_t>& table = onStart ? sixChance : No;
+    // Online the whole table is drawn, its last entry included.
+    const int value = table[engine::Random::Range(0, static_cast<int>(table.size()))];
+    if (rolled) {
+        rolled(value, onStart);
+    }
+    gm->Tell(DiceRoll{value});
+    SetDiceNo(value);
 }
 
 void MultiplayerDiceAnimator::SetDiceNo(int no) {
@@ -205,17 +206,8 @@ void MultiplayerDiceAnimator::AfterCountdownOver() {
         click->interactable = false;
     }
     StopRing();
-    if (MultiPlayerGameManager::diceCommitment.empty()) {
-        // The server has not opened the match yet (the other device is still loading): no turn can be missed,
-        // and a hand-over now would be one the server never saw.
-        StartInvoke();
-        if (click) {
-            click->interactable = true;
-        }
-        return;
-    }
     MultiPlayer_PlayerMovement* token = gm->movements[gm->currentPlayer];
-    if (TimeoutForfeits(token->missedCount)) {
+    if (token->missedCount > 3) {
         engine::Log::Info("Fifth missed turn: leaving the online game");
         gm->ExitYes();
         return;

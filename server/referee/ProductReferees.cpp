@@ -1,7 +1,6 @@
 #include "server/referee/ProductReferees.h"
 
 #include "server/referee/ChessReferee.h"
-#include "server/referee/SnlReferee.h"
 
 namespace server::referee {
 
@@ -20,7 +19,6 @@ RefereeFactory ProductReferees(const ProductRefereeSettings& settings) {
             case RoomGame::Chess:
                 return std::make_unique<ChessReferee>(room, settings.chess);
             case RoomGame::Snl:
-                return std::make_unique<SnlReferee>(room, SnlReferee::NewSeed());
             case RoomGame::None:
                 return nullptr;
         }
