@@ -210,7 +210,11 @@ TEST_P(OnlineWholeGameTest, EndsAlikeOnBothDevicesAndPaysOnlyTheWinner) {
     ASSERT_EQ(other.exitCode, 0) << other.out;
     EXPECT_EQ(other.out.find("\"interactable\":true"), std::string::npos) << other.out;
     const Outcome a = ReadOutcome(creator.log), b = ReadOutcome(other.log);
-    ExpectSameGame(a, b);
+    {
+        SCOPED_TRACE("the creator's log:\n" + creator.log + "\nthe friend's log:\n" + other.log +
+                     "\nthe server:\n" + server->Output());
+        ExpectSameGame(a, b);
+    }
     // Both boards held the room's pieces, and every event was played, none refused or left out.
     for (const std::string* log : {&creator.log, &other.log}) {
         EXPECT_EQ(log->find("Online board:"), std::string::npos) << *log;
