@@ -1,6 +1,10 @@
 #include "server/backend/Database.h"
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
+#include <future>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -35,6 +39,146 @@ std::unique_ptr<Database> Database::Open(const std::string& url, std::string& er
     return Over(Dialect::Sqlite, std::move(pool));
 }
 
+// SQLite's writer thread. Requests queue up while a batch commits; the next batch takes them all (up to a
+// limit), runs each as a savepoint of one transaction and commits once, so one sync to disk serves many
+// requests. Each request is answered after the commit that holds it. One thread owns the connection, so no
+// request waits for another to hand it on.
+class Database::Writer {
+public:
+    explicit Writer(std::unique_ptr<Connection> c) : c_(std::move(c)), thread_([this] { Loop(); }) {}
+
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        queued_.notify_one();
+        thread_.join();
+    }
+
+    void Run(const std::function<void(Connection&)>& body) {
+        Job job{&body, {}};
+        std::future<void> done = job.done.get_future();
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(job));
+            wake = idle_;
+        }
+        if (wake) {
+            queued_.notify_one();
+        }
+        done.get();  // rethrows the request's own failure
+    }
+
+private:
+    struct Job {
+        const std::function<void(Connection&)>* body;
+        std::promise<void> done;
+    };
+    static constexpr size_t kMostInBatch = 256;
+
+    void Loop() {
+        std::vector<Job> batch;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                idle_ = true;
+                queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                idle_ = false;
+                if (queue_.empty()) {
+                    return;  // stopping, and every queued request answered
+                }
+                const size_t n = std::min(queue_.size(), kMostInBatch);
+                std::move(queue_.begin(), queue_.begin() + long(n), std::back_inserter(batch));
+                queue_.erase(queue_.begin(), queue_.begin() + long(n));
+            }
+            std::vector<std::exception_ptr> failures = Commit(batch);
+            for (size_t i = 0; i < batch.size(); ++i) {
+                if (failures[i]) {
+                    batch[i].done.set_exception(failures[i]);
+                } else {
+                    batch[i].done.set_value();
+                }
+            }
+            batch.clear();
+        }
+    }
+
+    // Runs the batch in one transaction; what each request failed with (null: committed).
+    std::vector<std::exception_ptr> Commit(std::vector<Job>& batch) {
+        std::vector<std::exception_ptr> failures(batch.size());
+        Connection& c = *c_;
+        for (;;) {
+            try {
+                c.Begin();
+            } catch (...) {
+                for (auto& f : failures) {
+                    f = f ? f : std::current_exception();
+                }
+                return failures;
+            }
+            // A failure that takes the whole transaction with it (the store's own, not a refused request's)
+            // fails only the request that met it; the others of the batch run again in a new transaction.
+            bool broken = false;
+            for (size_t i = 0; i < batch.size() && !broken; ++i) {
+                if (failures[i]) {
+                    continue;
+                }
+                try {
+                    c.Script("SAVEPOINT request");
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                    broken = true;
+                    break;
+                }
+                try {
+                    (*batch[i].body)(c);
+                    c.Script("RELEASE request");
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                    try {
+                        c.Script("ROLLBACK TO request");
+                        c.Script("RELEASE request");
+                    } catch (...) {
+                        broken = true;
+                    }
+                }
+            }
+            if (broken) {
+                RollbackQuietly();
+                continue;
+            }
+            try {
+                c.Commit();
+            } catch (const SqlError& e) {
+                RollbackQuietly();
+                const auto failure =
+                    std::make_exception_ptr(SqlError(std::string("commit failed: ") + e.what()));
+                for (auto& f : failures) {
+                    f = f ? f : failure;
+                }
+            }
+            return failures;
+        }
+    }
+
+    void RollbackQuietly() {
+        try {
+            c_->Rollback();
+        } catch (const SqlError&) {
+        }
+    }
+
+    std::unique_ptr<Connection> c_;
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::deque<Job> queue_;
+    bool idle_ = false;
+    bool stopping_ = false;
+    std::thread thread_;  // last: it starts once the rest is ready
+};
+
 std::unique_ptr<Database> Database::Over(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool) {
     if (pool.empty() || (dialect == Dialect::Sqlite && pool.size() != 1)) {
         throw std::invalid_argument("a store needs one SQLite connection or a pool of PostgreSQL ones");
@@ -45,7 +189,7 @@ std::unique_ptr<Database> Database::Over(Dialect dialect, std::vector<std::uniqu
 Database::Database(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool)
     : dialect_(dialect), free_(std::move(pool)) {
     if (dialect_ == Dialect::Sqlite) {
-        single_ = std::move(free_.front());
+        writer_ = std::make_unique<Writer>(std::move(free_.front()));
         free_.clear();
     }
 }
@@ -69,97 +213,10 @@ void Database::Give(std::unique_ptr<Connection> c) {
 }
 
 void Database::Transaction(const std::function<void(Connection&)>& body) {
-    if (single_) {
-        GroupedTransaction(body);
+    if (writer_) {
+        writer_->Run(body);
     } else {
         PooledTransaction(body);
-    }
-}
-
-void Database::GroupedTransaction(const std::function<void(Connection&)>& body) {
-    constexpr int kMostInGroup = 64;
-    Connection& c = *single_;
-    std::unique_lock lock(groupMutex_);
-    ++waiting_;
-    groupChanged_.wait(lock, [this] { return !connectionBusy_; });
-    --waiting_;
-    connectionBusy_ = true;
-    const uint64_t group = group_;
-    std::exception_ptr failure;
-    lock.unlock();
-    try {
-        if (!groupOpen_) {
-            c.Begin();
-            groupOpen_ = true;
-        }
-        c.Script("SAVEPOINT request");
-        try {
-            body(c);
-            c.Script("RELEASE request");
-        } catch (...) {
-            failure = std::current_exception();
-            c.Script("ROLLBACK TO request");
-            c.Script("RELEASE request");
-        }
-    } catch (...) {
-        // The group's transaction itself failed: nothing of it stays.
-        failure = failure ? failure : std::current_exception();
-        try {
-            c.Rollback();
-        } catch (const SqlError&) {
-        }
-        lock.lock();
-        groupOpen_ = false;
-        failedGroups_[group] = "the store failed";
-        committedGroup_ = group;
-        group_ = group + 1;
-        groupSize_ = 0;
-        connectionBusy_ = false;
-        groupChanged_.notify_all();
-        std::rethrow_exception(failure);
-    }
-    lock.lock();
-    ++groupSize_;
-    if (waiting_ > 0 && groupSize_ < kMostInGroup) {
-        // Someone else adds to this group and commits it, or hands it on.
-        connectionBusy_ = false;
-        groupChanged_.notify_all();
-        if (failure) {
-            std::rethrow_exception(failure);  // rolled back already; the group's commit is not needed
-        }
-        groupChanged_.wait(lock, [&] { return committedGroup_ >= group; });
-    } else {
-        lock.unlock();
-        std::string error;
-        try {
-            c.Commit();
-        } catch (const SqlError& e) {
-            error = e.what();
-            try {
-                c.Rollback();
-            } catch (const SqlError&) {
-            }
-        }
-        lock.lock();
-        if (!error.empty()) {
-            failedGroups_[group] = error;
-        }
-        groupOpen_ = false;
-        groupSize_ = 0;
-        committedGroup_ = group;
-        group_ = group + 1;
-        connectionBusy_ = false;
-        groupChanged_.notify_all();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    auto it = failedGroups_.find(group);
-    if (it != failedGroups_.end()) {
-        const std::string error = it->second;
-        failedGroups_.erase(failedGroups_.begin(),
-                            failedGroups_.upper_bound(committedGroup_ > 1000 ? committedGroup_ - 1000 : 0));
-        throw SqlError("commit failed: " + error);
     }
 }
 
