@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -39,31 +41,38 @@ std::unique_ptr<Database> Database::Open(const std::string& url, std::string& er
     return Over(Dialect::Sqlite, std::move(pool));
 }
 
-// SQLite's writer thread. Requests queue up while a batch commits; the next batch takes them all (up to a
-// limit), runs each as a savepoint of one transaction and commits once, so one sync to disk serves many
-// requests. Each request is answered after the commit that holds it. One thread owns the connection, so no
-// request waits for another to hand it on.
-class Database::Writer {
+// The writer threads. Requests queue up while the writers are busy; a writer that comes free takes them all
+// (up to a limit) as its next batch, runs each as a savepoint of one transaction and commits once. Each
+// request is answered after the commit that holds it. A writer owns its connection, so no request waits for
+// another to hand one on.
+class Database::Writers {
 public:
-    explicit Writer(std::unique_ptr<Connection> c) : c_(std::move(c)), thread_([this] { Loop(); }) {}
+    Writers(std::vector<std::unique_ptr<Connection>> connections, size_t mostInBatch)
+        : connections_(std::move(connections)), mostInBatch_(mostInBatch) {
+        for (auto& c : connections_) {
+            threads_.emplace_back([this, &c] { Loop(*c); });
+        }
+    }
 
-    ~Writer() {
+    ~Writers() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        queued_.notify_one();
-        thread_.join();
+        queued_.notify_all();
+        for (auto& t : threads_) {
+            t.join();
+        }
     }
 
     void Run(const std::function<void(Connection&)>& body) {
-        Job job{&body, {}};
+        Job job{&body, {}, 0};
         std::future<void> done = job.done.get_future();
         bool wake = false;
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(job));
-            wake = idle_;
+            wake = idle_ > 0;
         }
         if (wake) {
             queued_.notify_one();
@@ -75,28 +84,41 @@ private:
     struct Job {
         const std::function<void(Connection&)>* body;
         std::promise<void> done;
+        int attempts;
     };
-    static constexpr size_t kMostInBatch = 256;
+    // What became of each request of a batch: its failure (null: committed) and whether to run it again.
+    struct Outcome {
+        std::exception_ptr failure;
+        bool again = false;
+    };
+    static constexpr int kAttempts = 8;
 
-    void Loop() {
+    void Loop(Connection& c) {
+        std::deque<Job> again;  // requests the store asked to run again, each alone
         std::vector<Job> batch;
         for (;;) {
-            {
+            if (!again.empty()) {
+                batch.push_back(std::move(again.front()));
+                again.pop_front();
+                std::this_thread::sleep_for(std::chrono::milliseconds(batch.front().attempts));
+            } else {
                 std::unique_lock lock(mutex_);
-                idle_ = true;
+                ++idle_;
                 queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                idle_ = false;
+                --idle_;
                 if (queue_.empty()) {
                     return;  // stopping, and every queued request answered
                 }
-                const size_t n = std::min(queue_.size(), kMostInBatch);
+                const size_t n = std::min(queue_.size(), mostInBatch_);
                 std::move(queue_.begin(), queue_.begin() + long(n), std::back_inserter(batch));
                 queue_.erase(queue_.begin(), queue_.begin() + long(n));
             }
-            std::vector<std::exception_ptr> failures = Commit(batch);
+            const std::vector<Outcome> outcomes = Commit(c, batch);
             for (size_t i = 0; i < batch.size(); ++i) {
-                if (failures[i]) {
-                    batch[i].done.set_exception(failures[i]);
+                if (outcomes[i].again && ++batch[i].attempts < kAttempts) {
+                    again.push_back(std::move(batch[i]));
+                } else if (outcomes[i].failure) {
+                    batch[i].done.set_exception(outcomes[i].failure);
                 } else {
                     batch[i].done.set_value();
                 }
@@ -105,78 +127,85 @@ private:
         }
     }
 
-    // Runs the batch in one transaction; what each request failed with (null: committed).
-    std::vector<std::exception_ptr> Commit(std::vector<Job>& batch) {
-        std::vector<std::exception_ptr> failures(batch.size());
-        Connection& c = *c_;
+    static bool AskedToRetry(const std::exception_ptr& failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const SqlError& e) {
+            return e.retry;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // Runs the batch in one transaction.
+    static std::vector<Outcome> Commit(Connection& c, std::vector<Job>& batch) {
+        std::vector<Outcome> outcomes(batch.size());
+        auto failRest = [&](const std::exception_ptr& failure) {
+            const bool again = AskedToRetry(failure);
+            for (auto& o : outcomes) {
+                if (!o.failure) {
+                    o = {failure, again};
+                }
+            }
+        };
         for (;;) {
             try {
                 c.Begin();
             } catch (...) {
-                for (auto& f : failures) {
-                    f = f ? f : std::current_exception();
-                }
-                return failures;
+                failRest(std::current_exception());
+                return outcomes;
             }
             // A failure that takes the whole transaction with it (the store's own, not a refused request's)
             // fails only the request that met it; the others of the batch run again in a new transaction.
             bool broken = false;
             for (size_t i = 0; i < batch.size() && !broken; ++i) {
-                if (failures[i]) {
+                if (outcomes[i].failure) {
                     continue;
                 }
                 try {
-                    c.Script("SAVEPOINT request");
-                } catch (...) {
-                    failures[i] = std::current_exception();
-                    broken = true;
-                    break;
-                }
-                try {
+                    c.Send("SAVEPOINT request");
                     (*batch[i].body)(c);
-                    c.Script("RELEASE request");
+                    c.Run("RELEASE request");  // and what the request left to send: its errors are its own
                 } catch (...) {
-                    failures[i] = std::current_exception();
+                    outcomes[i] = {std::current_exception(), AskedToRetry(std::current_exception())};
                     try {
-                        c.Script("ROLLBACK TO request");
-                        c.Script("RELEASE request");
+                        c.Run("ROLLBACK TO request");
+                        c.Send("RELEASE request");
                     } catch (...) {
                         broken = true;
                     }
                 }
             }
             if (broken) {
-                RollbackQuietly();
+                RollbackQuietly(c);
                 continue;
             }
             try {
                 c.Commit();
             } catch (const SqlError& e) {
-                RollbackQuietly();
-                const auto failure =
-                    std::make_exception_ptr(SqlError(std::string("commit failed: ") + e.what()));
-                for (auto& f : failures) {
-                    f = f ? f : failure;
-                }
+                RollbackQuietly(c);
+                failRest(
+                    std::make_exception_ptr(SqlError(std::string("commit failed: ") + e.what(), e.retry)));
             }
-            return failures;
+            return outcomes;
         }
     }
 
-    void RollbackQuietly() {
+    static void RollbackQuietly(Connection& c) {
         try {
-            c_->Rollback();
+            c.Rollback();
         } catch (const SqlError&) {
         }
     }
 
-    std::unique_ptr<Connection> c_;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    const size_t mostInBatch_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::deque<Job> queue_;
-    bool idle_ = false;
+    int idle_ = 0;
     bool stopping_ = false;
-    std::thread thread_;  // last: it starts once the rest is ready
+    std::vector<std::thread> threads_;
 };
 
 std::unique_ptr<Database> Database::Over(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool) {
@@ -186,71 +215,15 @@ std::unique_ptr<Database> Database::Over(Dialect dialect, std::vector<std::uniqu
     return std::unique_ptr<Database>(new Database(dialect, std::move(pool)));
 }
 
-Database::Database(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool)
-    : dialect_(dialect), free_(std::move(pool)) {
-    if (dialect_ == Dialect::Sqlite) {
-        writer_ = std::make_unique<Writer>(std::move(free_.front()));
-        free_.clear();
-    }
+Database::Database(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool) : dialect_(dialect) {
+    // PostgreSQL's batches are smaller: a batch holds the row locks of all its requests until it commits.
+    writers_ = std::make_unique<Writers>(std::move(pool), dialect == Dialect::Sqlite ? 256 : 32);
 }
 
 Database::~Database() = default;
 
-std::unique_ptr<Connection> Database::Take() {
-    std::unique_lock lock(mutex_);
-    available_.wait(lock, [this] { return !free_.empty(); });
-    auto c = std::move(free_.back());
-    free_.pop_back();
-    return c;
-}
-
-void Database::Give(std::unique_ptr<Connection> c) {
-    {
-        std::lock_guard lock(mutex_);
-        free_.push_back(std::move(c));
-    }
-    available_.notify_one();
-}
-
 void Database::Transaction(const std::function<void(Connection&)>& body) {
-    if (writer_) {
-        writer_->Run(body);
-    } else {
-        PooledTransaction(body);
-    }
-}
-
-void Database::PooledTransaction(const std::function<void(Connection&)>& body) {
-    constexpr int kAttempts = 8;
-    std::unique_ptr<Connection> c = Take();
-    struct GiveBack {
-        Database& db;
-        std::unique_ptr<Connection>& c;
-        ~GiveBack() { db.Give(std::move(c)); }
-    } giveBack{*this, c};
-    for (int attempt = 1;; ++attempt) {
-        try {
-            c->Begin();
-            body(*c);
-            c->Commit();
-            return;
-        } catch (const SqlError& e) {
-            try {
-                c->Rollback();
-            } catch (const SqlError&) {
-            }
-            if (!e.retry || attempt == kAttempts) {
-                throw;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
-        } catch (...) {
-            try {
-                c->Rollback();
-            } catch (const SqlError&) {
-            }
-            throw;
-        }
-    }
+    writers_->Run(body);
 }
 
 }  // namespace backend

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -55,9 +53,10 @@ public:
     virtual void Rollback() = 0;
 };
 
-// The store: a small pool of connections and transactions that are run again when the store asks for it.
-// SQLite gets one connection and one writer thread (its writes are serial anyway, and one connection never
-// waits on a lock); PostgreSQL gets several connections.
+// The store: writer threads, each with its own connection, that take the transactions queued while they were
+// busy as one batch: each transaction a savepoint of one store transaction, committed once, so one commit
+// (one sync to disk, one turn of a contended row's lock) serves many requests. SQLite gets one writer (its
+// writes are serial anyway, and one connection never waits on a lock); PostgreSQL one per connection.
 class Database {
 public:
     // "sqlite:PATH" or a plain path (SQLite). A PostgreSQL address is refused here with a message: the
@@ -72,24 +71,19 @@ public:
     Dialect dialect() const { return dialect_; }
 
     // Runs `body` in one transaction: committed when it returns (and durable when Transaction returns),
-    // rolled back when it throws (the exception goes on to the caller). A transaction the store asks to
-    // retry runs again, a few times, so `body` must be safe to run more than once. On SQLite `body` runs on
-    // the writer thread: it must not start another transaction itself.
+    // rolled back when it throws (the exception goes on to the caller); a failure of another transaction of
+    // its batch never reaches it. A transaction the store asks to retry runs again, a few times, so `body`
+    // must be safe to run more than once. `body` runs on a writer thread: it must not start another
+    // transaction itself.
     void Transaction(const std::function<void(Connection&)>& body);
 
 private:
-    class Writer;
+    class Writers;
 
     Database(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool);
-    std::unique_ptr<Connection> Take();
-    void Give(std::unique_ptr<Connection> c);
-    void PooledTransaction(const std::function<void(Connection&)>& body);
 
     Dialect dialect_;
-    std::mutex mutex_;
-    std::condition_variable available_;
-    std::vector<std::unique_ptr<Connection>> free_;
-    std::unique_ptr<Writer> writer_;  // SQLite only
+    std::unique_ptr<Writers> writers_;
 };
 
 std::unique_ptr<Connection> OpenSqlite(const std::string& path, std::string& error);
