@@ -80,17 +80,24 @@ int64_t Counter(Database& db) {
     return n;
 }
 
-class TransactionStressTest : public ::testing::TestWithParam<std::string> {};
+// A fresh store of the parameter's kind with the tables of the requests above, on a pool of 8 connections.
+class TransactionStressTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        const std::string url = FreshStore(GetParam());
+        if (url.empty()) {
+            GTEST_SKIP() << "no PostgreSQL for this test: run it under scripts/with-postgres.sh";
+        }
+        std::string error;
+        db_ = backend::OpenStore(url, error, 8);
+        ASSERT_TRUE(db_) << error;
+        CreateTables(*db_);
+    }
+    std::unique_ptr<Database> db_;
+};
 
 TEST_P(TransactionStressTest, AFailingRequestFailsAloneAndTheOthersOfItsBatchCommit) {
-    const std::string url = FreshStore(GetParam());
-    if (url.empty()) {
-        GTEST_SKIP() << "no PostgreSQL for this test: run it under scripts/with-postgres.sh";
-    }
-    std::string error;
-    auto db = backend::OpenStore(url, error, 8);
-    ASSERT_TRUE(db) << error;
-    CreateTables(*db);
+    Database* db = db_.get();
 
     constexpr int kThreads = 32, kEach = 100;
     std::mutex mutex;
@@ -123,6 +130,40 @@ TEST_P(TransactionStressTest, AFailingRequestFailsAloneAndTheOthersOfItsBatchCom
     EXPECT_EQ(failed.size(), size_t(kThreads * kEach / 5));
     EXPECT_EQ(Keys(*db), committed) << "the store holds exactly the requests that were answered as committed";
     EXPECT_EQ(Counter(*db), int64_t(committed.size())) << "a failed request left its step of the counter";
+}
+
+TEST_P(TransactionStressTest, ARequestTheStoreAsksToRetryRunsAgainAndCountsOnce) {
+    Database* db = db_.get();
+    constexpr int kThreads = 16;
+    std::atomic<int> runs{0};
+    std::atomic<int> refusedForGood{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            int attempts = 0;
+            // Thread 0 is asked to retry every time: it gives up after a few runs with the store's error.
+            const int failFirst = t == 0 ? 1000 : t % 3;
+            try {
+                db->Transaction([&](Connection& c) {
+                    ++runs;
+                    Request(c, "retry-" + std::to_string(t), Fault::None);
+                    if (attempts++ < failFirst) {
+                        throw backend::SqlError("could not serialize access", true);
+                    }
+                });
+            } catch (const backend::SqlError& e) {
+                EXPECT_TRUE(e.retry);
+                ++refusedForGood;
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(refusedForGood.load(), 1);
+    EXPECT_EQ(Keys(*db).size(), size_t(kThreads - 1));
+    EXPECT_EQ(Counter(*db), kThreads - 1) << "a request that ran again counted more than once";
+    EXPECT_LT(runs.load(), 1000) << "the store kept running a request that never succeeds";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, TransactionStressTest, ::testing::Values("sqlite", "postgres"),
