@@ -41,28 +41,21 @@ std::unique_ptr<Database> Database::Open(const std::string& url, std::string& er
     return Over(Dialect::Sqlite, std::move(pool));
 }
 
-// The writer threads. Requests queue up while the writers are busy; a writer that comes free takes them all
-// (up to a limit) as its next batch, runs each as a savepoint of one transaction and commits once. Each
-// request is answered after the commit that holds it. A writer owns its connection, so no request waits for
-// another to hand one on.
-class Database::Writers {
+// SQLite's writer thread. Requests queue up while it is busy; when it comes free it takes them all (up to a
+// limit) as its next batch, runs each as a savepoint of one transaction and commits once. Each request is
+// answered after the commit that holds it. The thread owns the connection, so no request waits for another
+// to hand it on.
+class Database::Writer {
 public:
-    Writers(std::vector<std::unique_ptr<Connection>> connections, size_t mostInBatch)
-        : connections_(std::move(connections)), mostInBatch_(mostInBatch) {
-        for (auto& c : connections_) {
-            threads_.emplace_back([this, &c] { Loop(*c); });
-        }
-    }
+    explicit Writer(std::unique_ptr<Connection> c) : c_(std::move(c)), thread_([this] { Loop(*c_); }) {}
 
-    ~Writers() {
+    ~Writer() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        queued_.notify_all();
-        for (auto& t : threads_) {
-            t.join();
-        }
+        queued_.notify_one();
+        thread_.join();
     }
 
     void Run(const std::function<void(Connection&)>& body) {
@@ -72,7 +65,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(job));
-            wake = idle_ > 0;
+            wake = idle_;
         }
         if (wake) {
             queued_.notify_one();
@@ -92,6 +85,7 @@ private:
         bool again = false;
     };
     static constexpr int kAttempts = 8;
+    static constexpr size_t kMostInBatch = 256;
 
     void Loop(Connection& c) {
         std::deque<Job> again;  // requests the store asked to run again, each alone
@@ -103,13 +97,13 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(batch.front().attempts));
             } else {
                 std::unique_lock lock(mutex_);
-                ++idle_;
+                idle_ = true;
                 queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                --idle_;
+                idle_ = false;
                 if (queue_.empty()) {
                     return;  // stopping, and every queued request answered
                 }
-                const size_t n = std::min(queue_.size(), mostInBatch_);
+                const size_t n = std::min(queue_.size(), kMostInBatch);
                 std::move(queue_.begin(), queue_.begin() + long(n), std::back_inserter(batch));
                 queue_.erase(queue_.begin(), queue_.begin() + long(n));
             }
@@ -157,8 +151,17 @@ private:
             }
             // A failure that takes the whole transaction with it (the store's own, not a refused request's)
             // fails only the request that met it; the others of the batch run again in a new transaction.
+            if (batch.size() == 1) {  // alone: no savepoint needed
+                try {
+                    (*batch[0].body)(c);
+                } catch (...) {
+                    outcomes[0] = {std::current_exception(), AskedToRetry(std::current_exception())};
+                    RollbackQuietly(c);
+                    return outcomes;
+                }
+            }
             bool broken = false;
-            for (size_t i = 0; i < batch.size() && !broken; ++i) {
+            for (size_t i = 0; i < batch.size() && batch.size() > 1 && !broken; ++i) {
                 if (outcomes[i].failure) {
                     continue;
                 }
@@ -198,14 +201,13 @@ private:
         }
     }
 
-    std::vector<std::unique_ptr<Connection>> connections_;
-    const size_t mostInBatch_;
+    std::unique_ptr<Connection> c_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::deque<Job> queue_;
-    int idle_ = 0;
+    bool idle_ = false;
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    std::thread thread_;  // last: it starts once the rest is ready
 };
 
 std::unique_ptr<Database> Database::Over(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool) {
@@ -216,14 +218,69 @@ std::unique_ptr<Database> Database::Over(Dialect dialect, std::vector<std::uniqu
 }
 
 Database::Database(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool) : dialect_(dialect) {
-    // PostgreSQL's batches are smaller: a batch holds the row locks of all its requests until it commits.
-    writers_ = std::make_unique<Writers>(std::move(pool), dialect == Dialect::Sqlite ? 256 : 32);
+    if (dialect_ == Dialect::Sqlite) {
+        writer_ = std::make_unique<Writer>(std::move(pool.front()));
+    } else {
+        free_ = std::move(pool);
+    }
 }
 
 Database::~Database() = default;
 
+std::unique_ptr<Connection> Database::Take() {
+    std::unique_lock lock(mutex_);
+    available_.wait(lock, [this] { return !free_.empty(); });
+    auto c = std::move(free_.back());
+    free_.pop_back();
+    return c;
+}
+void Database::Give(std::unique_ptr<Connection> c) {
+    {
+        std::lock_guard lock(mutex_);
+        free_.push_back(std::move(c));
+    }
+    available_.notify_one();
+}
+
 void Database::Transaction(const std::function<void(Connection&)>& body) {
-    writers_->Run(body);
+    if (writer_) {
+        writer_->Run(body);
+    } else {
+        PooledTransaction(body);
+    }
+}
+
+void Database::PooledTransaction(const std::function<void(Connection&)>& body) {
+    constexpr int kAttempts = 8;
+    std::unique_ptr<Connection> c = Take();
+    struct GiveBack {
+        Database& db;
+        std::unique_ptr<Connection>& c;
+        ~GiveBack() { db.Give(std::move(c)); }
+    } giveBack{*this, c};
+    for (int attempt = 1;; ++attempt) {
+        try {
+            c->Begin();
+            body(*c);
+            c->Commit();
+            return;
+        } catch (const SqlError& e) {
+            try {
+                c->Rollback();
+            } catch (const SqlError&) {
+            }
+            if (!e.retry || attempt == kAttempts) {
+                throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+        } catch (...) {
+            try {
+                c->Rollback();
+            } catch (const SqlError&) {
+            }
+            throw;
+        }
+    }
 }
 
 }  // namespace backend

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -53,10 +55,11 @@ public:
     virtual void Rollback() = 0;
 };
 
-// The store: writer threads, each with its own connection, that take the transactions queued while they were
-// busy as one batch: each transaction a savepoint of one store transaction, committed once, so one commit
-// (one sync to disk, one turn of a contended row's lock) serves many requests. SQLite gets one writer (its
-// writes are serial anyway, and one connection never waits on a lock); PostgreSQL one per connection.
+// The store. SQLite gets one connection and a writer thread that takes the transactions queued while it was
+// busy as one batch: each transaction a savepoint of one store transaction, committed once, so one sync to
+// disk serves many requests (its writes are serial anyway, and one connection never waits on a lock).
+// PostgreSQL gets a pool of connections, each transaction its own: batches there would hold the row locks of
+// unrelated requests together, and two batches could wait on each other.
 class Database {
 public:
     // "sqlite:PATH" or a plain path (SQLite). A PostgreSQL address is refused here with a message: the
@@ -73,17 +76,23 @@ public:
     // Runs `body` in one transaction: committed when it returns (and durable when Transaction returns),
     // rolled back when it throws (the exception goes on to the caller); a failure of another transaction of
     // its batch never reaches it. A transaction the store asks to retry runs again, a few times, so `body`
-    // must be safe to run more than once. `body` runs on a writer thread: it must not start another
-    // transaction itself.
+    // must be safe to run more than once. On SQLite `body` runs on the writer thread: it must not start
+    // another transaction itself.
     void Transaction(const std::function<void(Connection&)>& body);
 
 private:
-    class Writers;
+    class Writer;
 
     Database(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool);
+    std::unique_ptr<Connection> Take();
+    void Give(std::unique_ptr<Connection> c);
+    void PooledTransaction(const std::function<void(Connection&)>& body);
 
     Dialect dialect_;
-    std::unique_ptr<Writers> writers_;
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::vector<std::unique_ptr<Connection>> free_;
+    std::unique_ptr<Writer> writer_;  // SQLite only
 };
 
 std::unique_ptr<Connection> OpenSqlite(const std::string& path, std::string& error);
