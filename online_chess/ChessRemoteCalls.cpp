@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/room/Log.h"
+
 namespace MultiPlayerChess {
 
 namespace {
@@ -197,11 +199,11 @@ online::Decoded<MoveCall> DecodeMove(const Value::Array& args, const room::RpcIn
                   static_cast<Piece>(args[2].AsInt())};
     // The engine applies a promotion piece as given, so one that no pawn could earn would change the board.
     if (call.promotionPiece != Piece::None && !OnFirstOrLastRank(call.targetIdx)) {
-        return online::Refuse<MoveCall>(FindChessRemoteCall(MoveCall::kMethod)->layout, info.sender.actorNumber,
-                                        "value 3 (promotion piece) is " +
-                                            std::to_string(static_cast<int>(call.promotionPiece)) +
-                                            " for a move onto square " + std::to_string(call.targetIdx) +
-                                            ", which is not on the first or last rank");
+        return online::Refuse<MoveCall>(
+            FindChessRemoteCall(MoveCall::kMethod)->layout, info.sender.actorNumber,
+            "value 3 (promotion piece) is " + std::to_string(static_cast<int>(call.promotionPiece)) +
+                " for a move onto square " + std::to_string(call.targetIdx) +
+                ", which is not on the first or last rank");
     }
     return call;
 }
@@ -266,6 +268,76 @@ online::Decoded<PlayerShown> DecodePlayerShown(const room::EventData& event, con
         return online::Refuse<PlayerShown>(kPlayerShown, event.sender, *why);
     return PlayerShown{online::Int32At(event.content, 0), event.content[1].AsString(),
                        event.content[2].AsString()};
+}
+
+// ---- the server's calls ------------------------------------------------------------------------------
+
+namespace {
+
+template <typename Call>
+online::Decoded<Call> RefuseServerCall(const room::RpcInfo& info, const std::string& why) {
+    const std::string reason = std::string("remote call ") + Call::kMethod + " from actor " +
+                               std::to_string(info.sender.actorNumber) + " refused: " + why;
+    room::LogWarning(reason);
+    return online::Decoded<Call>::Refused(reason);
+}
+
+// Why the call is not the server's of this shape: `shape` is one letter per argument, i for an integer,
+// n for a number, s for a string, b for a bool.
+std::optional<std::string> ServerCallFault(const Value::Array& args, const room::RpcInfo& info,
+                                           std::string_view shape) {
+    if (info.sender.actorNumber != 0)
+        return "only the server sends it";
+    if (args.size() != shape.size())
+        return std::to_string(args.size()) + " arguments, not " + std::to_string(shape.size());
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const Value& v = args[i];
+        const bool fits = shape[i] == 'i'   ? v.IsInt()
+                          : shape[i] == 'n' ? v.IsInt() || v.IsFloat()
+                          : shape[i] == 's' ? v.IsString()
+                                            : v.IsBool();
+        if (!fits)
+            return "argument " + std::to_string(i + 1) + " is of the wrong type";
+    }
+    return std::nullopt;
+}
+
+double Number(const Value& v) {
+    return v.IsInt() ? static_cast<double>(v.AsInt()) : v.AsFloat();
+}
+
+}  // namespace
+
+online::Decoded<GameStartedCall> DecodeGameStarted(const Value::Array& args, const room::RpcInfo& info) {
+    if (auto why = ServerCallFault(args, info, "iin"))
+        return RefuseServerCall<GameStartedCall>(info, *why);
+    GameStartedCall call{static_cast<int>(args[0].AsInt()), args[1].AsInt(), Number(args[2])};
+    if (call.whiteActor <= 0 || call.stake < 0 || !(call.clockSeconds > 0))
+        return RefuseServerCall<GameStartedCall>(info, "values out of range");
+    return call;
+}
+
+online::Decoded<GameRefusedCall> DecodeGameRefused(const Value::Array& args, const room::RpcInfo& info) {
+    if (auto why = ServerCallFault(args, info, "s"))
+        return RefuseServerCall<GameRefusedCall>(info, *why);
+    return GameRefusedCall{args[0].AsString()};
+}
+
+online::Decoded<MoveRefusedCall> DecodeMoveRefused(const Value::Array& args, const room::RpcInfo& info) {
+    if (auto why = ServerCallFault(args, info, "iis"))
+        return RefuseServerCall<MoveRefusedCall>(info, *why);
+    return MoveRefusedCall{static_cast<int>(args[0].AsInt()), static_cast<int>(args[1].AsInt()),
+                           args[2].AsString()};
+}
+
+online::Decoded<GameOverCall> DecodeGameOver(const Value::Array& args, const room::RpcInfo& info) {
+    if (auto why = ServerCallFault(args, info, "isiib"))
+        return RefuseServerCall<GameOverCall>(info, *why);
+    const std::int64_t winner = args[0].AsInt();
+    if (winner != 0 && !IsColor(winner))
+        return RefuseServerCall<GameOverCall>(info, "the winner is not a colour");
+    return GameOverCall{static_cast<Color>(winner), args[1].AsString(), args[2].AsInt(), args[3].AsInt(),
+                        args[4].AsBool()};
 }
 
 }  // namespace MultiPlayerChess

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "rules/chess/Chessboard.h"
 #include "platform/online/MessageSpec.h"
 #include "platform/room/NetworkView.h"
 #include "platform/room/RoomClient.h"
+#include "rules/chess/Chessboard.h"
 
 namespace MultiPlayerChess {
 
@@ -23,6 +23,10 @@ namespace MultiPlayerChess {
 // RpcClaimDraw    nothing                                      either player            all via server
 // RpcTimeout      the colour out of time: the sender's own     either player            all via server
 // room event 10   player index (sender - 1), avatar name, player name   either player   the others
+//
+// In a private room the server referees: it takes RpcStartGame, RpcResign, RpcClaimDraw and RpcTimeout in as
+// requests and answers with its own calls (below), relays RpcMove only once it has checked it, and
+// RpcOfferDraw while the game runs.
 //
 // Colours travel as 32-bit integers (White 16, Black 32), squares as 0x88 indices on the board (0..119),
 // pieces as their one-byte values; the promotion piece is None, Knight, Bishop, Rook or Queen, and not None
@@ -65,6 +69,46 @@ struct PlayerShown {
     std::string avatar;  // a sprite name
     std::string name;
 };
+
+// The server's calls: it referees the game, and only it starts it, refuses a move and ends it. They come
+// with sender 0 (the server), to both players unless said otherwise:
+// RpcGameStarted  the White player's actor number, the stake, each side's clock seconds
+// RpcGameRefused  why the game cannot start (nobody was charged)
+// RpcMoveRefused  start square, target square, why (to the mover only: the move is not played)
+// RpcGameOver     the winner's colour (0: none), the message, paid to White, paid to Black, whether paid
+struct GameStartedCall {
+    static constexpr const char* kMethod = "RpcGameStarted";
+    int whiteActor = 0;
+    std::int64_t stake = 0;
+    double clockSeconds = 0;
+};
+
+struct GameRefusedCall {
+    static constexpr const char* kMethod = "RpcGameRefused";
+    std::string why;
+};
+
+struct MoveRefusedCall {
+    static constexpr const char* kMethod = "RpcMoveRefused";
+    int startIdx = 0;
+    int targetIdx = 0;
+    std::string why;
+};
+
+struct GameOverCall {
+    static constexpr const char* kMethod = "RpcGameOver";
+    Color winner = Color::None;
+    std::string message;
+    std::int64_t paidWhite = 0;
+    std::int64_t paidBlack = 0;
+    bool paid = false;
+};
+
+// Decoders of the server's calls: refused (and logged) when a player sent one or the shape is wrong.
+online::Decoded<GameStartedCall> DecodeGameStarted(const room::Value::Array& args, const room::RpcInfo& info);
+online::Decoded<GameRefusedCall> DecodeGameRefused(const room::Value::Array& args, const room::RpcInfo& info);
+online::Decoded<MoveRefusedCall> DecodeMoveRefused(const room::Value::Array& args, const room::RpcInfo& info);
+online::Decoded<GameOverCall> DecodeGameOver(const room::Value::Array& args, const room::RpcInfo& info);
 
 // One entry of the table of calls.
 struct ChessRemoteCallEntry {

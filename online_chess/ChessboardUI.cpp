@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "rules/chess/Fen.h"
 #include "online_chess/PieceUI.h"
 #include "online_chess/PromotionPieceUI.h"
 #include "platform/engine/Audio.h"
@@ -13,6 +12,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Text.h"
 #include "platform/engine/Wiring.h"
+#include "rules/chess/Fen.h"
 
 namespace MultiPlayerChess {
 
@@ -416,6 +416,19 @@ void ChessboardUI::UndoLastMove() {
     }
     // The game is over when a move comes too late: the pieces stay locked.
     SetDraggingEnabled(m_LocalPlayerColor, false);
+    m_ShowLastMove = false;
+    Refresh();
+}
+
+void ChessboardUI::TakeBackRefusedMove() {
+    if (!m_BeforeLocalMove) {
+        return;  // nothing of this device's is waiting for the server's word
+    }
+    m_Chessboard = std::move(*m_BeforeLocalMove);
+    m_BeforeLocalMove.reset();
+    m_MovesMade = std::max(0, m_MovesMade - 1);
+    LastMoveResult = MoveResult::None;
+    SetDraggingEnabled(m_LocalPlayerColor, m_Chessboard.CurrentPlayer == m_LocalPlayerColor);
     m_ShowLastMove = false;
     Refresh();
 }

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "rules/chess/Chessboard.h"
 #include "online_chess/PieceImagePool.h"
 #include "online_chess/ViewEvent.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
+#include "rules/chess/Chessboard.h"
 
 namespace engine {
 class AudioSource;
@@ -78,6 +78,8 @@ public:
     void DoAnimateOpponentMove(int startIdx, int targetIdx, Piece promotionPiece);
     bool IsAnimatingOpponentMove() const { return m_Animating; }
     void UndoLastMove();
+    // The server refused the local player's last move: the board goes back and the player moves again.
+    void TakeBackRefusedMove();
     void ShowMessage(const std::string& text);
     void HideMessage();
     void ShowLoadingIndicator();

@@ -5,7 +5,6 @@
 
 #include "online_chess/ChessRemoteCalls.h"
 #include "online_chess/ChessboardUI.h"
-#include "rules/chess/Fen.h"
 #include "online_chess/MultiplayerRoomWatingChess.h"
 #include "online_chess/RoomManager.h"
 #include "platform/engine/Audio.h"
@@ -17,6 +16,7 @@
 #include "platform/room/RoomClient.h"
 #include "platform/shell/ShellState.h"
 #include "platform/shell/Stakes.h"
+#include "rules/chess/Fen.h"
 
 namespace MultiPlayerChess {
 
@@ -40,6 +40,9 @@ Color GameManager::OpponentColor(Color color) {
 }
 
 int64_t GameManager::Stake() const {
+    if (m_Stake) {
+        return *m_Stake;
+    }
     return MultiplayerRoomWatingChess::Instance ? MultiplayerRoomWatingChess::Instance->payout : 0;
 }
 
@@ -49,11 +52,7 @@ double GameManager::ServerTime() const {
 
 void GameManager::OnCreate() {
     room::RoomClient& client = room::Client();
-    // 1. The stake, at once, whatever happens later. Both devices name the match after their room.
-    const room::RoomInfo* roomInfo = client.CurrentRoom();
-    m_MatchId = roomInfo ? "chess-" + roomInfo->name : shell::NewMatchId();
-    shell::TakeStake(ShellState::Instance().profile, m_MatchId, Stake());
-    // 2. The names.
+    // 1. The stake is the server's to take, when it starts the game. 2. The names.
     p1name = MultiplayerRoomWatingChess::player1;
     p2name = MultiplayerRoomWatingChess::player2;
     // 3. The endpoint, the room manager, the view and its events.
@@ -65,12 +64,12 @@ void GameManager::OnCreate() {
                                 m_Early.Pass([this, handler, args, info] { (this->*handler)(args, info); });
                             });
     };
-    bind(StartGameCall::kMethod, &GameManager::OnRpcStartGame);
+    bind(GameStartedCall::kMethod, &GameManager::OnRpcGameStarted);
+    bind(GameRefusedCall::kMethod, &GameManager::OnRpcGameRefused);
     bind(MoveCall::kMethod, &GameManager::OnRpcMove);
-    bind(ResignCall::kMethod, &GameManager::OnRpcResign);
+    bind(MoveRefusedCall::kMethod, &GameManager::OnRpcMoveRefused);
     bind(OfferDrawCall::kMethod, &GameManager::OnRpcOfferDraw);
-    bind(ClaimDrawCall::kMethod, &GameManager::OnRpcClaimDraw);
-    bind(TimeoutCall::kMethod, &GameManager::OnRpcTimeout);
+    bind(GameOverCall::kMethod, &GameManager::OnRpcGameOver);
     m_RoomManager = engine::Wiring::Get<RoomManager>(object());
     m_ChessboardUI = engine::Wiring::FindFirst<ChessboardUI>(*this);
     if (!m_ChessboardUI) {
@@ -122,6 +121,7 @@ void GameManager::OnDestroy() {
 // ---- the view's events ------------------------------------------------------------------------------
 
 void GameManager::OnLocalPlayerMoved(int startIdx, int targetIdx, Piece promotionPiece) {
+    m_OwnMoveAwaitingServer = std::pair{startIdx, targetIdx};
     Send(*m_View,
          MoveCall{static_cast<std::uint8_t>(startIdx), static_cast<std::uint8_t>(targetIdx), promotionPiece});
 }
@@ -161,9 +161,7 @@ void GameManager::OfferDraw() {
     if (m_ChessboardUI) {
         m_ChessboardUI->HideAllObject();
     }
-    if (Send(*m_View, OfferDrawCall{})) {
-        m_OwnDrawOfferStanding = true;
-    }
+    Send(*m_View, OfferDrawCall{});  // the server keeps the offer until this player's next move
 }
 
 void GameManager::StartGame() {
@@ -201,53 +199,37 @@ void GameManager::HideMessage() {
     }
 }
 
-void GameManager::ShowGameResult(Color winningPlayer, const std::string& whiteWinText,
-                                 const std::string& blackWinText) {
+void GameManager::ShowServerResult(const GameOverCall& result) {
     if (!m_ChessboardUI) {
         return;
     }
     ChessboardUI& view = *m_ChessboardUI;
-    const int64_t stake = Stake();
-    std::string message;
-    if (winningPlayer == Color::White || winningPlayer == Color::Black) {
-        const bool white = winningPlayer == Color::White;
-        if (view.victoryPanel) {
-            view.victoryPanel->SetActive(true);
-        }
-        if (view.vImg) {
-            view.vImg->object().SetActive(true);
+    if (view.victoryPanel) {
+        view.victoryPanel->SetActive(true);
+    }
+    const bool won = result.winner == Color::White || result.winner == Color::Black;
+    const bool white = result.winner == Color::White;
+    const int64_t paidHere = m_LocalPlayerColor == Color::White ? result.paidWhite : result.paidBlack;
+    if (view.vImg) {
+        view.vImg->object().SetActive(won);
+        if (won) {
             view.vImg->sprite = view.playerSprite[white ? 0 : 1];
         }
-        if (view.textCoin) {
-            view.textCoin->text = "+" + std::to_string(2 * stake);
-        }
-        if (view.winnerText) {
-            view.winnerText->text = white ? p1name : p2name;
-        }
-        // The winner's device is paid, also when the loser has left the room already.
-        if (m_LocalPlayerColor == winningPlayer) {
-            shell::PayPayout(ShellState::Instance().profile, m_MatchId, 2 * stake);
-        }
-        message = white ? whiteWinText : blackWinText;
-    } else if (winningPlayer == Color::None) {
-        if (view.victoryPanel) {
-            view.victoryPanel->SetActive(true);
-        }
-        if (view.vImg) {
-            view.vImg->object().SetActive(false);
-        }
-        if (view.textCoin) {
-            view.textCoin->text = "Draw";
-        }
-        if (view.winnerText) {
-            view.winnerText->text = "Draw";
-        }
-        shell::RefundDraw(ShellState::Instance().profile, m_MatchId, stake);
-        message = "Draw.";
-    } else {
-        return;
     }
-    ShowMessage(message);
+    if (view.textCoin) {
+        // What the server paid: the winner's pot, or a draw's stake back.
+        const int64_t shown = won ? (white ? result.paidWhite : result.paidBlack) : paidHere;
+        view.textCoin->text = !result.paid ? "Not paid" : won ? "+" + std::to_string(shown) : "Draw";
+    }
+    if (view.winnerText) {
+        view.winnerText->text = won ? (white ? p1name : p2name) : "Draw";
+    }
+    // The server moved the coins; the balance on screen follows without a request of its own.
+    if (result.paid && paidHere > 0) {
+        ShellState& state = ShellState::Instance();
+        state.profile.TakeBalanceFromBackend(state.profile.GetCoins() + paidHere);
+    }
+    ShowMessage(result.paid ? result.message : result.message + " The payout failed; the server logged why.");
 }
 
 // ---- the match routine ------------------------------------------------------------------------------
@@ -292,9 +274,14 @@ void GameManager::Tick() {
                 m_State = State::WaitingForFirstMove;
             } else if (!client.IsConnected()) {
                 m_State = State::ConnectionError;
-            } else if (client.IsMasterClient() && client.CurrentRoom() &&
-                       client.CurrentRoom()->PlayerCount() == 2) {
-                StartGame();
+            } else if (client.CurrentRoom() && client.CurrentRoom()->PlayerCount() == 2) {
+                // The master client asks the server to start; the other device asks to hear the start, which
+                // it may have missed while its scene was loading. The server answers each until it is heard.
+                if (client.IsMasterClient()) {
+                    StartGame();
+                } else {
+                    Send(*m_View, StartGameCall{Color::White});
+                }
             }
             break;
         case State::WaitingForFirstMove:
@@ -308,12 +295,10 @@ void GameManager::Tick() {
                              " to Drag to play the first move");
             if (m_AtLeastOneMoveWasMade) {
                 m_State = State::Playing;
+            } else if (m_Result) {
+                m_State = State::Playing;  // decided before the first move: shown there
             } else if (!client.IsConnected()) {
-                m_State = State::ConnectionError;
-            } else if (client.IsMasterClient()) {
-                // The other device may have loaded the scene after the first copy reached it; it takes the
-                // first copy it hears and ignores the rest.
-                Send(*m_View, StartGameCall{Color::White});
+                ConnectionLost();
             }
             break;
         case State::Playing:
@@ -328,7 +313,7 @@ void GameManager::Tick() {
             break;
         case State::Aborted:
             if (entered) {
-                ShowMessage("The game was aborted.");
+                ShowMessage(m_AbortMessage);
                 StopGame();
             }
             break;
@@ -338,6 +323,46 @@ void GameManager::Tick() {
                 StopGame();
             }
             break;
+        case State::Reconnecting:
+            ReconnectTick(entered);
+            break;
+    }
+}
+
+void GameManager::ConnectionLost() {
+    if (m_PlayerTtlMs <= 0 || m_RoomName.empty()) {
+        m_State = State::ConnectionError;
+        return;
+    }
+    m_StateBeforeReconnect = m_State;
+    m_State = State::Reconnecting;
+}
+
+void GameManager::ReconnectTick(bool entered) {
+    room::RoomClient& client = room::Client();
+    const double now = engine().Time();
+    if (entered) {
+        ShowMessage("Connection lost. Reconnecting...");
+        m_ReconnectUntil = now + m_PlayerTtlMs / 1000.0;
+        m_NextRejoinAt = now;
+    }
+    if (client.InRoom() && client.IsConnectedAndReady()) {
+        // The server sent what the place missed: the moves, and the result if the game ended meanwhile.
+        engine::Log::Info("Online chess: back in room " + m_RoomName);
+        HideMessage();
+        m_State = m_StateBeforeReconnect;
+        return;
+    }
+    if (now >= m_ReconnectUntil) {
+        m_State = State::ConnectionError;
+        return;
+    }
+    const room::ClientState state = client.State();
+    const bool idle = state == room::ClientState::Disconnected || state == room::ClientState::Connected ||
+                      state == room::ClientState::InLobby;
+    if (idle && now >= m_NextRejoinAt) {
+        m_NextRejoinAt = now + 1.0;
+        client.RejoinRoom(m_RoomName);
     }
 }
 
@@ -357,51 +382,14 @@ void GameManager::PlayingTick() {
     if (view.IsAnimatingOpponentMove() || !m_Deferred.empty()) {
         return;
     }
-    const int64_t stake = Stake();
-    switch (m_LastConfirmedMoveResult) {
-        case MoveResult::WhiteCheckmated:
-            ShowGameResult(Color::Black, "", "Black won by checkmate.");
-            EndGame();
-            return;
-        case MoveResult::BlackCheckmated:
-            ShowGameResult(Color::White, "White won by checkmate.", "");
-            EndGame();
-            return;
-        case MoveResult::StaleMate:
-            if (view.victoryPanel) {
-                view.victoryPanel->SetActive(true);
-            }
-            if (view.vImg) {
-                view.vImg->object().SetActive(false);
-            }
-            if (view.textCoin) {
-                view.textCoin->text = "Draw";
-            }
-            shell::RefundDraw(ShellState::Instance().profile, m_MatchId, stake);
-            ShowMessage("Stalemate.");
-            EndGame();
-            return;
-        case MoveResult::None:
-            break;
-    }
-    if (m_OutOfTimePlayer != Color::None) {
-        ShowGameResult(OpponentColor(m_OutOfTimePlayer), "White won on time.", "Black won on time.");
-        EndGame();
-    } else if (m_ResigningPlayer != Color::None) {
-        ShowGameResult(OpponentColor(m_ResigningPlayer), "White won by resignation.",
-                       "Black won by resignation.");
-        EndGame();
-    } else if (m_DrawClaimed) {
-        // Before the departure test: a draw both devices have taken stays a draw when the other player
-        // leaves right after it.
-        ShowGameResult(Color::None, "", "");
-        EndGame();
-    } else if (client.InRoom() && client.CurrentRoom() && client.CurrentRoom()->PlayerCount() == 1) {
-        ShowGameResult(m_LocalPlayerColor, "White won. Black left the game.",
-                       "Black won. White left the game.");
+    // The end is the server's word (RpcGameOver); until it comes the game goes on here.
+    if (m_Result) {
+        ShowServerResult(*m_Result);
         EndGame();
     } else if (!client.IsConnectedAndReady()) {
-        m_State = State::ConnectionError;
+        ConnectionLost();
+    } else if (m_LastConfirmedMoveResult != MoveResult::None) {
+        view.StopGame();  // mate or stalemate on the board: the server's result follows
     } else {
         RefreshControls();
     }
@@ -432,8 +420,7 @@ void GameManager::EndGame() {
 }
 
 bool GameManager::GameDecided() const {
-    return m_ResigningPlayer != Color::None || m_OutOfTimePlayer != Color::None || m_DrawClaimed ||
-           m_LastConfirmedMoveResult != MoveResult::None || m_State == State::EndOfGame;
+    return m_Result.has_value() || m_State == State::EndOfGame;
 }
 
 // ---- remote calls -----------------------------------------------------------------------------------
@@ -462,21 +449,65 @@ ChessRoles RolesNow(const ChessboardUI* view, Color local) {
 }
 }  // namespace
 
-void GameManager::OnRpcStartGame(const room::Value::Array& args, const room::RpcInfo& info) {
+void GameManager::OnRpcGameStarted(const room::Value::Array& args, const room::RpcInfo& info) {
     Receive([this, args, info] {
-        auto call = DecodeStartGame(args, info, RolesNow(m_ChessboardUI, m_LocalPlayerColor));
+        auto call = DecodeGameStarted(args, info);
         if (!call || m_GameStarted || !m_ChessboardUI) {
-            return;  // the master client sends copies until its own comes back; the first one counts
+            return;  // every device asks until it hears the start; the first answer counts
         }
-        const bool mine = info.sender.actorNumber == room::Client().LocalPlayer().actorNumber;
-        m_LocalPlayerColor = mine ? call->masterClientColor : OpponentColor(call->masterClientColor);
+        const bool white = call->whiteActor == room::Client().LocalPlayer().actorNumber;
+        m_LocalPlayerColor = white ? Color::White : Color::Black;
         m_OpponentColor = OpponentColor(m_LocalPlayerColor);
+        m_Stake = call->stake;
+        if (const room::RoomInfo* room = room::Client().CurrentRoom()) {
+            m_RoomName = room->name;
+            m_PlayerTtlMs = room->options.playerTtlMs;
+        }
+        m_Clock = Clock(call->clockSeconds);
+        s_StartClockTime = call->clockSeconds;
         m_ChessboardUI->StartGame(m_LocalPlayerColor);
         m_GameStarted = true;
         m_StartTime = static_cast<double>(info.serverTimeMs) / 1000.0;
         s_PreferredRoomName = "r" + InvariantNumber(m_StartTime);
+        // The server took the stake; the balance on screen follows.
+        ShellState& state = ShellState::Instance();
+        if (call->stake > 0) {
+            state.profile.TakeBalanceFromBackend(
+                std::max<int64_t>(0, state.profile.GetCoins() - call->stake));
+        }
         engine::Log::Info(std::string("Online chess: playing ") + ColorName(m_LocalPlayerColor) +
-                          " in match " + m_MatchId);
+                          " for a stake of " + std::to_string(call->stake));
+    });
+}
+
+void GameManager::OnRpcGameRefused(const room::Value::Array& args, const room::RpcInfo& info) {
+    Receive([this, args, info] {
+        auto call = DecodeGameRefused(args, info);
+        if (!call || m_GameStarted || m_State == State::Aborted) {
+            return;
+        }
+        m_AbortMessage = "The game cannot start: " + call->why + ".";
+        m_State = State::Aborted;
+    });
+}
+
+void GameManager::OnRpcMoveRefused(const room::Value::Array& args, const room::RpcInfo& info) {
+    Receive([this, args, info] {
+        auto call = DecodeMoveRefused(args, info);
+        if (!call || !m_ChessboardUI) {
+            return;
+        }
+        // Only the move still waiting for the server's word goes back; one it played stays.
+        if (m_OwnMoveAwaitingServer != std::pair{call->startIdx, call->targetIdx}) {
+            engine::Log::Info("Online chess: the server refused a move that is not on this board: " +
+                              call->why);
+            return;
+        }
+        m_OwnMoveAwaitingServer.reset();
+        // The server did not play it: it goes back, and the other device never saw it.
+        m_ChessboardUI->TakeBackRefusedMove();
+        ShowMessage("The server refused the move " + Fen::SquareName(call->startIdx) +
+                    Fen::SquareName(call->targetIdx) + ": " + call->why + ".");
     });
 }
 
@@ -498,16 +529,8 @@ void GameManager::OnRpcMove(const room::Value::Array& args, const room::RpcInfo&
             audio->PlayOneShot(walk);
         }
         const Color mover = own ? m_LocalPlayerColor : m_OpponentColor;
-        // Both devices time a move by the server's stamp on it, so both clocks agree to the millisecond.
+        // The server played it: both devices time it by the server's stamp, as the server's clock did.
         const double stamp = static_cast<double>(info.serverTimeMs) / 1000.0;
-        if (GameDecided() || m_Clock.GetTime(mover, stamp) <= 0) {
-            // Too late (the flag fell, or the game ended first in the server's order): not played.
-            if (own) {
-                view.UndoLastMove();
-            }
-            engine::Log::Info(std::string("Online chess: a move of ") + ColorName(mover) + " came too late");
-            return;
-        }
         m_Clock.SwitchPlayer(stamp);
         ++m_ConfirmedMoves;
         m_MoveOnItsWay = "Online chess: half move " + std::to_string(m_ConfirmedMoves) + ": " +
@@ -515,22 +538,13 @@ void GameManager::OnRpcMove(const room::Value::Array& args, const room::RpcInfo&
                          Fen::SquareName(call->targetIdx);
         view.ShowCurrentPlayerIndicator(OpponentColor(mover));
         m_AtLeastOneMoveWasMade = true;
-        // A standing offer ends with its maker's next move.
+        // An offer of the opponent's ends with the opponent's next move.
         if (own) {
-            m_OwnDrawOfferStanding = false;
+            m_OwnMoveAwaitingServer.reset();
             OnMoveFinished();
         } else {
             m_PendingDrawOfferByOpponent = false;
             view.DoAnimateOpponentMove(call->startIdx, call->targetIdx, call->promotionPiece);
-        }
-    });
-}
-
-void GameManager::OnRpcResign(const room::Value::Array& args, const room::RpcInfo& info) {
-    Receive([this, args, info] {
-        auto call = DecodeResign(args, info, RolesNow(m_ChessboardUI, m_LocalPlayerColor));
-        if (call && m_ResigningPlayer == Color::None && !GameDecided()) {
-            m_ResigningPlayer = call->color;
         }
     });
 }
@@ -548,44 +562,23 @@ void GameManager::OnRpcOfferDraw(const room::Value::Array& args, const room::Rpc
     });
 }
 
-void GameManager::OnRpcClaimDraw(const room::Value::Array& args, const room::RpcInfo& info) {
+void GameManager::OnRpcGameOver(const room::Value::Array& args, const room::RpcInfo& info) {
     Receive([this, args, info] {
-        auto call = DecodeClaimDraw(args, info, RolesNow(m_ChessboardUI, m_LocalPlayerColor));
-        if (!call || !m_ChessboardUI || GameDecided()) {
-            return;
+        auto call = DecodeGameOver(args, info);
+        if (!call || m_Result) {
+            return;  // told again to a device that comes back: the first word counts
         }
-        // Both devices hold the same position and the same offers, so both take or refuse a claim alike: it
-        // stands when the rules allow it, or when it accepts the other player's standing offer.
-        const bool own = info.sender.actorNumber == room::Client().LocalPlayer().actorNumber;
-        const bool acceptsOffer = own ? m_PendingDrawOfferByOpponent : m_OwnDrawOfferStanding;
-        if (!m_ChessboardUI->Board().CanDrawBeClaimed() && !acceptsOffer) {
-            online::LogRefusal(FindChessRemoteCall(ClaimDrawCall::kMethod)->layout, info.sender.actorNumber,
-                               "the position allows no claim and no draw offer stands");
-            return;
-        }
-        m_DrawClaimed = true;
-    });
-}
-
-void GameManager::OnRpcTimeout(const room::Value::Array& args, const room::RpcInfo& info) {
-    Receive([this, args, info] {
-        auto call = DecodeTimeout(args, info, RolesNow(m_ChessboardUI, m_LocalPlayerColor));
-        if (call && m_OutOfTimePlayer == Color::None && !GameDecided()) {
-            m_OutOfTimePlayer = call->color;
-        }
+        m_Result = *call;
     });
 }
 
 void GameManager::DumpFields(nlohmann::json& out) const {
     out["state"] = static_cast<int>(m_State);
     out["localPlayerColor"] = ColorName(m_LocalPlayerColor);
-    out["match"] = m_MatchId;
     out["stake"] = Stake();
     out["gameStarted"] = m_GameStarted;
-    out["drawClaimed"] = m_DrawClaimed;
+    out["result"] = m_Result ? m_Result->message : "";
     out["pendingDrawOfferByOpponent"] = m_PendingDrawOfferByOpponent;
-    out["outOfTimePlayer"] = ColorName(m_OutOfTimePlayer);
-    out["resigningPlayer"] = ColorName(m_ResigningPlayer);
     const double now = room::Client().ServerTime();
     out["whiteTime"] = m_Clock.GetTime(Color::White, now);
     out["blackTime"] = m_Clock.GetTime(Color::Black, now);

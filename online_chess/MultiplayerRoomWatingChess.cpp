@@ -1,5 +1,7 @@
 #include "online_chess/MultiplayerRoomWatingChess.h"
 
+#include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "ads/AdHandler.h"
@@ -19,6 +21,7 @@
 #include "platform/room/RoomClient.h"
 #include "platform/shell/ShareSheet.h"
 #include "platform/shell/ShellState.h"
+#include "platform/shell/StakeTable.h"
 
 namespace MultiPlayerChess {
 
@@ -81,7 +84,11 @@ void MultiplayerRoomWatingChess::OnStart() {
         }
         engine::Show(selectMode[0], false);
         engine::Show(selectMode[1], true);
-        rooms.SetCustomProperties({{"chess", room::Value(property)}});
+        // The creator fixes the room's stake once; the joiner plays for it (the server holds it so).
+        if (rooms.IsMasterClient() && rooms.CurrentRoom() && !RoomStake(*rooms.CurrentRoom())) {
+            rooms.SetCustomProperties({{"chess", room::Value(property)}});
+        }
+        TakeRoomStake();
         const std::string name = rooms.CurrentRoom() ? rooms.CurrentRoom()->name : "";
         if (engine::Object* id = engine::Wiring::SceneObject(*this, "RoomId")) {
             if (auto* text = engine::Wiring::Get<engine::Text>(*id)) {
@@ -98,6 +105,55 @@ void MultiplayerRoomWatingChess::OnStart() {
         engine::Show(selectMode[1], false);
     }
     CheckPlayer();
+}
+
+std::optional<int32_t> MultiplayerRoomWatingChess::RoomStake(const room::RoomInfo& room) {
+    auto it = room.options.customProperties.find("chess");
+    if (it == room.options.customProperties.end() || !it->second.IsString()) {
+        return std::nullopt;
+    }
+    const std::string& text = it->second.AsString();
+    const std::size_t cut = text.rfind('_');
+    int32_t stake = 0;
+    if (cut == std::string::npos) {
+        return std::nullopt;
+    }
+    auto [end, ec] = std::from_chars(text.data() + cut + 1, text.data() + text.size(), stake);
+    const auto& table = shell::kStakeValues;
+    if (ec != std::errc() || end != text.data() + text.size() ||
+        std::find(table.begin(), table.end(), stake) == table.end()) {
+        return std::nullopt;
+    }
+    return stake;
+}
+
+std::string MultiplayerRoomWatingChess::StakeLabel(int64_t stake) {
+    if (stake >= 1000 && stake % 1000 == 0) {
+        return "Stake " + std::to_string(stake / 1000) + "K";
+    }
+    return "Stake " + std::to_string(stake);
+}
+
+void MultiplayerRoomWatingChess::TakeRoomStake() {
+    room::RoomClient& rooms = room::Client();
+    const std::optional<int32_t> stake = rooms.CurrentRoom() ? RoomStake(*rooms.CurrentRoom()) : std::nullopt;
+    if (stake) {
+        payout = *stake;
+        if (Instance) {
+            Instance->payout = payout;
+        }
+    }
+    if (stakeText) {
+        stakeText->text = StakeLabel(payout);
+    }
+    ShellState& state = ShellState::Instance();
+    if (!rooms.IsMasterClient() && state.profile.GetCoins() < payout) {
+        // This player cannot cover the room's stake: out of the room before anything starts.
+        engine::Log::Info("Not enough coins for the room's stake of " + std::to_string(payout));
+        engine::Show(noCoinsDialog, true);
+        engine::Show(engine::Wiring::SceneObject(*this, "Play"), false);
+        rooms.LeaveRoom(false);
+    }
 }
 
 void MultiplayerRoomWatingChess::Found(engine::Object* o) {
@@ -292,6 +348,7 @@ void MultiplayerRoomWatingChess::DumpFields(nlohmann::json& out) const {
     out["timer"] = timer;
     out["isMaxPlayer"] = isMaxPlayer;
     out["payout"] = payout;
+    out["stake"] = stakeText ? stakeText->text : "";
     out["playerSprite"] = playerSprite;
     out["player1"] = player1;
     out["player2"] = player2;

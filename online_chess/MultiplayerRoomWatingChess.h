@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,9 @@ public:
     engine::Text* p1Name = nullptr;  // the names shown under "p1" and "p2"
     engine::Text* p2Name = nullptr;
     online::RoomListenerComponent* listener = nullptr;
-    engine::Object* waitingPanel = nullptr;  // holds both panels and the way out; shown while a room waits
+    engine::Object* waitingPanel = nullptr;   // holds both panels and the way out; shown while a room waits
+    engine::Text* stakeText = nullptr;        // "Stake 5K": the room's stake, on both devices
+    engine::Object* noCoinsDialog = nullptr;  // a joiner who cannot cover the room's stake is shown this
 
     float timer = 0;
     bool isMaxPlayer = false;
@@ -55,6 +59,10 @@ public:
     void ShareClick();
     // Whether this device came here through a chess room (and the waiting room runs).
     bool Serves() const { return serving_; }
+    // The stake a private room's creator fixed in its "chess" property (one of the stake table's values).
+    static std::optional<int32_t> RoomStake(const room::RoomInfo& room);
+    // "Stake 5K", "Stake 100".
+    static std::string StakeLabel(int64_t stake);
 
     const char* TypeName() const override { return "MultiplayerRoomWatingChess"; }
     void DumpFields(nlohmann::json& out) const override;
@@ -65,6 +73,8 @@ protected:
 
 private:
     void OnRoomEvent(const room::EventData& event);
+    // The joiner plays for the room's stake: shown, and checked against its coins.
+    void TakeRoomStake();
     void SendPlayer();
     std::string RandomAvatar() const;
     void Found(engine::Object* o);

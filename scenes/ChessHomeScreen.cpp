@@ -12,8 +12,8 @@
 #include "platform/online/RoomListenerComponent.h"
 #include "scenes/ChessSceneParts.h"
 #include "scenes/SceneKit.h"
-#include "services/ClearPlayerPrefs.h"
 #include "scenes/WaitingRoomParts.h"
+#include "services/ClearPlayerPrefs.h"
 
 namespace scenes {
 
@@ -74,6 +74,18 @@ void BuildChessHomeScreen(engine::Engine& e) {
     waiting->p2Name = panels.p2Name;
     waiting->shareNotice = panels.shareNotice;
     waiting->waitingPanel = backdrop;
+    waiting->stakeText =
+        MakeText(backdrop, "Stake", "", {0.5f, 1}, {0, -340}, {800, 90}, 60, {1, 0.95f, 0.8f, 1}, true);
+    Object* noCoins =
+        MakePanel(backdrop, "NotEnoughCoins", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    Object* noCoinsBox =
+        MakePanel(noCoins, "Box", {0.5f, 0.5f}, {0, 0}, {860, 420}, {"panel", Color::Rgb(250, 246, 236)});
+    MakeText(noCoinsBox, "Message", "Not enough coins for this stake", {0.5f, 0.5f}, {0, 100}, {780, 140}, 56,
+             {0.2f, 0.2f, 0.2f, 1});
+    MakeButton(noCoinsBox, "Ok", "OK", {0.5f, 0.5f}, {0, -110}, {320, 140},
+               [waiting] { waiting->LeaveGame(); }, "LeaveGame", {"button", {}});
+    noCoins->SetActive(false);
+    waiting->noCoinsDialog = noCoins;
     backdrop->SetActive(false);
 
     // Panels the code hides at start; the scene opens none of the mode or category panels.

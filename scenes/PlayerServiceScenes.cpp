@@ -30,6 +30,7 @@
 // (`show-results`).
 //   Canvas/Window (inactive until shown): Slot1 ... Slot4 (Avatar, Name, Highlight, Place), Prize1, Prize2
 //   (badges with a Text each), Close (to "MenuScene"); the controller sits on "GameFinishWindowController".
+#include "assets/CashOutOffers.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
@@ -121,11 +122,7 @@ void BuildLeaderboard(engine::Engine& e, const BoardKind& kind) {
 
 // ---- cash-out ----
 
-struct Offer {
-    const char* payout;
-    const char* price;
-};
-const Offer kOffers[] = {{"$1", "10000"}, {"$5", "45000"}, {"INR 100", "12000"}, {"$10", "85000"}};
+using assets::kCashOutOffers;
 
 engine::InputField* MakeField(engine::Object* parent, const std::string& name, const std::string& placeholder,
                               float y) {
@@ -206,14 +203,14 @@ void BuildCashOut(engine::Engine& e) {
     lessClose->window = lessCoins;
     lessOk->AddListener([lessClose] { lessClose->AdvanceClose(); }, "close.AdvanceClose");
 
-    for (size_t i = 0; i < std::size(kOffers); ++i) {
+    for (size_t i = 0; i < std::size(kCashOutOffers); ++i) {
         const float y = -200 - float(i) * 230;
         engine::Button* b = MakeButton(offers, "Offer" + std::to_string(i + 1), "", {0.5f, 1}, {0, y},
                                        {860, 200}, nullptr, "", {"button_green", {}});
         auto* redeem = b->object().Add<Redeem>();
-        redeem->Payment = MakeText(&b->object(), "Payout", kOffers[i].payout, {0, 0.5f}, {220, 0}, {380, 110},
-                                   64, {1, 1, 1, 1}, true);
-        redeem->priceText = MakeText(&b->object(), "Price", kOffers[i].price, {1, 0.5f}, {-220, 0},
+        redeem->Payment = MakeText(&b->object(), "Payout", kCashOutOffers[i].payout, {0, 0.5f}, {220, 0},
+                                   {380, 110}, 64, {1, 1, 1, 1}, true);
+        redeem->priceText = MakeText(&b->object(), "Price", kCashOutOffers[i].price, {1, 0.5f}, {-220, 0},
                                      {380, 110}, 56, engine::Color::Rgb(255, 230, 140), true);
         redeem->selectPayout = choice;
         redeem->CoinsSelection = offers;

@@ -65,6 +65,7 @@ EnetServer::~EnetServer() {
     for (auto& [id, link] : peers_)
         Release(link);
     peers_.clear();
+    handshakes_.reset();
     if (host_)
         enet_host_destroy(host_);  // frees the packets still queued, and with them the links
 }
@@ -106,6 +107,7 @@ bool EnetServer::Start(std::string* error) {
     // refuse still hear why.
     if (settings_.maxConnectionsPerIp > 0)
         host_->duplicatePeers = settings_.maxConnectionsPerIp + 16;
+    handshakes_ = std::make_unique<EnetServerHandshakes>(host_, settings_.handshakes);
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, settings_.socketBufferBytes);
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, settings_.socketBufferBytes);
     ENetAddress bound{};
@@ -166,7 +168,11 @@ void EnetServer::Admit(Link* link) {
     std::vector<room::Bytes> early;
     early.swap(link->early);
     link->earlyBytes = 0;
-    service_.OnConnect(id, NowUs());
+    ENetAddress from{};
+    from.host = link->ip;
+    char ip[64] = {};
+    enet_address_get_host_ip(&from, ip, sizeof ip);
+    service_.OnConnect(id, NowUs(), ip);
     for (const room::Bytes& m : early) {
         auto it = peers_.find(id);  // a message may have closed it
         if (it == peers_.end() || it->second->closing)
@@ -285,6 +291,7 @@ void EnetServer::RunOnce(int maxWaitMs) {
     if (pacer_.Waiting() > 0)
         untilTick = std::min<std::int64_t>(untilTick, 1000 / kPassesPerSecondWhileWaiting);
     admittedThisPass_ = 0;
+    handshakes_->Sweep(NowUs());
     HandleEvents(static_cast<int>(std::min<std::int64_t>(maxWaitMs, untilTick)));
     AdmitWaiting();
     service_.NoteAcceptPass(pacer_.Waiting(), admittedThisPass_);

@@ -6,7 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <memory>
+
 #include "server/AcceptPacer.h"
+#include "server/EnetServerHandshakes.h"
 #include "server/RoomService.h"
 
 typedef struct _ENetHost ENetHost;
@@ -38,6 +41,8 @@ struct EnetServerSettings {
     // short wait lets one pass carry many messages. A loop busy for half of it, or taking in
     // connections, never waits.
     int minPassIntervalUs = 500;
+    // Handshakes started and not finished, per address and in all, and how long one may take.
+    EnetServerHandshakes::Limits handshakes;
     RoomServiceSettings service;
 };
 
@@ -103,6 +108,7 @@ private:
     EnetServerSettings settings_;
     RoomService service_;
     ENetHost* host_ = nullptr;
+    std::unique_ptr<EnetServerHandshakes> handshakes_;
     std::string hostName_;
     std::uint16_t port_ = 0;
     std::int64_t startNs_ = 0;

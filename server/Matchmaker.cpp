@@ -13,6 +13,9 @@ using room::protocol::Kind;
 
 namespace {
 
+// What a random join costs beyond its message: one more message's worth per this many rooms looked at.
+constexpr std::size_t kRoomsPerMessage = 16;
+
 std::string Quote(const std::string& s) {
     return "\"" + s + "\"";
 }
@@ -23,8 +26,14 @@ std::string Key(const std::string& space, const std::string& name) {
 
 }  // namespace
 
-Matchmaker::Matchmaker(const RoomServiceSettings& settings, Mailer& mailer, ServerCounters& counters)
-    : settings_(settings), mailer_(mailer), counters_(counters), random_(std::random_device{}()) {}
+Matchmaker::Matchmaker(const RoomServiceSettings& settings, Mailer& mailer, ServerCounters& counters,
+                       RoomRefereeing refereeing)
+    : settings_(settings),
+      refereeing_(std::move(refereeing)),
+      mailer_(mailer),
+      counters_(counters),
+      quota_(settings),
+      random_(std::random_device{}()) {}
 
 Matchmaker::~Matchmaker() = default;
 
@@ -37,15 +46,15 @@ bool Matchmaker::Exists(const Session& s, const std::string& name) const {
     return rooms_.count(Key(s.space, name)) > 0;
 }
 
-bool Matchmaker::MayCreate(Session& s, const room::RoomOptions& options, Kind request, std::int64_t nowUs) {
+bool Matchmaker::MayCreate(Session& s, const room::RoomOptions& options, Kind request, std::int64_t nowUs,
+                           bool charged) {
     if (rooms_.size() >= settings_.maxRooms) {
         mailer_.Fail(s, request, ErrorCode::ServerBusy, "too many rooms");
         return false;
     }
-    auto created = openRoomsByCreator_.find(s.peer);
-    if (created != openRoomsByCreator_.end() && created->second >= settings_.maxRoomsPerClient) {
-        mailer_.Fail(s, request, ErrorCode::TooManyRequests,
-                     "this client already made " + std::to_string(created->second) + " rooms that are open");
+    const std::string refusal = quota_.Refusal(s, nowUs, !charged);
+    if (!refusal.empty()) {
+        mailer_.Fail(s, request, ErrorCode::TooManyRequests, refusal);
         return false;
     }
     std::string reason;
@@ -54,16 +63,14 @@ bool Matchmaker::MayCreate(Session& s, const room::RoomOptions& options, Kind re
         mailer_.Fail(s, request, ErrorCode::InvalidRequest, reason);
         return false;
     }
-    if (!s.roomCreates.Take(1, nowUs)) {
-        mailer_.Fail(s, request, ErrorCode::TooManyRequests, "rooms created too fast");
-        return false;
-    }
+    if (!charged)
+        quota_.Charge(s, nowUs);
     return true;
 }
 
 void Matchmaker::Create(Session& s, const std::string& requestedName, room::RoomOptions options, Kind request,
-                        std::int64_t nowUs) {
-    if (!MayCreate(s, options, request, nowUs))
+                        std::int64_t nowUs, bool charged) {
+    if (!MayCreate(s, options, request, nowUs, charged))
         return;
     const std::string name = requestedName.empty() ? NewRoomName(s.space) : requestedName;
     if (Room* existing = Find(s.space, name)) {
@@ -80,12 +87,15 @@ void Matchmaker::Create(Session& s, const std::string& requestedName, room::Room
     options.playerTtlMs = ClampTtl(options.playerTtlMs, settings_.maxPlayerTtlMs);
     const std::uint64_t sequence = nextSequence_++;
     auto owned = std::make_unique<Room>(s.space, name, std::move(options), capacity, sequence, s.peer,
-                                        mailer_, counters_);
+                                        mailer_, counters_, refereeing_);
     Room& r = *owned;
     r.SetReplayLimits(settings_.replay);
+    r.SetChangeListener([this](Room& changed) {
+        Reschedule(changed);
+        RoomChanged(changed);
+    });
     rooms_[Key(s.space, name)] = std::move(owned);
-    bySpace_[s.space][sequence] = &r;
-    ++openRoomsByCreator_[s.peer];
+    quota_.Opened(r, s);
     ++counters_.rooms;
     ++counters_.roomsCreated;
     room::LogInfo("room " + Quote(name) + " created by user " + Quote(s.userId));
@@ -115,19 +125,19 @@ void Matchmaker::Join(Session& s, const std::string& name, Kind request, std::in
 void Matchmaker::JoinRandom(Session& s, const room::Value::Map& expected, int expectedMax,
                             std::int64_t nowUs) {
     Tick(nowUs);
-    auto space = bySpace_.find(s.space);
-    if (space != bySpace_.end()) {
-        // The oldest matching room fills first.
-        for (auto& [sequence, r] : space->second) {
-            if (r->MatchesRandom(s, expected, expectedMax)) {
-                r->Enter(s, nowUs);
-                Reschedule(*r);
-                RoomChanged(*r);
-                return;
-            }
-        }
-    }
-    mailer_.Fail(s, Kind::JoinRandomRoom, ErrorCode::NoMatchFound, "no open room matches");
+    // The oldest matching room fills first.
+    std::size_t examined = 0;
+    const std::optional<const Room*> found = index_.Find(
+        s.space, expected, expectedMax,
+        [&](const Room* r) { return r->MatchesRandom(s, expected, expectedMax); }, &examined);
+    // A join that had to look through many rooms costs its client as many messages' worth.
+    s.messages.Spend(static_cast<double>(examined / kRoomsPerMessage), nowUs);
+    if (!found)
+        return mailer_.Fail(s, Kind::JoinRandomRoom, ErrorCode::NoMatchFound, "no open room matches");
+    Room& r = *Find(s.space, (*found)->Name());
+    r.Enter(s, nowUs);
+    Reschedule(r);
+    RoomChanged(r);
 }
 
 void Matchmaker::Rejoin(Session& s, const std::string& name, const std::string& secret,
@@ -151,7 +161,22 @@ void Matchmaker::Leave(Session& s, bool becomeInactive, std::int64_t nowUs) {
         RoomChanged(r);
 }
 
+void Matchmaker::Reindex(const Room& r) {
+    MatchmakerIndex<const Room*>::Offer offer;
+    const room::RoomOptions& o = r.Options();
+    offer.sequence = r.Sequence();
+    offer.maxPlayers = o.maxPlayers;
+    for (const std::string& key : o.propertiesListedInLobby) {
+        auto it = o.customProperties.find(key);
+        if (it != o.customProperties.end())
+            offer.listed[key] = it->second;
+    }
+    offer.joinable = o.isOpen && o.isVisible && r.PlaceCount() < r.Capacity();
+    index_.Put(r.Space(), &r, std::move(offer));
+}
+
 void Matchmaker::RoomChanged(const Room& r) {
+    Reindex(r);
     if (settings_.router)
         settings_.router->OnRoomChanged(r);
 }
@@ -166,20 +191,16 @@ bool Matchmaker::DisposeIfDone(Room& r, std::int64_t nowUs) {
         settings_.router->OnRoomGone(r);
     --counters_.rooms;
     deadlines_.Remove(&r);
-    auto space = bySpace_.find(r.Space());
-    space->second.erase(r.Sequence());
-    if (space->second.empty())
-        bySpace_.erase(space);
-    auto created = openRoomsByCreator_.find(r.Creator());
-    if (created != openRoomsByCreator_.end() && --created->second == 0)
-        openRoomsByCreator_.erase(created);
+    index_.Remove(r.Space(), &r);
+    quota_.Closed(r);
     rooms_.erase(Key(r.Space(), r.Name()));  // r is gone after this
     return true;
 }
 
 void Matchmaker::Tick(std::int64_t nowUs) {
+    quota_.Tick(nowUs);
     for (Room* r : deadlines_.TakeDue(nowUs)) {
-        r->ExpirePlaces(nowUs);
+        r->RunDue(nowUs);
         if (!DisposeIfDone(*r, nowUs))
             RoomChanged(*r);
     }

@@ -1,11 +1,18 @@
 #include "server/ReplayLog.h"
 
+#include <algorithm>
+
 namespace server {
 
 ReplayLog::ReplayLog(const ReplayLimits& limits, ServerCounters& counters)
-    : limits_(limits), counters_(counters) {}
+    : limits_(limits), counters_(counters) {
+    if (limits_.budget)
+        limits_.budget->Join(this);
+}
 
 ReplayLog::~ReplayLog() {
+    if (limits_.budget)
+        limits_.budget->Leave(this);
     SetInactive(false);
     counters_.replayBytes -= bytes_;
 }
@@ -47,9 +54,39 @@ bool ReplayLog::After(std::uint64_t received, std::vector<Message>* out) const {
 void ReplayLog::Trim() {
     const std::size_t maxMessages = inactive_ ? limits_.maxMessages : limits_.recentMessages;
     const std::size_t maxBytes = inactive_ ? limits_.maxBytes : limits_.recentBytes;
-    while (!kept_.empty() &&
-           (kept_.size() > maxMessages || bytes_ > maxBytes || counters_.replayBytes > limits_.maxTotalBytes))
+    while (!kept_.empty() && (kept_.size() > maxMessages || bytes_ > maxBytes))
         DropOldest();
+    if (counters_.replayBytes <= limits_.maxTotalBytes)
+        return;
+    if (limits_.budget) {
+        limits_.budget->MakeRoom(limits_.maxTotalBytes, counters_);
+        return;
+    }
+    while (!kept_.empty() && counters_.replayBytes > limits_.maxTotalBytes)
+        DropOldest();
+}
+
+void ReplayBudget::MakeRoom(std::size_t maxTotal, const ServerCounters& counters) {
+    const std::size_t target = maxTotal - maxTotal / 16;
+    while (counters.replayBytes > target) {
+        ReplayLog* largest = nullptr;
+        std::size_t second = 0;
+        for (ReplayLog* log : logs_) {
+            if (!largest || log->Bytes() > largest->Bytes()) {
+                if (largest)
+                    second = std::max(second, largest->Bytes());
+                largest = log;
+            } else {
+                second = std::max(second, log->Bytes());
+            }
+        }
+        if (!largest || largest->Bytes() == 0)
+            return;
+        // Down to the next largest (at least one message), then look again.
+        do
+            largest->DropOldest();
+        while (largest->Bytes() > second && largest->Bytes() > 0 && counters.replayBytes > target);
+    }
 }
 
 void ReplayLog::DropOldest() {

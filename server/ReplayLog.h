@@ -5,11 +5,14 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "server/ServerCounters.h"
 
 namespace server {
+
+class ReplayBudget;
 
 // How much room traffic the server keeps for a rejoin.
 struct ReplayLimits {
@@ -22,6 +25,9 @@ struct ReplayLimits {
     std::size_t recentBytes = 16 * 1024;
     // All places of the server together.
     std::size_t maxTotalBytes = 64 << 20;
+    // The logs that share maxTotalBytes (the room service sets it). Without it, a log over the total
+    // trims only itself.
+    std::shared_ptr<ReplayBudget> budget;
 };
 
 // The room messages sent to one place, numbered 1, 2, ... from its entry, as sent (the sender
@@ -47,9 +53,11 @@ public:
     // The messages after the first `received`; false when some of them are no longer kept.
     bool After(std::uint64_t received, std::vector<Message>* out) const;
 
+    std::size_t Bytes() const { return bytes_; }
+    void DropOldest();
+
 private:
     void Trim();
-    void DropOldest();
 
     ReplayLimits limits_;
     ServerCounters& counters_;
@@ -57,6 +65,24 @@ private:
     std::uint64_t sent_ = 0;
     std::size_t bytes_ = 0;
     bool inactive_ = false;
+};
+
+}  // namespace server
+
+namespace server {
+
+// The server's total for replays, shared fairly: when it is spent, the largest logs give up their
+// oldest messages first, so that a few places flooded with traffic cannot empty everyone's replay.
+class ReplayBudget {
+public:
+    void Join(ReplayLog* log) { logs_.insert(log); }
+    void Leave(ReplayLog* log) { logs_.erase(log); }
+    // Brings the total kept back under maxTotal (with a little to spare, so that the logs are not
+    // looked through at every message).
+    void MakeRoom(std::size_t maxTotal, const ServerCounters& counters);
+
+private:
+    std::unordered_set<ReplayLog*> logs_;
 };
 
 }  // namespace server

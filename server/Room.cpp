@@ -24,10 +24,97 @@ std::string Quote(const std::string& s) {
     return "\"" + s + "\"";
 }
 
+room::Value::Array DecodeArray(std::span<const std::uint8_t> encoded) {
+    room::Value v = room::codec::DecodeValue(encoded.data(), encoded.size());
+    if (!v.IsArray())
+        throw room::MalformedMessage("content that is not an array");
+    return std::move(v.AsArray());
+}
+
 }  // namespace
 
+// The service's ledger, whose answers are dropped once the room is gone: its referee went with it.
+class Room::GuardedLedger : public MatchLedger {
+public:
+    explicit GuardedLedger(MatchLedger* loop) : loop_(loop) {}
+
+    void Open(const std::string& kind, std::int64_t stake, const std::vector<std::string>& userIds,
+              std::function<void(MatchOpened)> done) override {
+        std::weak_ptr<bool> alive = alive_;
+        MatchLedger* loop = loop_;
+        auto guarded = [alive, loop, done = std::move(done)](MatchOpened opened) {
+            if (alive.lock())
+                return done(std::move(opened));
+            // Nobody is left to play a match opened for a room that is gone: its stakes go back.
+            if (opened.ok && loop)
+                loop->Settle(opened.matchId, MatchResult::Abort(), [](MatchSettled) {});
+        };
+        if (!loop_)
+            return guarded(MatchOpened{false, {}, "this server keeps no matches"});
+        loop_->Open(kind, stake, userIds, std::move(guarded));
+    }
+    void Settle(const std::string& matchId, const MatchResult& result,
+                std::function<void(MatchSettled)> done) override {
+        std::weak_ptr<bool> alive = alive_;
+        auto guarded = [alive, done = std::move(done)](MatchSettled settled) {
+            if (alive.lock())
+                done(std::move(settled));
+        };
+        if (!loop_)
+            return guarded(MatchSettled{false, {}, "this server keeps no matches"});
+        loop_->Settle(matchId, result, std::move(guarded));
+    }
+    void Forget() { alive_.reset(); }
+
+private:
+    MatchLedger* loop_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The room as its referee reaches it.
+class Room::RefereeSide : public RefereeRoom {
+public:
+    explicit RefereeSide(Room& room) : room_(room) {}
+
+    const std::string& Name() const override { return room_.name_; }
+    const room::Value::Map& Properties() const override { return room_.options_.customProperties; }
+    std::vector<RefereePlayer> Players() const override {
+        std::vector<RefereePlayer> players;
+        for (const Place& p : room_.places_)
+            players.push_back(room_.AsReferee(p));
+        return players;
+    }
+    std::int64_t NowUs() const override { return room_.clockUs_ ? *room_.clockUs_ : 0; }
+    void SendEvent(int toActor, std::uint8_t code, const room::Value::Array& content) override {
+        MessageWriter w = Writer(Kind::Event, 3);
+        w.Int(code).Arr(content).Int(0);
+        room_.SendAsServer(toActor, w);
+    }
+    void SendRpc(int toActor, int viewId, const std::string& method,
+                 const room::Value::Array& args) override {
+        MessageWriter w = Writer(Kind::RpcCall, 5);
+        w.Int(viewId).Str(method).Arr(args).Int(0).Int(NowUs());
+        room_.SendAsServer(toActor, w);
+    }
+    void Close() override {
+        const bool closed = false;
+        room_.ApplyProperties({}, &closed, &closed);
+        room_.TellChanged();
+    }
+    void SetTimer(std::int64_t atUs) override {
+        room_.timerUs_ = atUs;
+        room_.TellChanged();
+    }
+    MatchLedger& Ledger() override { return *room_.ledger_; }
+    bool HasLedger() const override { return room_.keepsCoins_; }
+
+private:
+    Room& room_;
+};
+
 Room::Room(std::string space, std::string name, room::RoomOptions options, int capacity,
-           std::uint64_t sequence, PeerId creator, Mailer& mailer, ServerCounters& counters)
+           std::uint64_t sequence, PeerId creator, Mailer& mailer, ServerCounters& counters,
+           const RoomRefereeing& refereeing)
     : space_(std::move(space)),
       name_(std::move(name)),
       options_(std::move(options)),
@@ -35,7 +122,22 @@ Room::Room(std::string space, std::string name, room::RoomOptions options, int c
       sequence_(sequence),
       creator_(creator),
       mailer_(mailer),
-      counters_(counters) {}
+      counters_(counters),
+      clockUs_(refereeing.nowUs),
+      keepsCoins_(refereeing.keepsCoins) {
+    if (!refereeing.factory)
+        return;
+    refereeSide_ = std::make_unique<RefereeSide>(*this);
+    ledger_ = std::make_unique<GuardedLedger>(refereeing.ledger);
+    referee_ = refereeing.factory(name_, options_, *refereeSide_);
+    if (referee_)
+        room::LogInfo("room " + Quote(name_) + " is refereed");
+}
+
+Room::~Room() {
+    if (ledger_)
+        ledger_->Forget();
+}
 
 ErrorCode Room::EntryRefusal(const Session& s, std::string* reason) const {
     if (const Place* p = FindPlaceByUser(s.userId)) {
@@ -92,6 +194,8 @@ void Room::Enter(Session& s, std::int64_t /*nowUs*/) {
     logs_.try_emplace(p.actor, replayLimits_, counters_);
     SendJoined(s, p.rejoinSecret);
     TellEntered(p);
+    if (referee_)
+        referee_->OnPlayerEntered(AsReferee(p));
 }
 
 ErrorCode Room::Rejoin(Session& s, const std::string& secret, const std::optional<std::uint64_t>& received,
@@ -132,6 +236,8 @@ ErrorCode Room::Rejoin(Session& s, const std::string& secret, const std::optiona
     }
     log.SetInactive(false);
     TellEntered(*p);
+    if (referee_)
+        referee_->OnPlayerReturned(AsReferee(*p));
     return ErrorCode::Ok;
 }
 
@@ -186,6 +292,8 @@ void Room::Leave(Session& s, bool becomeInactive, std::int64_t nowUs) {
     if (!p)
         return;
     const bool keep = becomeInactive && options_.playerTtlMs > 0;
+    RefereePlayer left = AsReferee(*p);
+    left.active = !keep;
     if (keep) {
         p->inactive = true;
         p->peer = 0;
@@ -199,21 +307,36 @@ void Room::Leave(Session& s, bool becomeInactive, std::int64_t nowUs) {
     Broadcast(Writer(Kind::PlayerLeft, 3).Int(actor).Bool(keep).Int(master_), actor);
     if (places_.empty())
         emptySinceUs_ = nowUs;
+    if (referee_)
+        referee_->OnPlayerLeft(left, keep);
 }
 
 void Room::ExpirePlaces(std::int64_t nowUs) {
-    std::vector<int> expired;
+    std::vector<RefereePlayer> expired;
     for (const Place& p : places_) {
         if (p.inactive && p.expiresUs <= nowUs)
-            expired.push_back(p.actor);
+            expired.push_back(AsReferee(p));
     }
-    for (int actor : expired) {
-        RemovePlace(actor);
-        room::LogDebug("inactive actor " + std::to_string(actor) + " of room " + Quote(name_) + " expired");
-        Broadcast(Writer(Kind::PlayerLeft, 3).Int(actor).Bool(false).Int(master_));
+    for (const RefereePlayer& gone : expired) {
+        RemovePlace(gone.actor);
+        room::LogDebug("inactive actor " + std::to_string(gone.actor) + " of room " + Quote(name_) +
+                       " expired");
+        Broadcast(Writer(Kind::PlayerLeft, 3).Int(gone.actor).Bool(false).Int(master_));
     }
     if (!expired.empty() && places_.empty())
         emptySinceUs_ = nowUs;
+    if (referee_) {
+        for (const RefereePlayer& gone : expired)
+            referee_->OnPlayerLeft(gone, false);
+    }
+}
+
+void Room::RunDue(std::int64_t nowUs) {
+    ExpirePlaces(nowUs);
+    if (referee_ && timerUs_ <= nowUs) {
+        timerUs_ = RefereeRoom::kNoTimer;
+        referee_->OnTimer(nowUs);
+    }
 }
 
 bool Room::IsDone(std::int64_t nowUs) const {
@@ -230,10 +353,16 @@ std::int64_t Room::NextDeadlineUs() const {
     }
     if (places_.empty() && emptySinceUs_ >= 0)
         next = std::min(next, emptySinceUs_ + static_cast<std::int64_t>(options_.emptyRoomTtlMs) * 1000);
+    if (referee_)
+        next = std::min(next, timerUs_);
     return next;
 }
 
 void Room::Dispose() {
+    if (referee_) {
+        referee_->OnRoomClosing();
+        referee_.reset();
+    }
     logs_.clear();
     room::LogInfo("room " + Quote(name_) + " closed");
 }
@@ -260,12 +389,28 @@ void Room::UpdateMaster() {
 // ---------------------------------------------------------------------------------------------
 // in the room
 
-bool Room::SetProperties(const room::Value::Map& changed, const bool* open, const bool* visible,
-                         std::size_t maxProperties, std::size_t maxPropertyBytes, std::string* reason) {
+bool Room::SetProperties(const Session& s, const room::Value::Map& changed, const bool* open,
+                         const bool* visible, std::size_t maxProperties, std::size_t maxPropertyBytes,
+                         std::string* reason) {
     room::Value::Map merged = options_.customProperties;
     protocol::MergeProperties(merged, changed);
     if (!protocol::PropertiesFit(merged, maxProperties, maxPropertyBytes, reason))
         return false;
+    if (referee_) {
+        const Place* sender = FindPlace(s.actor);
+        const RoomReferee::Decision d = referee_->OnSetProperties(AsReferee(*sender), changed);
+        if (d.verdict != RoomReferee::Verdict::Relay) {
+            *reason = d.notice.empty() ? "refused by the room's referee" : d.notice;
+            return false;
+        }
+    }
+    ApplyProperties(changed, open, visible);
+    return true;
+}
+
+void Room::ApplyProperties(const room::Value::Map& changed, const bool* open, const bool* visible) {
+    room::Value::Map merged = options_.customProperties;
+    protocol::MergeProperties(merged, changed);
     options_.customProperties = std::move(merged);
     if (open)
         options_.isOpen = *open;
@@ -274,11 +419,16 @@ bool Room::SetProperties(const room::Value::Map& changed, const bool* open, cons
     MessageWriter w = Writer(Kind::RoomProperties, 3);
     w.Map(changed).Bool(options_.isOpen).Bool(options_.isVisible);
     Broadcast(w);
-    return true;
 }
 
 void Room::RaiseEvent(const Session& s, std::int64_t code, std::span<const std::uint8_t> content,
                       room::ReceiverGroup receivers) {
+    if (referee_) {
+        const RoomReferee::Decision d = referee_->OnEvent(
+            AsReferee(*FindPlace(s.actor)), static_cast<std::uint8_t>(code), DecodeArray(content), receivers);
+        if (!Relays(s, Kind::RaiseEvent, d))
+            return;
+    }
     MessageWriter w = Writer(Kind::Event, 3);
     w.Int(code).Raw(content).Int(s.actor);
     switch (receivers) {
@@ -299,6 +449,12 @@ void Room::RaiseEvent(const Session& s, std::int64_t code, std::span<const std::
 
 void Room::Rpc(const Session& s, std::int64_t viewId, std::string_view method, room::RpcTarget target,
                std::span<const std::uint8_t> args, std::int64_t nowUs) {
+    if (referee_) {
+        const RoomReferee::Decision d = referee_->OnRpc(
+            AsReferee(*FindPlace(s.actor)), static_cast<int>(viewId), method, DecodeArray(args), target);
+        if (!Relays(s, Kind::Rpc, d))
+            return;
+    }
     MessageWriter w = Writer(Kind::RpcCall, 5);
     w.Int(viewId).Str(method).Raw(args).Int(s.actor).Int(nowUs);
     Broadcast(w, target == room::RpcTarget::Others ? s.actor : 0);
@@ -344,6 +500,43 @@ Room::Place* Room::FindPlace(int actor) {
             return &p;
     }
     return nullptr;
+}
+
+const Room::Place* Room::FindPlace(int actor) const {
+    return const_cast<Room*>(this)->FindPlace(actor);
+}
+
+RefereePlayer Room::AsReferee(const Place& p) const {
+    return RefereePlayer{p.actor, p.userId, p.nickName, !p.inactive};
+}
+
+bool Room::Relays(const Session& s, Kind request, const RoomReferee::Decision& d) {
+    switch (d.verdict) {
+        case RoomReferee::Verdict::Relay:
+            return true;
+        case RoomReferee::Verdict::Refuse:
+            room::LogInfo("the referee of room " + Quote(name_) + " refused a message of actor " +
+                          std::to_string(s.actor) + ": " + d.notice);
+            mailer_.Fail(s, request, ErrorCode::InvalidOperation, d.notice);
+            return false;
+        case RoomReferee::Verdict::Consume:
+            return false;
+    }
+    return false;
+}
+
+void Room::TellChanged() {
+    if (changeListener_)
+        changeListener_(*this);
+}
+
+void Room::SendAsServer(int toActor, const MessageWriter& w) {
+    if (toActor == 0)
+        return Broadcast(w);
+    if (const Place* p = FindPlace(toActor)) {
+        ReplayLog::Message kept;
+        SendInRoom(*p, w, kept);
+    }
 }
 
 std::vector<std::string> Room::UserIds() const {

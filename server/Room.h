@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,17 +14,31 @@
 #include "platform/room/RoomTypes.h"
 #include "server/Mailer.h"
 #include "server/ReplayLog.h"
+#include "server/RoomReferee.h"
 #include "server/Session.h"
 
 namespace server {
 
+// What a service gives its rooms for refereeing: the choice of referee, the ledger whose answers
+// come on the service's loop, and the service's clock.
+struct RoomRefereeing {
+    RefereeFactory factory;  // unset: no room is refereed
+    MatchLedger* ledger = nullptr;
+    const std::int64_t* nowUs = nullptr;
+    bool keepsCoins = false;  // the ledger is the server's, not one that refuses every match
+};
+
 // One room's whole life: players enter, leave (keeping their place for a rejoin or not), take
 // a place back, expire; the room relays what its players send, stamped with the true sender,
-// and is disposed of once it has been empty for its time to live. It knows nothing of any game.
+// and is disposed of once it has been empty for its time to live. It knows nothing of any game: a
+// room may carry a referee (chosen when it is made), which sees what is sent before it is relayed.
 class Room {
 public:
     Room(std::string space, std::string name, room::RoomOptions options, int capacity, std::uint64_t sequence,
-         PeerId creator, Mailer& mailer, ServerCounters& counters);
+         PeerId creator, Mailer& mailer, ServerCounters& counters, const RoomRefereeing& refereeing = {});
+    ~Room();
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
 
     const std::string& Space() const { return space_; }
     const std::string& Name() const { return name_; }
@@ -35,6 +51,10 @@ public:
     int PlaceCount() const { return int(places_.size()); }
     int ActiveCount() const;
     const std::string& Level() const { return level_; }
+    bool IsRefereed() const { return referee_ != nullptr; }
+    // Called when the referee changed the room (its flags, its timer) other than through a call of
+    // the owner: from its timer, or from an answer of the ledger.
+    void SetChangeListener(std::function<void(Room&)> listener) { changeListener_ = std::move(listener); }
     // The users holding places, active or inactive.
     std::vector<std::string> UserIds() const;
 
@@ -58,6 +78,8 @@ public:
     void Leave(Session& s, bool becomeInactive, std::int64_t nowUs);
     // Ends inactive places whose time to live ran out.
     void ExpirePlaces(std::int64_t nowUs);
+    // ExpirePlaces, and the referee's timer when it is due.
+    void RunDue(std::int64_t nowUs);
     // Whether the room has been empty for its time to live, and may be disposed of.
     bool IsDone(std::int64_t nowUs) const;
     // When ExpirePlaces or IsDone next has something to do (INT64_MAX: nothing waits).
@@ -67,8 +89,9 @@ public:
     // --- what players do in the room (s is in it) ---
     // Merges changed properties and flags; false (nothing changed, reason set) when the properties
     // would pass the limits of count or encoded size.
-    bool SetProperties(const room::Value::Map& changed, const bool* open, const bool* visible,
-                       std::size_t maxProperties, std::size_t maxPropertyBytes, std::string* reason);
+    bool SetProperties(const Session& s, const room::Value::Map& changed, const bool* open,
+                       const bool* visible, std::size_t maxProperties, std::size_t maxPropertyBytes,
+                       std::string* reason);
     // Content and arguments come encoded (an array of values) and are relayed as they are.
     void RaiseEvent(const Session& s, std::int64_t code, std::span<const std::uint8_t> content,
                     room::ReceiverGroup receivers);
@@ -81,6 +104,9 @@ public:
     bool LoadLevel(const Session& s, const std::string& level);
 
 private:
+    class RefereeSide;
+    class GuardedLedger;
+
     struct Place {
         int actor = 0;
         std::string userId;
@@ -108,6 +134,14 @@ private:
     void TellEntered(const Place& p);
     // To the active players; exceptActor 0 sends to all of them.
     void Broadcast(const room::MessageWriter& w, int exceptActor = 0);
+    void ApplyProperties(const room::Value::Map& changed, const bool* open, const bool* visible);
+    void TellChanged();
+    // A message of the referee, to one actor or (0) to every place.
+    void SendAsServer(int toActor, const room::MessageWriter& w);
+    // The referee's verdict applied: true when the message is to be relayed.
+    bool Relays(const Session& s, room::protocol::Kind request, const RoomReferee::Decision& d);
+    RefereePlayer AsReferee(const Place& p) const;
+    const Place* FindPlace(int actor) const;
 
     std::string space_;
     std::string name_;
@@ -118,13 +152,20 @@ private:
     int nextActor_ = 1;
     int master_ = 0;
     std::string level_;
-    std::map<int, int> owners_;  // view id to actor, for views that are not level-owned
-    std::vector<Place> places_;  // by actor number
+    std::map<int, int> owners_;      // view id to actor, for views that are not level-owned
+    std::vector<Place> places_;      // by actor number
     std::map<int, ReplayLog> logs_;  // by actor, for every place
     ReplayLimits replayLimits_;
     std::int64_t emptySinceUs_ = -1;
     Mailer& mailer_;
     ServerCounters& counters_;
+    const std::int64_t* clockUs_ = nullptr;
+    bool keepsCoins_ = false;
+    std::int64_t timerUs_ = RefereeRoom::kNoTimer;
+    std::function<void(Room&)> changeListener_;
+    std::unique_ptr<RefereeSide> refereeSide_;
+    std::unique_ptr<GuardedLedger> ledger_;
+    std::unique_ptr<RoomReferee> referee_;
 };
 
 }  // namespace server

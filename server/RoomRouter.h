@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/room/Protocol.h"
@@ -42,6 +43,15 @@ public:
     // join's wishes; name: the room named, empty for a create that lets the server choose).
     virtual Routing Route(const Session& s, room::protocol::Kind request, const std::string& name,
                           const room::Value::Map& expected, int expectedMax) = 0;
+    // Route, for a router that asks a directory over the network: done runs later, on the service's
+    // thread, from one of its Ticks (here: at once), so that the service never waits for the answer.
+    virtual void RouteAsync(const Session& s, room::protocol::Kind request, const std::string& name,
+                            const room::Value::Map& expected, int expectedMax,
+                            std::function<void(const Routing&)> done) {
+        done(Route(s, request, name, expected, expectedMax));
+    }
+    // Whether answers are still to come: the service then comes round to Tick soon.
+    virtual bool Waiting() const { return false; }
     // A hello's ticket for a client of this space claiming this user id: false, with why, when it is
     // refused; otherwise what it admits.
     virtual bool Admit(const std::string& ticket, const std::string& space, const std::string& userId,
@@ -49,6 +59,9 @@ public:
     // Whether a hello with no ticket is served (the matchmaker's front); a node alone takes only
     // clients the matchmaker sent.
     virtual bool TakesHellosWithoutTicket() const = 0;
+
+    // A create that Route reserved a name for and that is refused after all: the name is free at once.
+    virtual void Release(const std::string& /*space*/, const std::string& /*name*/) {}
 
     virtual void OnRoomChanged(const Room& room) = 0;
     virtual void OnRoomGone(const Room& room) = 0;

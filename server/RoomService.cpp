@@ -20,6 +20,7 @@ namespace protocol = room::protocol;
 namespace {
 
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+constexpr std::int64_t kLedgerPollUs = 2000;
 constexpr const char* kBadRoomName = "a room name is 1 to 128 letters, digits, '_', '-' or '.'";
 
 MessageWriter Writer(Kind kind, std::uint32_t fields) {
@@ -36,17 +37,30 @@ RoomService::RoomService(RoomServiceSettings settings, Outbox& outbox)
     : settings_(std::move(settings)),
       outbox_(outbox),
       mailer_(outbox_, counters_),
-      matchmaker_(settings_, mailer_, counters_),
-      random_(std::random_device{}()) {}
+      ledger_(settings_.ledger),
+      matchmaker_(settings_, mailer_, counters_,
+                  RoomRefereeing{settings_.referees, &ledger_, &nowUs_, ledger_.HasShared()}),
+      random_(std::random_device{}()) {
+    // One total for the replays of every room here, shared fairly.
+    settings_.replay.budget = std::make_shared<ReplayBudget>();
+}
 
 RoomService::~RoomService() = default;
 
 // ---------------------------------------------------------------------------------------------
 // connections
 
-void RoomService::OnConnect(PeerId peer, std::int64_t nowUs) {
+void RoomService::Advance(std::int64_t nowUs) {
+    nowUs_ = std::max(nowUs_, nowUs);
+    if (ledger_.Waiting())
+        ledger_.RunArrived();
+}
+
+void RoomService::OnConnect(PeerId peer, std::int64_t nowUs, std::string address) {
+    Advance(nowUs);
     Session s;
     s.peer = peer;
+    s.address = std::move(address);
     s.messages = TokenBucket(settings_.messagesPerSecond, 2 * settings_.messagesPerSecond);
     s.bytes = TokenBucket(
         settings_.bytesPerSecond,
@@ -60,6 +74,7 @@ void RoomService::OnConnect(PeerId peer, std::int64_t nowUs) {
 }
 
 void RoomService::OnDisconnect(PeerId peer, std::int64_t nowUs) {
+    Advance(nowUs);
     auto it = sessions_.find(peer);
     if (it == sessions_.end())
         return;  // already closed by us
@@ -87,6 +102,7 @@ void RoomService::Close(PeerId peer, room::DisconnectCause cause, const std::str
 }
 
 void RoomService::OnMessage(PeerId peer, const std::uint8_t* data, std::size_t size, std::int64_t nowUs) {
+    Advance(nowUs);
     auto it = sessions_.find(peer);
     if (it == sessions_.end())
         return;  // closed: whatever was still in flight is dropped
@@ -159,11 +175,14 @@ bool RoomService::WithinBudget(Session& s, const std::uint8_t* data, std::size_t
 }
 
 void RoomService::Tick(std::int64_t nowUs) {
+    Advance(nowUs);
     if (awaitingSessions_ > 0)
         TakeSessionAnswers(nowUs);
     matchmaker_.Tick(nowUs);
-    if (settings_.router)
+    if (settings_.router) {
+        routedAtUs_ = nowUs;  // for the answers the router delivers now
         settings_.router->Tick(nowUs, matchmaker_.RoomCount(), sessions_.size());
+    }
     for (PeerId peer : helloDeadlines_.TakeDue(nowUs)) {
         Close(peer, room::DisconnectCause::Timeout,
               "no hello within " + std::to_string(settings_.helloTimeoutMs) + " ms", nowUs);
@@ -175,8 +194,13 @@ std::int64_t RoomService::NextDeadlineUs(std::int64_t nowUs) const {
     // A session lookup's answer is taken on the next pass: come round soon while one is on its way.
     if (awaitingSessions_ > 0)
         next = std::min<std::int64_t>(next, 1000);
+    if (settings_.router && settings_.router->Waiting())
+        next = std::min<std::int64_t>(next, 1000);  // answers of the directory are on their way
     if (helloDeadlines_.Next() != DeadlineQueue<PeerId>::kNever)
         next = std::min(next, std::max<std::int64_t>(helloDeadlines_.Next() - nowUs, 0));
+    // An answer of the ledger is on its way from another thread, which cannot wake the loop.
+    if (ledger_.Waiting())
+        next = std::min<std::int64_t>(next, kLedgerPollUs);
     return next;
 }
 
@@ -386,39 +410,85 @@ void RoomService::HandleRoomRequest(Session& s, RoomRequest r, std::int64_t nowU
                                 : r.kind != Kind::CreateRoom && r.kind != Kind::RejoinRoom;
         if (!sameRoom || !sameOp) {
             room::LogWarning("peer " + std::to_string(s.peer) + " (user " + Quote(s.userId) + ") asked for " +
-                             protocol::ToString(r.kind) + " of room " + Quote(r.name) + " with a ticket for " +
-                             protocol::ToString(admitted.op) + " of room " + Quote(admitted.room));
+                             protocol::ToString(r.kind) + " of room " + Quote(r.name) +
+                             " with a ticket for " + protocol::ToString(admitted.op) + " of room " +
+                             Quote(admitted.room));
             return mailer_.Fail(s, r.kind, ErrorCode::InvalidRequest,
                                 "the ticket from the matchmaker is for another room or request");
         }
         r.name = admitted.room;
-        return ServeHere(s, r, admitted.op, nowUs);
+        return ServeHere(s, r, admitted.op, nowUs, true);
     }
     if (!settings_.router) {
         if (r.kind == Kind::JoinRandomRoom)
             return matchmaker_.JoinRandom(s, r.expected, r.expectedMax, nowUs);
         return ServeHere(s, r, r.kind, nowUs);
     }
-    // A room made through this connection is charged here, wherever it is made.
-    const Routing routing = settings_.router->Route(s, r.kind, r.name, r.expected, r.expectedMax);
+    // A room made through this connection is charged here, wherever it is made; checked before
+    // Route reserves its name, and a name reserved for a create refused after all is freed.
+    if (r.kind == Kind::CreateRoom) {
+        const std::string refusal = matchmaker_.Quota().Refusal(s, nowUs);
+        if (!refusal.empty())
+            return mailer_.Fail(s, r.kind, ErrorCode::TooManyRequests, refusal);
+    }
+    // The answer comes later, on this thread: the loop never waits for the directory.
+    if (s.routing)
+        return mailer_.Fail(s, r.kind, ErrorCode::InvalidOperation, "another room request is on its way");
+    s.routing = true;
+    const PeerId peer = s.peer;
+    const Kind kind = r.kind;
+    const std::string name = r.name;
+    const room::Value::Map expected = r.expected;
+    const int expectedMax = r.expectedMax;
+    settings_.router->RouteAsync(
+        s, kind, name, expected, expectedMax,
+        [this, peer, space = s.space, r = std::move(r)](const Routing& routing) mutable {
+            Routed(peer, space, std::move(r), routing);
+        });
+}
+
+void RoomService::Routed(PeerId peer, const std::string& space, RoomRequest r, const Routing& routing) {
+    const std::int64_t nowUs = routedAtUs_;
+    auto it = sessions_.find(peer);
+    const bool reserved = routing.action != Routing::Action::Fail && routing.op == Kind::CreateRoom;
+    if (it == sessions_.end()) {
+        if (reserved)
+            settings_.router->Release(space, routing.room);  // its creator went away meanwhile
+        return;
+    }
+    Session& s = it->second;
+    s.routing = false;
     if (routing.action == Routing::Action::Fail)
         return mailer_.Fail(s, r.kind, routing.code, routing.message);
+    if (s.room) {
+        if (reserved)
+            settings_.router->Release(space, routing.room);
+        return mailer_.Fail(s, r.kind, ErrorCode::InvalidOperation, "already in a room");
+    }
     r.name = routing.room;
     if (routing.action == Routing::Action::Here)
         return ServeHere(s, r, routing.op, nowUs);
-    if (routing.op == Kind::CreateRoom && !s.roomCreates.Take(1, nowUs))
-        return mailer_.Fail(s, r.kind, ErrorCode::TooManyRequests, "rooms created too fast");
+    if (routing.op == Kind::CreateRoom) {
+        RoomServiceQuota& quota = matchmaker_.Quota();
+        const std::string refusal = quota.Refusal(s, nowUs);
+        if (!refusal.empty()) {
+            settings_.router->Release(s.space, routing.room);
+            return mailer_.Fail(s, r.kind, ErrorCode::TooManyRequests, refusal);
+        }
+        quota.Charge(s, nowUs);
+    }
     mailer_.Send(s.peer, Writer(Kind::Redirect, 2).Str(routing.address).Str(routing.ticket));
 }
 
-void RoomService::ServeHere(Session& s, RoomRequest& r, Kind op, std::int64_t nowUs) {
+void RoomService::ServeHere(Session& s, RoomRequest& r, Kind op, std::int64_t nowUs, bool charged) {
     // Decided here, not where it was routed: a room reserved for this node may not be made yet, or
-    // may have been made meanwhile by someone else sent here.
-    if (r.kind == Kind::JoinOrCreateRoom)
+    // may have been made meanwhile by someone else sent here. A join stays a join: a room that
+    // closed since is not made again by its joiners.
+    if (r.kind == Kind::JoinOrCreateRoom && op != Kind::JoinRoom)
         op = matchmaker_.Exists(s, r.name) ? Kind::JoinRoom : Kind::CreateRoom;
     switch (op) {
         case Kind::CreateRoom:
-            return matchmaker_.Create(s, r.name, std::move(r.options), r.kind, nowUs);
+            return matchmaker_.Create(s, r.name, std::move(r.options), r.kind, nowUs, charged);
         case Kind::RejoinRoom:
             return matchmaker_.Rejoin(s, r.name, r.secret, r.received, nowUs);
         default:
@@ -441,8 +511,9 @@ void RoomService::HandleSetProperties(Session& s, const MessageReader& m) {
     if (!s.room)
         return mailer_.Fail(s, Kind::SetProperties, ErrorCode::InvalidOperation, "not in a room");
     std::string reason;
-    if (!s.room->SetProperties(changed, setOpen ? &openValue : nullptr, setVisible ? &visibleValue : nullptr,
-                               settings_.maxRoomProperties, settings_.maxRoomPropertyBytes, &reason)) {
+    if (!s.room->SetProperties(s, changed, setOpen ? &openValue : nullptr,
+                               setVisible ? &visibleValue : nullptr, settings_.maxRoomProperties,
+                               settings_.maxRoomPropertyBytes, &reason)) {
         return mailer_.Fail(s, Kind::SetProperties, ErrorCode::InvalidRequest, reason);
     }
     matchmaker_.RoomChanged(*s.room);

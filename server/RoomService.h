@@ -14,6 +14,7 @@
 #include "platform/room/Codec.h"
 #include "platform/room/Protocol.h"
 #include "server/DeadlineQueue.h"
+#include "server/LoopLedger.h"
 #include "server/Mailer.h"
 #include "server/Matchmaker.h"
 #include "server/Outbox.h"
@@ -37,7 +38,8 @@ public:
     RoomService(RoomServiceSettings settings, Outbox& outbox);
     ~RoomService();
 
-    void OnConnect(PeerId peer, std::int64_t nowUs);
+    // address: the client's IP address, for the limits shared by one address (empty: not known).
+    void OnConnect(PeerId peer, std::int64_t nowUs, std::string address = {});
     void OnMessage(PeerId peer, const std::uint8_t* data, std::size_t size, std::int64_t nowUs);
     void OnDisconnect(PeerId peer, std::int64_t nowUs);
     // Forgets the peer and has the transport close its connection with this cause; reason is logged.
@@ -82,8 +84,12 @@ private:
     };
     // Serves the request here, or sends the client to the node that serves it.
     void HandleRoomRequest(Session& s, RoomRequest r, std::int64_t nowUs);
-    // op: what is done here (a create, a join or a rejoin); failures are told as r's kind.
-    void ServeHere(Session& s, RoomRequest& r, room::protocol::Kind op, std::int64_t nowUs);
+    // The router's answer to r, for the session of peer if it is still here.
+    void Routed(PeerId peer, const std::string& space, RoomRequest r, const Routing& routing);
+    // op: what is done here (a create, a join or a rejoin); failures are told as r's kind. charged:
+    // the matchmaker's front already spent a creation from the client's budgets.
+    void ServeHere(Session& s, RoomRequest& r, room::protocol::Kind op, std::int64_t nowUs,
+                   bool charged = false);
     void HandleSetProperties(Session& s, const room::MessageReader& m);
     void HandleRaiseEvent(Session& s, const room::MessageScan& m);
     void HandleRpc(Session& s, const room::MessageScan& m, std::int64_t nowUs);
@@ -94,10 +100,15 @@ private:
     bool WithinBudget(Session& s, const std::uint8_t* data, std::size_t size, std::int64_t nowUs);
     std::string NewUserId();
 
+    // Every entry point notes the time first: the referees read it, and run the ledger's answers.
+    void Advance(std::int64_t nowUs);
+
     RoomServiceSettings settings_;
     Outbox& outbox_;
     ServerCounters counters_;
     Mailer mailer_;
+    std::int64_t nowUs_ = 0;
+    LoopLedger ledger_;
     Matchmaker matchmaker_;
     std::unordered_map<PeerId, Session> sessions_;
     DeadlineQueue<PeerId> helloDeadlines_;
@@ -106,6 +117,7 @@ private:
     std::uint64_t lastSessionLookup_ = 0;
     std::size_t awaitingSessions_ = 0;
     std::mt19937_64 random_;
+    std::int64_t routedAtUs_ = 0;
 };
 
 }  // namespace server

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "server/MatchLedger.h"
 #include "server/ReplayLog.h"
+#include "server/RoomReferee.h"
 #include "server/RoomRouter.h"
 #include "server/SessionCheck.h"
 
@@ -35,12 +37,21 @@ struct RoomServiceSettings {
     // With several room nodes: where each room request is served, and the directory of rooms. Unset:
     // every room is served here.
     std::shared_ptr<RoomRouter> router;
+    // The games the server referees, a referee chosen per room when it is made. Unset: rooms only relay.
+    RefereeFactory referees;
+    // Where refereed matches are opened and settled, shared by every room service of the process.
+    // Unset: every match is refused, so no refereed game with a stake starts.
+    std::shared_ptr<MatchLedger> ledger;
 
     // A connection that has not said hello within this time is closed.
     int helloTimeoutMs = 5000;
-    // Rooms one client may have created that are still open, and how many it may create a minute.
+    // Rooms one client may have created that are still open, and how many it may create a minute:
+    // counted per connection and per user, so that a reconnect does not start afresh.
     std::size_t maxRoomsPerClient = 8;
     double roomCreatesPerMinute = 30;
+    // The same for all the clients of one IP address together (players behind one router share it).
+    std::size_t maxRoomsPerAddress = 64;
+    double roomCreatesPerMinutePerAddress = 240;
     // Each client's budget, refilled continuously; a burst may spend two seconds' worth. A message
     // beyond it is refused; a client refused for longer than rateLimitGraceMs is disconnected.
     double messagesPerSecond = 200;

@@ -16,6 +16,7 @@ class Room;
 // what is left of its budgets.
 struct Session {
     PeerId peer = 0;
+    std::string address;  // the client's IP address as the transport saw it (empty: not known)
     bool welcomed = false;
     // Said hello with a session token that is being looked up: the number of that lookup (0: none).
     std::uint64_t sessionLookup = 0;
@@ -29,6 +30,7 @@ struct Session {
     int actor = 0;
     // Sent here by the matchmaker with a ticket: the one request it may make without being routed.
     std::optional<Admission> admission;
+    bool routing = false;  // a room request waits for the matchmaker's answer
 
     TokenBucket messages;
     TokenBucket bytes;

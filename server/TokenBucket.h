@@ -19,6 +19,24 @@ public:
         return true;
     }
 
+    // Takes amount whether or not that much is left: what is spent beyond it (up to a burst's worth)
+    // is refilled before anything else can be taken.
+    void Spend(double amount, std::int64_t nowUs) {
+        Refill(nowUs);
+        tokens_ = std::max(tokens_ - amount, -burst_);
+    }
+
+    // Whether Take(amount) would succeed now; takes nothing.
+    bool Has(double amount, std::int64_t nowUs) {
+        Refill(nowUs);
+        return tokens_ >= amount;
+    }
+
+    bool Full(std::int64_t nowUs) {
+        Refill(nowUs);
+        return tokens_ >= burst_;
+    }
+
     // Whether at least half the burst is left: the spender has slowed down.
     bool AtLeastHalfFull(std::int64_t nowUs) {
         Refill(nowUs);

@@ -112,7 +112,9 @@ Results Run(const Options& options) {
     std::string error;
     for (int game = 0; game < options.games; ++game) {
         driver.Load("Scene_HomeScreen", error);
-        if (!driver.Tap("Canvas/" + options.game, error) || e.sceneName() != "Scene_GamePlay_AI") {
+        // Pressed directly: after a game that ended in the menu an interstitial may lie over the screen, and
+        // the simulation is about the games, not the ads.
+        if (!driver.Click("Canvas/" + options.game, error) || e.sceneName() != "Scene_GamePlay_AI") {
             break;
         }
         const double started = e.Time();
@@ -137,6 +139,7 @@ Results Run(const Options& options) {
         }
 
         PersonTurn turn;
+        const double giveUpAt = started + options.maxGameSeconds;
         while (e.sceneName() == "Scene_GamePlay_AI" && e.Time() - started < options.maxGameSeconds) {
             SNLMain::GameManager* gm = SNLMain::GameManager::Running();
             SNLMain::DiceAnimatorController* die = gm ? gm->CurrentDice() : nullptr;
@@ -158,7 +161,9 @@ Results Run(const Options& options) {
                 driver.Tap(die->object().Path(), error);
                 continue;
             }
-            e.Frame();
+            // The engine jumps over frames where nothing falls due; the person's tap is due too.
+            const bool tapComing = waiting && !turn.miss && turn.tapAt >= 0;
+            e.FrameToNextDue(tapComing ? std::min(turn.tapAt, giveUpAt) : giveUpAt);
         }
         results.games++;
         if (e.sceneName() == "scene_Victory") {

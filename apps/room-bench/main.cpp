@@ -10,7 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -257,6 +259,32 @@ double Percentile(std::vector<std::int64_t>& sorted, double q) {
 
 }  // namespace
 
+// The room clients' log, each distinct line once: thousands of clients failing alike would
+// otherwise print thousands of lines. Repeats are counted and told at the end.
+class OnceEachLog {
+public:
+    OnceEachLog() {
+        room::SetLogSink([this](room::LogLevel level, const std::string& text) {
+            std::lock_guard lock(mutex_);
+            if (++seen_[text] == 1)
+                std::fprintf(stderr, "[room %s] %s\n", room::ToString(level), text.c_str());
+        });
+    }
+    ~OnceEachLog() { room::SetLogSink({}); }
+    void PrintRepeats() {
+        std::lock_guard lock(mutex_);
+        for (const auto& [text, count] : seen_) {
+            if (count > 1)
+                std::fprintf(stderr, "room-bench: %lld times in all: %s\n", static_cast<long long>(count),
+                             text.c_str());
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::int64_t> seen_;
+};
+
 int main(int argc, char** argv) {
     std::string server = "127.0.0.1:5055";
     int pairs = 10;
@@ -312,6 +340,7 @@ int main(int argc, char** argv) {
         "The server's game backend, http://HOST:PORT: each client logs in as a new player there and "
         "says hello with its session token (a server with a backend refuses hellos without one)");
     CLI11_PARSE(app, argc, argv);
+    OnceEachLog log;
 
     room::SetLogLevel(room::LogLevel::Warning);
     room::ConnectSettings base;
@@ -360,6 +389,11 @@ int main(int argc, char** argv) {
             total.error = r.error;
     }
     // Whatever happened, what was measured is reported; a failed set-up also says so and exits 1.
+    log.PrintRepeats();
+    // Each thread counted its own clients; the line tells them all.
+    const std::string notConnected = " clients did not connect";
+    if (total.failed > 0 && total.error.ends_with(notConnected))
+        total.error = std::to_string(total.failed) + notConnected;
     if (!total.error.empty())
         std::fprintf(stderr, "room-bench: %s (server %s)\n", total.error.c_str(), server.c_str());
     std::sort(total.latencies.begin(), total.latencies.end());

@@ -23,6 +23,13 @@ void Component::SetEnabled(bool on) {
 
 void Component::DumpFields(nlohmann::json&) const {}
 
+void Component::OnUpdate() {
+    hasUpdate_ = false;
+}
+void Component::OnLateUpdate() {
+    hasLateUpdate_ = false;
+}
+
 void Component::StartRoutine(Routine routine) {
     engine().scheduler().StartRoutine(this, std::move(routine));
 }

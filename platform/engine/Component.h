@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
@@ -66,8 +67,10 @@ protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnUpdate() {}
-    virtual void OnLateUpdate() {}
+    // The engine keeps lists of the components with an update step: these two, when not overridden, take
+    // their component off the list the first time they run (an override must not call them).
+    virtual void OnUpdate();
+    virtual void OnLateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -80,6 +83,11 @@ private:
     bool started_ = false;
     bool enableNotified_ = false;
     bool destroyed_ = false;
+    bool hasUpdate_ = true;
+    bool hasLateUpdate_ = true;
+    // The first change of the object's activity during the engine's current pass, and its direction.
+    uint64_t activityPass_ = 0;
+    bool activatedFirst_ = false;
     std::map<std::string, std::function<void()>> methods_;
 };
 

@@ -1,7 +1,10 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <stdexcept>
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Audio.h"
@@ -9,8 +12,21 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Tween.h"
 
+// Release builds keep NDEBUG; the sanitizer build checks the invariants all the same.
+#if !defined(NDEBUG) || defined(BG_CHECK_INVARIANTS)
+#define ENGINE_INVARIANT(condition) \
+    ((condition) ? void(0) : ::engine::InvariantBroken(#condition, __FILE__, __LINE__))
+#else
+#define ENGINE_INVARIANT(condition) ((void)0)
+#endif
+
 namespace engine {
 namespace {
+
+[[maybe_unused]] [[noreturn]] void InvariantBroken(const char* condition, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: engine invariant broken: %s\n", file, line, condition);
+    std::abort();
+}
 
 Engine* g_current = nullptr;
 
@@ -43,6 +59,9 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() {
+    if (!g_current) {
+        throw std::logic_error("Engine::Current: no engine exists");
+    }
     return *g_current;
 }
 bool Engine::HasCurrent() {
@@ -211,7 +230,9 @@ void Engine::DestroyTree(Object* object) {
 void Engine::ForgetComponent(const Component* component) {
     scheduler_.Forget(component);
     std::erase(pendingCreation_, component);
-    std::erase(animators_, component);
+    if (auto* animator = dynamic_cast<Animator*>(const_cast<Component*>(component))) {
+        RegisterAnimator(animator, false);
+    }
 }
 
 void Engine::FlushDestroyed() {
@@ -328,6 +349,9 @@ void Engine::RefreshEnabled(Component* c) {
         return;
     }
     c->enableNotified_ = want;
+    if (want && !c->started_) {
+        startsPending_ = true;
+    }
     if (want) {
         c->OnEnable();
     } else {
@@ -349,36 +373,78 @@ void Engine::NotifyActivation(Component* component, bool active) {
     }
 }
 
-const std::vector<Component*>& Engine::ActiveComponents() {
+const std::vector<Component*>& Engine::ComponentsInOrder() {
     if (!treeChanged_) {
-        return activeComponents_;
+        return components_;
     }
     treeChanged_ = false;
-    std::vector<Component*>& out = activeComponents_;
-    out.clear();
-    std::vector<Object*> stack;
+    CheckObjectTree();
+    components_.clear();
+    updaters_.clear();
+    lateUpdaters_.clear();
+    walk_.clear();
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) {
-        stack.push_back(it->get());
+        walk_.push_back(it->get());
     }
-    while (!stack.empty()) {
-        Object* o = stack.back();
-        stack.pop_back();
-        if (!o->active_ || o->destroyPending_) {
+    while (!walk_.empty()) {
+        Object* o = walk_.back();
+        walk_.pop_back();
+        if (o->destroyPending_) {
             continue;
         }
         for (auto& c : o->components_) {
-            out.push_back(c.get());
+            components_.push_back(c.get());
+            if (c->hasUpdate_) {
+                updaters_.push_back(c.get());
+            }
+            if (c->hasLateUpdate_) {
+                lateUpdaters_.push_back(c.get());
+            }
         }
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
-            stack.push_back(it->get());
+            walk_.push_back(it->get());
         }
     }
-    return out;
+    return components_;
+}
+
+// The object tree's invariants, checked whenever the stepping order is rebuilt (debug and sanitizer builds).
+void Engine::CheckObjectTree() const {
+#if !defined(NDEBUG) || defined(BG_CHECK_INVARIANTS)
+    std::vector<const Object*> stack;
+    for (const auto& root : roots_) {
+        ENGINE_INVARIANT(root->parent_ == nullptr);
+        stack.push_back(root.get());
+    }
+    while (!stack.empty()) {
+        const Object* o = stack.back();
+        stack.pop_back();
+        ENGINE_INVARIANT(o->hierarchyActive_ ==
+                         (o->active_ && (!o->parent_ || o->parent_->hierarchyActive_)));
+        for (const auto& c : o->components_) {
+            ENGINE_INVARIANT(c->object_ == o);
+            ENGINE_INVARIANT(!c->started_ || c->created_);
+            // OnEnable was the last notice exactly when the component is live in an active object.
+            ENGINE_INVARIANT(c->destroyed_ ||
+                             c->enableNotified_ == (c->created_ && c->enabled_ && o->hierarchyActive_));
+        }
+        for (const auto& child : o->children_) {
+            ENGINE_INVARIANT(child->parent_ == o);
+            stack.push_back(child.get());
+        }
+    }
+#endif
 }
 
 void Engine::RunStarts() {
-    for (Component* c : ActiveComponents()) {
-        if (c->created_ && !c->started_ && c->IsActiveAndEnabled()) {
+    if (!startsPending_) {
+        return;
+    }
+    startsPending_ = false;
+    ++passSerial_;
+    // Tree order, as the updates; an object switched on by a start step starts in the next frame.
+    for (Component* c : ComponentsInOrder()) {
+        if (c->created_ && !c->started_ && c->IsActiveAndEnabled() && !ActivatedDuringPass(c)) {
             c->started_ = true;
             c->OnStart();
         }
@@ -386,45 +452,126 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunUpdates(bool late) {
-    // A step may change the tree; the list stays as it was until the next pass asks for it.
-    for (Component* c : ActiveComponents()) {
+    ComponentsInOrder();
+    ++passSerial_;
+    // A step may change the tree; the list stays as it was until the next pass asks for it, and an object
+    // switched on during the pass waits for the next one.
+    bool dropped = false;
+    for (Component* c : late ? lateUpdaters_ : updaters_) {
         // A component destroyed earlier in this pass is still allocated until the end of the frame.
-        if (c->started_ && c->IsActiveAndEnabled()) {
-            if (late) {
-                c->OnLateUpdate();
-            } else {
-                c->OnUpdate();
-            }
+        if (!c->started_ || !c->IsActiveAndEnabled() || ActivatedDuringPass(c)) {
+            continue;
         }
+        if (late) {
+            if (c->hasLateUpdate_) {
+                c->OnLateUpdate();
+                dropped = dropped || !c->hasLateUpdate_;
+            }
+        } else if (c->hasUpdate_) {
+            c->OnUpdate();
+            dropped = dropped || !c->hasUpdate_;
+        }
+    }
+    if (dropped) {
+        MarkTreeChanged();  // the component had no step of its own: off the list
     }
 }
 
 // ---- animations ----
 
 void Engine::RegisterAnimator(Animator* animator, bool on) {
+    if (animator->registered_ == on) {
+        return;
+    }
+    animator->registered_ = on;
     if (on) {
-        if (std::find(animators_.begin(), animators_.end(), animator) == animators_.end()) {
-            animators_.push_back(animator);
-        }
+        animators_.push_back(animator);
     } else {
         std::erase(animators_, animator);
     }
 }
 
-void Engine::RunAnimators() {
-    std::vector<Animator*> now = animators_;
-    for (Animator* a : now) {
-        if (std::find(animators_.begin(), animators_.end(), a) != animators_.end()) {
-            a->Advance(deltaTime_);
+void Engine::RunAnimators(double dt, int steps) {
+    // Those registered during the pass start with the next one; those gone during it are skipped.
+    animatorPass_.assign(animators_.begin(), animators_.end());
+    for (Animator* a : animatorPass_) {
+        if (a->registered_ && !a->AtRest()) {
+            a->Advance(dt, steps);
         }
     }
+}
+
+// ---- what is due ----
+
+double Engine::NextDeadline(ConditionWaits conditions) const {
+    bool posted = false;
+    {
+        std::lock_guard lock(postMutex_);
+        posted = !posted_.empty();
+    }
+    if (posted || startsPending_ || !pendingCreation_.empty() || !destroyQueue_.empty() ||
+        !pendingScene_.empty() || input_.Pending()) {
+        return time_;
+    }
+    double next = scheduler_.NextDue(conditions == ConditionWaits::DueEachFrame);
+    next = std::min(next, time_ + tweens_->SecondsToNextCompletion());
+    for (const Animator* a : animators_) {
+        if (!a->AtRest()) {
+            next = std::min(next, time_ + a->SecondsToEvent());
+        }
+    }
+    return next;
+}
+
+bool Engine::Animating() const {
+    return tweens_->Running() ||
+           std::any_of(animators_.begin(), animators_.end(), [](const Animator* a) { return a->Playing(); });
+}
+
+int Engine::IdleStepsBefore(double notAfter) const {
+    if (!clock_.IsVirtual() || clock_.RealtimePacing() || !pumps_.empty() || input_.pointerHeld()) {
+        return 0;
+    }
+    // Deadlines come from sums of frame times: land a little early rather than one step late.
+    constexpr double kSlack = 1e-6;
+    const double due = std::min(NextDeadline(), notAfter) - kSlack;
+    const double step = clock_.FrameSeconds();
+    const int maxSteps = std::max(0, static_cast<int>(kMaxJumpSeconds / step + kTimeEpsilon) - 1);
+    double t = time_;
+    int steps = 0;
+    while (steps < maxSteps && t + step + kTimeEpsilon < due) {
+        t += step;
+        ++steps;
+    }
+    return steps;
 }
 
 // ---- frames ----
 
 void Engine::Frame() {
-    double dt = clock_.NextFrame();
-    time_ += dt;
+    RunFrame(0);
+}
+
+void Engine::FrameToNextDue(double notAfter) {
+    RunFrame(IdleStepsBefore(notAfter));
+}
+
+void Engine::RunFrame(int idleSteps) {
+    const double step = clock_.NextFrame();
+    double dt = 0;
+    if (idleSteps > 0) {
+        // Nothing falls due in an idle step: only what moves with time moves, in steps of a frame as always.
+        for (int i = 0; i < idleSteps; ++i) {
+            time_ += step;
+            dt += step;
+        }
+        deltaTime_ = step;
+        frame_ += idleSteps;
+        tweens_->Advance(step, idleSteps);
+        RunAnimators(step, idleSteps);
+    }
+    time_ += step;
+    dt += step;
     deltaTime_ = dt;
     ++frame_;
 
@@ -447,8 +594,8 @@ void Engine::Frame() {
     RunUpdates(false);
     scheduler_.RunRoutines();
     scheduler_.RunInvokes();
-    tweens_->Advance(dt);
-    RunAnimators();
+    tweens_->Advance(step);
+    RunAnimators(step);
     RunUpdates(true);
 
     FlushDestroyed();
@@ -459,24 +606,6 @@ void Engine::Frame() {
     if (draw) {
         draw(*this);
     }
-}
-
-bool Engine::HasFrameWork() {
-    {
-        std::lock_guard lock(postMutex_);
-        if (!posted_.empty()) {
-            return true;
-        }
-    }
-    return !pendingScene_.empty() || scheduler_.WaitsForFrames();
-}
-
-double Engine::NextDueTime() const {
-    double next = std::min(scheduler_.NextDueTime(), time_ + tweens_->SecondsToNextEnd());
-    for (const Animator* a : animators_) {
-        next = std::min(next, time_ + a->SecondsToStateEnd());
-    }
-    return next;
 }
 
 void Engine::RunFrames(int frames) {

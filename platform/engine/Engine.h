@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +49,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // The current engine; throws std::logic_error when there is none (code run outside any engine's life).
     static Engine& Current();
     static bool HasCurrent();
 
@@ -94,16 +96,28 @@ public:
     int64_t FrameCount() const { return frame_; }
     Clock& clock() { return clock_; }
 
+    // What is due next, for a window that sleeps while nothing changes and for the virtual clock's jump.
+    // The engine time of the next thing that falls due: a routine's wake, a call by name, the end of a tween
+    // with a completion callback, an animation's end event or next state. Time() when the next frame has work
+    // already (input, posted callbacks, components to start, objects to destroy, a scene to load, a routine
+    // that waits for frames or a condition, an animation's transition to test); infinity when nothing is
+    // scheduled. Pumps are outside sources, like the window's events, and are not counted.
+    // A routine that waits for a condition is due at every frame (the clock's jump must not step over the
+    // frame where it holds) unless ConditionWaits::Ignored: a window that rests tests it when it wakes.
+    enum class ConditionWaits { DueEachFrame, Ignored };
+    double NextDeadline(ConditionWaits conditions = ConditionWaits::DueEachFrame) const;
+    // Whether something moves between deadlines: a tween runs or an animation plays.
+    bool Animating() const;
+
     // Frames.
     void Frame();
-    // For a window that draws only when the picture changes and rests otherwise (what moves on screen, it
-    // sees in the picture). Whether the next frame has work that needs that very frame: a routine waiting for
-    // a number of frames, a posted callback, a scene to load.
-    bool HasFrameWork();
-    // The engine time at which the next timed thing falls due: a routine's wait, a call by name, a tween's or
-    // an animator state's end; infinity when there is none. Routines waiting for a condition are checked
-    // whenever a frame runs.
-    double NextDueTime() const;
+    // On virtual time without real-time pacing, one frame that lasts whole frame steps up to the next
+    // deadline, or to notAfter, and at most kMaxJumpSeconds: the clock, tweens and animations count the idle
+    // steps one by one as frames would (drawn once, at the last), so the frame that falls due sees the same
+    // times; the update steps run once, with DeltaTime() covering the whole jump. With pumps (the network),
+    // input under way, or on real time: the same as Frame().
+    void FrameToNextDue(double notAfter = std::numeric_limits<double>::infinity());
+    static constexpr double kMaxJumpSeconds = 1.0;
     void RunFrames(int frames);
     void RunFor(double seconds);
     // Runs frames until the condition holds or the virtual time limit passes; true if it held.
@@ -149,8 +163,18 @@ private:
     void RegisterAnimator(Animator* animator, bool on);
     void ForgetComponent(const Component* component);
     void RefreshEnabled(Component* component);
-    // Objects or components came, went, moved or changed their active flag: the stepping order is rebuilt.
+    // Objects or components came, went or moved: the stepping order is rebuilt.
     void MarkTreeChanged() { treeChanged_ = true; }
+    // An object's activity changed: a pass counts only the components that were active when it began.
+    void NoteActivityChange(Component* component, bool nowActive) {
+        if (component->activityPass_ != passSerial_) {
+            component->activityPass_ = passSerial_;
+            component->activatedFirst_ = nowActive;
+        }
+    }
+    bool ActivatedDuringPass(const Component* component) const {
+        return component->activityPass_ == passSerial_ && component->activatedFirst_;
+    }
     std::unique_ptr<Object> TakeRoot(Object* root);
     void AdoptRoot(std::unique_ptr<Object> root);
 
@@ -167,14 +191,18 @@ private:
         }
     }
 
+    void RunFrame(int idleSteps);
+    int IdleStepsBefore(double notAfter) const;
     void RunStarts();
     void RunUpdates(bool late);
-    void RunAnimators();
+    void RunAnimators(double dt, int steps = 1);
+    void CheckObjectTree() const;
     void FlushDestroyed();
     void DestroyTree(Object* object);
     void CollectComponents(Object* object, std::vector<Component*>& out) const;
-    // The components of active objects in tree order, rebuilt only after the tree changed.
-    const std::vector<Component*>& ActiveComponents();
+    // Every component in tree order, and the lists of those with an update and a late update step, rebuilt
+    // only after the tree changed. Activity is tested as a pass goes (objects switch on and off often).
+    const std::vector<Component*>& ComponentsInOrder();
 
     EngineOptions options_;
     Clock clock_;
@@ -194,16 +222,23 @@ private:
     int batchDepth_ = 0;
     std::vector<Component*> pendingCreation_;
     std::vector<Object*> destroyQueue_;
-    std::vector<Component*> activeComponents_;
+    std::vector<Component*> components_;
+    std::vector<Component*> updaters_;
+    std::vector<Component*> lateUpdaters_;
     bool treeChanged_ = true;
+    // A component became active and enabled before its first OnStart: the next start pass has work.
+    bool startsPending_ = false;
+    uint64_t passSerial_ = 0;
+    std::vector<Object*> walk_;
 
     Scheduler scheduler_{*this};
     std::vector<Animator*> animators_;
+    std::vector<Animator*> animatorPass_;
 
     Input input_;
     InputRouter inputRouter_{*this};
 
-    std::mutex postMutex_;
+    mutable std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
     std::vector<std::pair<int, std::function<void()>>> pumps_;
     int nextPumpId_ = 1;

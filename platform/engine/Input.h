@@ -33,6 +33,9 @@ public:
     Vec2 pointerPosition() const { return pointer_; }
     bool pointerHeld() const { return held_; }
 
+    // Whether input waits for the next frame.
+    bool Pending() const { return !pending_.empty() || backPending_ || !edits_.empty(); }
+
     // Called by the engine at the start of a frame.
     std::vector<PointerEvent> TakePointerEvents() {
         std::vector<PointerEvent> out;

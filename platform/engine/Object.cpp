@@ -26,7 +26,6 @@ void Object::SetActive(bool active) {
     bool before = activeInHierarchy();
     active_ = active;
     RefreshHierarchyActive();
-    engine_.MarkTreeChanged();
     bool after = activeInHierarchy();
     if (before != after) {
         PropagateActive(after);
@@ -35,6 +34,7 @@ void Object::SetActive(bool active) {
 
 void Object::PropagateActive(bool nowActive) {
     for (auto& c : components_) {
+        engine_.NoteActivityChange(c.get(), nowActive);
         engine_.NotifyActivation(c.get(), nowActive);
     }
     for (auto& child : children_) {

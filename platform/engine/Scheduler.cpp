@@ -104,6 +104,29 @@ void Scheduler::RunRoutines() {
     std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
 }
 
+double Scheduler::NextDue(bool conditionsDue) const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const RoutineEntry& entry : routines_) {
+        if (!entry.handle) {
+            continue;
+        }
+        const RoutineWait& wait = entry.handle.promise().wait;
+        if (wait.until && !conditionsDue) {
+            continue;
+        }
+        if (wait.until || wait.untilFrame >= 0) {
+            return engine_.Time();
+        }
+        next = std::min(next, std::max(wait.untilTime, engine_.Time()));
+    }
+    for (const InvokeEntry& entry : invokes_) {
+        if (!entry.cancelled) {
+            next = std::min(next, std::max(entry.due, engine_.Time()));
+        }
+    }
+    return next;
+}
+
 // ---- calls by name ----
 
 void Scheduler::AddInvoke(Component* owner, const std::string& method, double delay, double repeat) {
@@ -140,27 +163,6 @@ void Scheduler::RunInvokes() {
         owner->CallMethod(method);
     }
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
-}
-
-bool Scheduler::WaitsForFrames() const {
-    return std::any_of(routines_.begin(), routines_.end(), [](const RoutineEntry& e) {
-        return e.handle && e.handle.promise().wait.untilFrame >= 0;
-    });
-}
-
-double Scheduler::NextDueTime() const {
-    double next = std::numeric_limits<double>::infinity();
-    for (const RoutineEntry& e : routines_) {
-        if (e.handle && e.handle.promise().wait.untilTime >= 0) {
-            next = std::min(next, e.handle.promise().wait.untilTime);
-        }
-    }
-    for (const InvokeEntry& e : invokes_) {
-        if (!e.cancelled) {
-            next = std::min(next, e.due);
-        }
-    }
-    return next;
 }
 
 }  // namespace engine

@@ -34,10 +34,10 @@ public:
     // Calls the methods that are due.
     void RunInvokes();
 
-    // Whether a routine waits for a number of frames (it runs on every frame until then).
-    bool WaitsForFrames() const;
-    // The engine time of the earliest timed wait or call; infinity when there is none.
-    double NextDueTime() const;
+    // The engine time at which the next routine wakes or call falls due: now for a routine that waits for a
+    // frame, and for one that waits for a condition (tested every frame) when conditionsDue; infinity when
+    // nothing waits.
+    double NextDue(bool conditionsDue = true) const;
 
     // The owner is going away: its routines stop and its calls are cancelled.
     void Forget(const Component* owner);

@@ -60,6 +60,22 @@ bool TweenSystem::IsTweening(const Object* object) const {
                        [&](const Entry& e) { return e.object == object && !e.dead; });
 }
 
+double TweenSystem::SecondsToNextCompletion() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const Entry& e : entries_) {
+        if (e.dead || !e.object || !e.onComplete) {
+            continue;
+        }
+        // The end is tested on a float ratio, which reaches 1 a few parts in 10^8 before the time does.
+        next = std::min(next, std::max(0.0, e.seconds - e.elapsed - e.seconds * 1e-7));
+    }
+    return next;
+}
+
+bool TweenSystem::Running() const {
+    return std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.dead && e.object; });
+}
+
 void TweenSystem::Forget(const Object* object) {
     for (auto& e : entries_) {
         if (e.object == object) {
@@ -69,17 +85,10 @@ void TweenSystem::Forget(const Object* object) {
     }
 }
 
-double TweenSystem::SecondsToNextEnd() const {
-    double next = std::numeric_limits<double>::infinity();
-    for (const Entry& e : entries_) {
-        if (!e.dead && e.object) {
-            next = std::min(next, std::max(0.0, e.seconds - e.elapsed));
-        }
+void TweenSystem::Advance(double dt, int steps) {
+    if (steps < 1) {
+        return;
     }
-    return next;
-}
-
-void TweenSystem::Advance(double dt) {
     size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
         if (entries_[i].dead || !entries_[i].object) {
@@ -93,8 +102,12 @@ void TweenSystem::Advance(double dt) {
             e.started = true;
             e.from = e.what == What::Scale ? o->localScale : o->position();
         }
-        e.elapsed += dt;
-        float t = e.seconds > 0 ? static_cast<float>(e.elapsed / e.seconds) : 1.f;
+        // Step by step as frames add up, so the end comes at the same step; drawn once, at the last.
+        float t = 0;
+        for (int step = 0; step < steps && t < 1.f; ++step) {
+            e.elapsed += dt;
+            t = e.seconds > 0 ? static_cast<float>(e.elapsed / e.seconds) : 1.f;
+        }
         float k = Eased(e.ease, t);
         switch (e.what) {
             case What::Position:

@@ -28,10 +28,13 @@ public:
              Ease ease = Ease::OutQuad);
     void Kill(Object* object);
     bool IsTweening(const Object* object) const;
-    // Seconds until the first running tween ends; infinity when none runs.
-    double SecondsToNextEnd() const;
 
-    void Advance(double dt);
+    // Moves every tween by steps of dt (several steps: where nothing falls due, as the frames would have).
+    void Advance(double dt, int steps = 1);
+    // Seconds until the next tween with a completion callback ends (a little early rather than late: sums of
+    // frame times round), infinity when none runs; whether any tween runs at all.
+    double SecondsToNextCompletion() const;
+    bool Running() const;
     void Forget(const Object* object);
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/harness/Driver.h"
 
+#include "platform/engine/HitTest.h"
+
 #include "platform/engine/Button.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Canvas.h"
@@ -42,6 +44,16 @@ std::vector<engine::Component*> ComponentsOf(const engine::Object& o) {
         }
     }
     return out;
+}
+
+// Whether `inner` is `outer` or lies below it.
+bool IsWithin(const engine::Object& inner, const engine::Object& outer) {
+    for (const engine::Object* o = &inner; o; o = o->parent()) {
+        if (o == &outer) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -97,7 +109,7 @@ engine::Object* Driver::Resolve(const std::string& path) const {
     return first ? first->FindPath(path.substr(slash + 1)) : nullptr;
 }
 
-bool Driver::Tap(const std::string& path, std::string& error) {
+bool Driver::Click(const std::string& path, std::string& error) {
     engine::Object* o = Resolve(path);
     if (!o) {
         error = "no object at " + path;
@@ -122,6 +134,44 @@ bool Driver::Tap(const std::string& path, std::string& error) {
         for (auto* c : ComponentsOf(*o))
             c->OnTap();
     }
+    engine_.Frame();
+    return true;
+}
+
+bool Driver::Tap(const std::string& path, std::string& error) {
+    engine::Object* o = Resolve(path);
+    if (!o) {
+        error = "no object at " + path;
+        return false;
+    }
+    if (!o->activeInHierarchy()) {
+        error = path + " is not shown";
+        return false;
+    }
+    if (engine::Button* button = o->Get<engine::Button>(); button && !button->interactable) {
+        error = path + " is not interactable";
+        return false;
+    }
+    const engine::Vec2 at = PointerAt(engine_, *o).screen;
+    engine::Pointer where;
+    engine::Object* hit = engine::PickUi(engine_, at, where);
+    if (engine::CanvasOf(*o)) {
+        // On a screen: the finger lands on the object, a part of it (a button's label), or what holds it (a
+        // tap on a label presses its button).
+        if (!hit || !(IsWithin(*hit, *o) || IsWithin(*o, *hit))) {
+            error = path +
+                    " cannot be tapped: " + (hit ? "covered by " + hit->Path() : "nothing there takes a tap");
+            return false;
+        }
+    } else if (hit) {
+        // In the world (a board square, a die): nothing of a screen may lie over it; what stands there in the
+        // world takes the tap, as it would a finger's.
+        error = path + " cannot be tapped: covered by " + hit->Path();
+        return false;
+    }
+    engine::Input& input = engine_.input();
+    input.PushPointer({engine::PointerEvent::Kind::Down, at});
+    input.PushPointer({engine::PointerEvent::Kind::Up, at});
     engine_.Frame();
     return true;
 }

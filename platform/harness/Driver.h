@@ -32,7 +32,11 @@ public:
     // A path is object names joined by '/' from a root object; a single name is also looked up anywhere.
     engine::Object* Resolve(const std::string& path) const;
 
+    // A finger's tap at the middle of the object, through the engine's input: it fails, naming what lies
+    // there, when something else would take the tap (a panel over the button).
     bool Tap(const std::string& path, std::string& error);
+    // Presses the object directly, whatever lies over it (for tests about something else than reaching it).
+    bool Click(const std::string& path, std::string& error);
     bool Drag(const std::string& fromPath, const std::string& toPath, std::string& error);
     bool Type(const std::string& path, const std::string& text, std::string& error);
     void Back();

@@ -86,6 +86,9 @@ ScriptRunner::ScriptRunner(Driver& driver, std::ostream& out) : driver_(driver),
     commands_["tap"] = [&d](const std::string& args, std::string& error) {
         return d.Tap(Unquote(args), error);
     };
+    commands_["click"] = [&d](const std::string& args, std::string& error) {
+        return d.Click(Unquote(args), error);
+    };
     commands_["drag"] = [&d](const std::string& args, std::string& error) {
         auto [from, to] = SplitFirst(args);
         if (to.empty()) {
@@ -178,8 +181,12 @@ ScriptRunner::ScriptRunner(Driver& driver, std::ostream& out) : driver_(driver),
         bool ok = d.WaitUntil([&] { return e.sceneName() == name; }, seconds);
         if (!ok) {
             error = "expected scene \"" + name + "\", found \"" + e.sceneName() + "\"";
+            return false;
         }
-        return ok;
+        // The scene's first frame: its objects have started (panels hidden at start are hidden), as a person
+        // sees it when it appears.
+        d.Frames(1);
+        return true;
     };
     commands_["wait-text"] = [&d](const std::string& args, std::string& error) {
         auto [path, text] = SplitFirst(args);
@@ -290,10 +297,10 @@ void ScriptRunner::AddCommand(const std::string& name, Command command) {
 }
 
 std::vector<std::string> ScriptRunner::CommandNames() {
-    return {"load",       "wait",         "frames",      "tap",           "drag",       "type",
-            "key",        "expect-scene", "expect-text", "expect-active", "expect-log", "wait-active",
-            "wait-scene", "wait-text",    "wait-sprite", "save-text",     "type-file",  "wait-file",
-            "dump",       "screenshot",   "realtime"};
+    return {"load",        "wait",       "frames",       "tap",         "click",         "drag",
+            "type",        "key",        "expect-scene", "expect-text", "expect-active", "expect-log",
+            "wait-active", "wait-scene", "wait-text",    "wait-sprite", "save-text",     "type-file",
+            "wait-file",   "dump",       "screenshot",   "realtime"};
 }
 
 bool ScriptRunner::RunLine(const std::string& raw, int lineNumber) {

@@ -345,9 +345,12 @@ int Window::Run() {
         if (measuring) {
             figures_.Frame(end - frameStart, drew_);
         }
-        const bool changed = first || drew_ || input || Busy() || engine_.HasFrameWork();
+        // A routine waiting for a condition is tested when the window wakes (at most RestPolicy's longest
+        // rest away); what moves on screen shows in the picture itself.
+        const double due = engine_.NextDeadline(engine::Engine::ConditionWaits::Ignored);
+        const bool changed = first || drew_ || input || Busy() || due <= engine_.Time();
         first = false;
-        const double rest = rest_.After(changed, engine_.NextDueTime() - engine_.Time());
+        const double rest = rest_.After(changed, due - engine_.Time());
         if (rest > 0) {
             // Until an event arrives (it stays queued for the next frame) or the rest is over.
             SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(std::ceil(rest * 1000))));

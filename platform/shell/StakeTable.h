@@ -3,11 +3,15 @@
 #include <array>
 #include <cstdint>
 
+#include "server/backend/StakeTable.h"
+
 namespace shell {
 
 // The stakes a player can put on an online or random table, with the labels the stepper shows.
-inline constexpr std::array<int32_t, 7> kStakeValues{100, 500, 1000, 5000, 10000, 25000, 50000};
-inline constexpr std::array<const char*, 7> kStakeLabels{"100", "500", "1k", "5k", "10k", "25K", "50K"};
+// The values are the backend's, which opens matches for these stakes alone.
+inline constexpr const std::array<int32_t, 7>& kStakeValues = backend::kStakeValues;
+inline constexpr std::array<const char*, kStakeValues.size()> kStakeLabels{"100", "500", "1k", "5k",
+                                                                           "10k", "25K", "50K"};
 
 // A position in the stake table: the stepper's minus and plus stop at the ends.
 struct StakeStepper {

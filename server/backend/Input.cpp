@@ -1,6 +1,10 @@
 #include "server/backend/Input.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
+#include <set>
+#include <vector>
 
 #include "server/backend/ApiError.h"
 
@@ -8,8 +12,49 @@ namespace backend {
 
 using nlohmann::json;
 
+namespace {
+
+// Parses `body` like json::parse, and names in `duplicate` the first key that an object holds twice (the
+// parser alone would keep the last one, so two readers of one body could see two different requests).
+json ParseNoting(const std::string& body, std::string& duplicate) {
+    std::vector<std::set<std::string>> open;
+    json::parser_callback_t check = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) {
+            open.emplace_back();
+        } else if (event == json::parse_event_t::object_end && !open.empty()) {
+            open.pop_back();
+        } else if (event == json::parse_event_t::key && !open.empty() &&
+                   !open.back().insert(parsed.get<std::string>()).second && duplicate.empty()) {
+            duplicate = parsed.get<std::string>();
+        }
+        return true;
+    };
+    return json::parse(body, check, false);
+}
+
+void ThrowDuplicate(const std::string& key) {
+    // The key may be anything the client sent: shown as JSON, so it cannot break the message.
+    throw ApiError(400, "duplicate-key",
+                   "the key " + json(key).dump(-1, ' ', false, json::error_handler_t::replace) +
+                       " appears twice in one object");
+}
+
+}  // namespace
+
+void RefuseDuplicateKeys(const std::string& body) {
+    std::string duplicate;
+    (void)ParseNoting(body, duplicate);
+    if (!duplicate.empty()) {
+        ThrowDuplicate(duplicate);
+    }
+}
+
 json ParseObject(const std::string& body) {
-    json value = json::parse(body, nullptr, false);
+    std::string duplicate;
+    json value = ParseNoting(body, duplicate);
+    if (!duplicate.empty()) {
+        ThrowDuplicate(duplicate);
+    }
     if (value.is_discarded()) {
         throw ApiError(400, "malformed-json", "the body is not valid JSON");
     }
@@ -100,6 +145,16 @@ void CheckId(const std::string& id, const std::string& what) {
     if (!ok) {
         throw ApiError(400, "bad-value", what + " must be 1 to 128 of A-Z a-z 0-9 . _ : -");
     }
+}
+
+std::string AddressGroup(const std::string& address) {
+    unsigned char bytes[16];
+    if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), bytes) != 1) {
+        return address;
+    }
+    std::fill(bytes + 8, bytes + 16, 0);
+    char text[INET6_ADDRSTRLEN];
+    return inet_ntop(AF_INET6, bytes, text, sizeof text) ? std::string(text) + "/64" : address;
 }
 
 int64_t QueryInt(const std::map<std::string, std::string>& query, const char* name, int64_t fallback,

@@ -55,6 +55,8 @@ const char* const kPage = R"PAGE(<!DOCTYPE html>
   <section class="wide"><h2>Cash-out requests</h2>
     <p><label>Show <select id="cashout-filter"><option value="pending">pending</option><option value="all">all</option>
     <option value="paid">paid</option><option value="refused">refused</option></select></label>
+    <span class="pager"><select id="cashouts-order"><option value="oldest">oldest first</option><option value="newest">newest first</option></select>
+    <button id="cashouts-prev">Previous</button> <button id="cashouts-next">Next</button> <span id="cashouts-page" class="note"></span></span>
     <span id="cashout-message" class="note"></span></p>
     <table><thead><tr><th>id</th><th>time</th><th>player</th><th>service</th><th>payout</th><th>coins</th>
     <th>receiver</th><th>address</th><th>e-mail</th><th>games / wins (4p, 2p)</th><th>state</th><th></th></tr></thead>
@@ -64,8 +66,15 @@ const char* const kPage = R"PAGE(<!DOCTYPE html>
     <h2>Ledger</h2><table><thead><tr><th>#</th><th>time</th><th>amount</th><th>balance</th><th>reason</th>
     <th>match</th><th>request</th></tr></thead><tbody id="ledger"></tbody></table>
     <h2>Games reported</h2><table><thead><tr><th>#</th><th>time</th><th>players</th><th>prizes</th></tr></thead>
-    <tbody id="player-games"></tbody></table></section>
-  <section><h2>Game history</h2><table><thead><tr><th>#</th><th>time</th><th>reported by</th><th>players</th>
+    <tbody id="player-games"></tbody></table>
+    <h2>Matches the server opened</h2><table><thead><tr><th>match</th><th>opened</th><th>kind</th><th>stake</th>
+    <th>seats</th><th>players</th><th>state</th><th>result</th><th>settled</th></tr></thead>
+    <tbody id="player-matches"></tbody></table></section>
+  <section class="wide"><h2>Players</h2><p><span class="pager"><select id="players-order"><option value="newest">newest first</option><option value="oldest">oldest first</option></select>
+    <button id="players-prev">Previous</button> <button id="players-next">Next</button> <span id="players-page" class="note"></span></span></p>
+    <table><thead><tr><th>id</th><th>name</th><th>coins</th><th>since</th></tr></thead><tbody id="players"></tbody></table></section>
+  <section><h2>Game history</h2><p><span class="pager"><select id="history-order"><option value="newest">newest first</option><option value="oldest">oldest first</option></select>
+    <button id="history-prev">Previous</button> <button id="history-next">Next</button> <span id="history-page" class="note"></span></span></p><table><thead><tr><th>#</th><th>time</th><th>reported by</th><th>players</th>
     <th>prizes</th></tr></thead><tbody id="history"></tbody></table></section>
   <section><h2>Remote configuration</h2>
     <p>NewVersion <input id="new-version" size="8"> <button id="save-config">Save</button>
@@ -116,8 +125,29 @@ async function showStatus() {
     for (const v of [r.space, r.players, r.active, r.capacity, r.open, r.visible, r.level]) cell(tr, v);
   });
 }
-async function showCashOuts(message) {
-  const list = (await api("GET", "/operator/cashouts?status=" + $("cashout-filter").value)).cashouts;
+// The lists page through every row: each page asks for the rows after the last one of the page before.
+const pageSize = 50;
+const pages = {};
+function pager(name, path, render) {
+  const p = pages[name] = { path, render, before: [], after: "", next: null };
+  $(name + "-next").addEventListener("click", () => { if (p.next === null) return; p.before.push(p.after); p.after = p.next; showPage(name); });
+  $(name + "-prev").addEventListener("click", () => { if (!p.before.length) return; p.after = p.before.pop(); showPage(name); });
+  $(name + "-order").addEventListener("change", () => { firstPage(name); showPage(name); });
+}
+function firstPage(name) { pages[name].before = []; pages[name].after = ""; }
+async function showPage(name, message) {
+  const p = pages[name];
+  const path = p.path();
+  const answer = await api("GET", path + (path.includes("?") ? "&" : "?") + "order=" + $(name + "-order").value +
+                                   "&max=" + pageSize + (p.after ? "&after=" + encodeURIComponent(p.after) : ""));
+  p.next = answer.next;
+  $(name + "-prev").disabled = !p.before.length; $(name + "-next").disabled = answer.next === null;
+  $(name + "-page").textContent = "page " + (p.before.length + 1) + " of " + Math.max(1, Math.ceil(answer.total / pageSize)) + ", " + answer.total + " in all";
+  p.render(answer, message);
+}
+function showCashOuts(message) { return showPage("cashouts", message); }
+function renderCashOuts(answer, message) {
+  const list = answer.cashouts;
   $("cashout-message").textContent = message || (list.length + " shown");
   fill($("cashouts"), list, (tr, c) => {
     tr.id = "cashout-" + c.id;
@@ -142,7 +172,7 @@ async function decide(c, decision) {
   if (!window.confirm(what)) return;
   try {
     await api("POST", "/operator/cashouts/" + c.id, { decision });
-    $("cashout-filter").value = "all";
+    if ($("cashout-filter").value !== "all") { $("cashout-filter").value = "all"; firstPage("cashouts"); }
     await showCashOuts("cash-out " + c.id + ": " + decision);
     await showPlayer(c.player);
     await showStatus();
@@ -155,10 +185,23 @@ async function showPlayer(id) {
   $("player-id").textContent = id; $("player-coins").textContent = String(p.coins); $("player-sum").textContent = String(p.ledgerSum);
   fill($("ledger"), p.ledger || [], (tr, l) => { for (const v of [l.id, when(l.time), l.amount, l.balance, l.reason, l.match, l.request]) cell(tr, v); });
   fill($("player-games"), p.games || [], (tr, g) => { for (const v of [g.id, when(g.time), g.players.join(" | "), g.prizes.join(", ")]) cell(tr, v); });
+  const named = (m, id) => { const seat = m.players.find((x) => x.id === id); return seat ? seat.name + " (" + id + ")" : id; };
+  const result = (m) => m.outcome === "winner" ? "won by " + named(m, m.winner) : m.outcome === "house" ? "won by the house" : m.outcome || "";
+  fill($("player-matches"), p.matches || [], (tr, m) => {
+    for (const v of [m.id, when(m.created), m.kind, m.stake, m.seats, m.players.map((x) => x.name + " (" + x.id + ")").join(" | "), m.state, result(m), when(m.settled)]) cell(tr, v);
+  });
 }
-async function showHistory() {
-  const games = (await api("GET", "/operator/history?max=50")).games;
-  fill($("history"), games, (tr, g) => { for (const v of [g.id, when(g.time), g.reporter, g.players.join(" | "), g.prizes.join(", ")]) cell(tr, v); });
+function showHistory() { return showPage("history"); }
+function renderHistory(answer) {
+  fill($("history"), answer.games, (tr, g) => { for (const v of [g.id, when(g.time), g.reporter, g.players.join(" | "), g.prizes.join(", ")]) cell(tr, v); });
+}
+function showPlayers() { return showPage("players"); }
+function renderPlayers(answer) {
+  fill($("players"), answer.players, (tr, p) => {
+    const who = cell(tr, ""); const link = document.createElement("a"); link.href = "#player"; link.textContent = p.id;
+    link.addEventListener("click", () => showPlayer(p.id)); who.appendChild(link);
+    cell(tr, p.displayName); cell(tr, p.coins); cell(tr, when(p.created));
+  });
 }
 async function showBoards() {
   for (const stat of ["Daily Wins", "Weekly Wins", "Monthly Wins"]) {
@@ -183,7 +226,7 @@ async function sendPush() {
   catch (e) { $("push-message-state").textContent = e.message; }
 }
 async function showAll() {
-  await showStatus(); await showCashOuts(); await showHistory(); await showBoards(); await showConfig();
+  await showStatus(); await showCashOuts(); await showPlayers(); await showHistory(); await showBoards(); await showConfig();
 }
 async function enter() {
   key = $("key").value || key;
@@ -199,7 +242,10 @@ $("enter").addEventListener("click", enter);
 $("key").addEventListener("keydown", (e) => { if (e.key === "Enter") enter(); });
 $("refresh").addEventListener("click", showAll);
 $("logout").addEventListener("click", () => { sessionStorage.removeItem("operatorKey"); location.reload(); });
-$("cashout-filter").addEventListener("change", () => showCashOuts());
+$("cashout-filter").addEventListener("change", () => { firstPage("cashouts"); showCashOuts(); });
+pager("cashouts", () => "/operator/cashouts?status=" + $("cashout-filter").value, renderCashOuts);
+pager("players", () => "/operator/players", renderPlayers);
+pager("history", () => "/operator/history", renderHistory);
 $("save-config").addEventListener("click", saveConfig);
 $("send-push").addEventListener("click", sendPush);
 if (key) enter();

@@ -23,6 +23,11 @@ CREATE TABLE IF NOT EXISTS sessions (
   token_hash TEXT PRIMARY KEY,
   player_id TEXT NOT NULL REFERENCES players(id),
   expires_at BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS new_devices (
+  address TEXT NOT NULL,
+  hour BIGINT NOT NULL,
+  count BIGINT NOT NULL,
+  PRIMARY KEY (address, hour));
 CREATE TABLE IF NOT EXISTS player_data (
   player_id TEXT NOT NULL REFERENCES players(id),
   key TEXT NOT NULL,
@@ -46,6 +51,7 @@ CREATE TABLE IF NOT EXISTS ledger (
   request_id TEXT,
   at BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS ledger_player ON ledger (player_id, id);
+CREATE INDEX IF NOT EXISTS ledger_match ON ledger (match_id);
 CREATE TABLE IF NOT EXISTS handled_requests (
   player_id TEXT NOT NULL REFERENCES players(id),
   request_id TEXT NOT NULL,
@@ -63,6 +69,25 @@ CREATE TABLE IF NOT EXISTS match_players (
   staked BIGINT NOT NULL,
   refunded BIGINT NOT NULL,
   PRIMARY KEY (match_id, player_id));
+CREATE TABLE IF NOT EXISTS server_matches (
+  id TEXT PRIMARY KEY,
+  kind TEXT NOT NULL,
+  stake BIGINT NOT NULL,
+  seats BIGINT NOT NULL,
+  state TEXT NOT NULL,
+  outcome TEXT,
+  winner TEXT,
+  open_key TEXT UNIQUE,
+  open_fingerprint TEXT NOT NULL,
+  created_at BIGINT NOT NULL,
+  settled_at BIGINT);
+CREATE TABLE IF NOT EXISTS server_match_players (
+  match_id TEXT NOT NULL REFERENCES server_matches(id),
+  seat BIGINT NOT NULL,
+  player_id TEXT NOT NULL REFERENCES players(id),
+  PRIMARY KEY (match_id, seat),
+  UNIQUE (match_id, player_id));
+CREATE INDEX IF NOT EXISTS server_match_players_player ON server_match_players (player_id, match_id);
 CREATE TABLE IF NOT EXISTS video_rewards (
   player_id TEXT NOT NULL REFERENCES players(id),
   day TEXT NOT NULL,

@@ -31,11 +31,15 @@ const Service::Route Service::kRoutes[] = {
     {"POST", "/operator/push", &Service::PostPush, false, true},
     {"GET", "/operator/cashouts", &Service::GetCashOuts, false, true},
     {"POST", "/operator/cashouts/{}", &Service::PostCashOutDecision, false, true},
+    {"GET", "/operator/players", &Service::GetPlayers, false, true},
     {"GET", "/operator/players/{}", &Service::GetPlayerLedger, false, true},
     {"GET", "/operator/history", &Service::GetOperatorHistory, false, true},
     {"GET", "/operator/leaderboard", &Service::GetLeaderboard, false, true},
     {"GET", "/operator/config", &Service::GetConfig, false, true},
     {"GET", "/operator/status", &Service::GetOperatorStatus, false, true},
+    // The room servers' link: the handlers check the server key.
+    {"POST", "/server/matches", &Service::PostServerMatch, false, false},
+    {"POST", "/server/matches/{}/result", &Service::PostServerMatchResult, false, false},
 };
 
 namespace {
@@ -92,6 +96,10 @@ Service::Service(Database& db, const Clock& clock, ServiceSettings settings, Log
         operatorKeyHash_ = Sha256Hex(settings_.operatorKey);
         settings_.operatorKey.clear();  // only its hash stays in memory
     }
+    if (!settings_.serverKey.empty()) {
+        serverKeyHash_ = Sha256Hex(settings_.serverKey);
+        settings_.serverKey.clear();
+    }
     PrepareSchema(db_, clock_.NowMs());
 }
 
@@ -133,11 +141,16 @@ void Service::Stop() {
 Reply Service::Handle(const Call& call) {
     const auto started = std::chrono::steady_clock::now();
     Reply reply;
+    std::string refusal;
     Context cx{call, {}, {}, {}, 200};
     try {
         if (call.body.size() > settings_.maxBodyBytes) {
             throw ApiError(413, "body-too-large",
                            "the body is larger than " + std::to_string(settings_.maxBodyBytes) + " bytes");
+        }
+        // Here, before any handler: no body that one reader could take one way and another the other.
+        if (!call.body.empty()) {
+            RefuseDuplicateKeys(call.body);
         }
         const std::vector<std::string> path = Split(call.path.empty() ? "/" : call.path);
         const Route* route = nullptr;
@@ -171,6 +184,7 @@ Reply Service::Handle(const Call& call) {
     } catch (const ApiError& e) {
         reply.status = e.status;
         reply.body = ErrorBody(e.code, e.what());
+        refusal = e.code;
     } catch (const SqlError& e) {
         reply.status = e.retry ? 503 : 500;
         reply.body = ErrorBody("store-failure", "the store could not complete the request");
@@ -191,7 +205,9 @@ Reply Service::Handle(const Call& call) {
         char took[32];
         std::snprintf(took, sizeof took, "%.1f", ms);
         log_(call.method + " " + call.path + " " + std::to_string(reply.status) +
-             (cx.player.empty() ? "" : " player " + cx.player) + " " + took + " ms");
+             (cx.player.empty() ? "" : " player " + cx.player) +
+             (call.remoteAddress.empty() ? "" : " from " + call.remoteAddress) + " " + took + " ms" +
+             (refusal.empty() ? "" : " refused: " + refusal));
     }
     return reply;
 }
@@ -256,6 +272,11 @@ bool Service::IsOperator(const std::string& authorization) const {
     return !operatorKeyHash_.empty() && !key.empty() && SameSecret(Sha256Hex(key), operatorKeyHash_);
 }
 
+bool Service::IsServer(const std::string& authorization) const {
+    const std::string key = BearerOf(authorization);
+    return !serverKeyHash_.empty() && !key.empty() && SameSecret(Sha256Hex(key), serverKeyHash_);
+}
+
 json Service::Login(Context& cx) {
     const json body = ParseObject(cx.call.body);
     OnlyKeys(body, {"device", "name"});
@@ -278,6 +299,7 @@ json Service::Login(Context& cx) {
             player = r.Text(0, 0);
             c.Run("UPDATE players SET device_hash = $1 WHERE id = $2", {deviceHash, player});
         } else {
+            CountNewDevice(c, AddressGroup(cx.call.remoteAddress), now);
             player = RandomHex(8);
             const int64_t cursor = c.Run("SELECT COALESCE(MAX(id), 0) FROM push_messages").Int(0, 0);
             c.Run(
@@ -297,9 +319,29 @@ json Service::Login(Context& cx) {
         answer = {{"player", player}, {"token", token}, {"profile", ProfileJson(c, player, true)}};
     });
     // Cached once committed: a room hello with this token then needs no store.
-    sessions_.Remember(Sha256Hex(token), answer["player"].get<std::string>(), now + settings_.sessionDays * 86400000,
-                       now);
+    sessions_.Remember(Sha256Hex(token), answer["player"].get<std::string>(),
+                       now + settings_.sessionDays * 86400000, now);
     return answer;
+}
+
+void Service::CountNewDevice(Connection& c, const std::string& address, int64_t now) {
+    if (settings_.newDevicesPerAddressHour <= 0 || address.empty()) {
+        return;  // the client's own process has no address and one player
+    }
+    const int64_t hour = now / 3600000;
+    c.Run("DELETE FROM new_devices WHERE hour < $1", {hour});
+    // One upsert: parallel first logins from one address are counted one after the other.
+    const int64_t count = c.Run(
+                               "INSERT INTO new_devices (address, hour, count) VALUES ($1, $2, 1)"
+                               " ON CONFLICT (address, hour) DO UPDATE SET count = new_devices.count + 1"
+                               " RETURNING count",
+                               {address, hour})
+                              .Int(0, 0);
+    if (count > settings_.newDevicesPerAddressHour) {
+        throw ApiError(429, "too-many-new-devices",
+                       "at most " + std::to_string(settings_.newDevicesPerAddressHour) +
+                           " new devices an hour from one address: try again later");
+    }
 }
 
 json Service::ProfileJson(Connection& c, const std::string& player, bool own) {

@@ -5,20 +5,30 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "server/backend/Clock.h"
 #include "server/backend/Database.h"
+#include "server/backend/MatchLedger.h"
 #include "server/backend/SessionCache.h"
 
 namespace backend {
 
 struct ServiceSettings {
-    int64_t startCoins = 5000;              // a new player's balance
-    int64_t videoRewardCoins = 100;         // coins for one watched rewarded video
-    int videoRewardsPerDay = 20;            // rewarded videos paid per player and UTC day
+    int64_t startCoins = 5000;       // a new player's balance
+    int64_t videoRewardCoins = 100;  // coins for one watched rewarded video
+    int videoRewardsPerDay = 20;     // rewarded videos paid per player and UTC day
+    // New players (first logins of a device) from one address in one clock hour; 0: no limit. A household's
+    // phones and tablets fit; a farm of made-up devices does not.
+    int newDevicesPerAddressHour = 10;
+    // Players whose stakes one match id named by the clients may hold (0: any number). At 1, such a match is
+    // a game against the house alone, and no coin passes from one player to another through it; today's games
+    // between two people stake on one such id, so 0 stays the default until they stake on server-opened
+    // matches.
+    int stakersPerClientMatch = 0;
     int64_t maxCoinChange = 1000000000000;  // largest single change of a balance
     size_t maxBodyBytes = 64 * 1024;
     int64_t sessionDays = 30;
@@ -27,6 +37,8 @@ struct ServiceSettings {
     int maxPushWaiters = 64;
     // The operator's key (Authorization: Bearer KEY on /operator/...); empty: no operator requests.
     std::string operatorKey;
+    // The room servers' key (Authorization: Bearer KEY on /server/...); empty: no server requests.
+    std::string serverKey;
     // Only for the client's own file: the first device login takes a profile migrated from the older client.
     bool claimLegacyProfile = false;
     // Only for the client's own file: coins added without a reason are accepted (the player owns the file).
@@ -41,6 +53,8 @@ struct Call {
     std::string authorization;   // the Authorization header
     std::string idempotencyKey;  // the Idempotency-Key header
     std::string body;
+    // The peer's address as the HTTP server saw it; empty in the client's own process.
+    std::string remoteAddress;
 };
 
 struct Reply {
@@ -69,6 +83,13 @@ public:
     // PlayerForToken), without the store: nullopt when the session is not cached.
     std::optional<std::string> CachedPlayerForToken(const std::string& token);
 
+    // The server's matches. Each call is a transaction of the store and waits for it: a room loop reaches
+    // them through a MatchLedger, which runs them on its own threads. `openKey` (optional) makes a retried
+    // opening answer the first one instead of opening a second match.
+    MatchOpened OpenMatch(const std::string& kind, int64_t stake, const std::vector<std::string>& players,
+                          int seats = 0, const std::string& openKey = "");
+    MatchSettlement SettleMatch(const std::string& match, const MatchResult& result);
+
     // Ends every long-poll that is waiting (server shutdown).
     void Stop();
 
@@ -92,6 +113,7 @@ private:
 
     std::string Authenticate(const std::string& authorization);
     bool IsOperator(const std::string& authorization) const;
+    bool IsServer(const std::string& authorization) const;
 
     nlohmann::json Login(Context& cx);
     nlohmann::json GetProfile(Context& cx);
@@ -111,11 +133,30 @@ private:
     nlohmann::json PostCashOutDecision(Context& cx);
     nlohmann::json GetPlayerLedger(Context& cx);
     nlohmann::json GetOperatorHistory(Context& cx);
+    nlohmann::json GetPlayers(Context& cx);
     nlohmann::json GetOperatorStatus(Context& cx);
+    nlohmann::json PostServerMatch(Context& cx);
+    nlohmann::json PostServerMatchResult(Context& cx);
 
+    // Counts a first login from `address` this hour; refuses it past the setting (the transaction then
+    // changes nothing).
+    void CountNewDevice(Connection& c, const std::string& address, int64_t now);
     nlohmann::json ProfileJson(Connection& c, const std::string& player, bool own);
+    // Refuses a cash-out whose "Username" or statistics are not those of the player's profile.
+    void CheckAgainstProfile(Connection& c, const std::string& player, const nlohmann::json& body);
     std::map<std::string, int64_t> CurrentStatistics(Connection& c, const std::string& player);
     std::string PeriodOf(const std::string& statistic) const;
+    // Adds `amount` to a statistic of the period running now.
+    void AddStatistic(Connection& c, const std::string& player, const std::string& name, int64_t amount);
+    // Counts one more in a user-data value kept as a decimal text ("GamesPlayed", "TwoPlayerWins").
+    void CountInUserData(Connection& c, const std::string& player, const std::string& key);
+    // The throwing forms of OpenMatch and SettleMatch (ApiError for a refusal).
+    MatchOpened OpenMatchOrThrow(const std::string& kind, int64_t stake,
+                                 const std::vector<std::string>& players, int seats,
+                                 const std::string& openKey);
+    MatchSettlement SettleMatchOrThrow(const std::string& match, const MatchResult& result);
+    // The server's matches a player sat in, newest first, for the operator's review.
+    nlohmann::json PlayerMatches(Connection& c, const std::string& player);
     // Takes `request` for the player in this transaction. False when it was handled before: `answer` is then
     // that first answer (an ApiError when the same id came with another request).
     bool ClaimRequest(Connection& c, const std::string& player, const std::string& request,
@@ -135,6 +176,7 @@ private:
     ServiceSettings settings_;
     LogSink log_;
     std::string operatorKeyHash_;
+    std::string serverKeyHash_;
     SessionCache sessions_;
 
     std::mutex statusMutex_;

@@ -1,4 +1,4 @@
-// The coin ledger and its rules, and the cash-out requests that hold coins.
+// The coin ledger and its rules.
 #include "server/backend/ApiError.h"
 #include "server/backend/Input.h"
 #include "server/backend/Service.h"
@@ -22,9 +22,11 @@ void RequireMatch(const std::string& match, const std::string& reason) {
 
 int64_t Service::ApplyCoins(Connection& c, const std::string& player, int64_t amount,
                             const std::string& reason, const std::string& match, const std::string& request) {
-    // One conditional update: concurrent changes of one balance never take it below zero.
+    // One conditional update: concurrent changes of one balance never take it below zero. The cap counts the
+    // coins held by pending cash-outs too, so giving them back on the operator's refusal always fits.
     const SqlResult r = c.Run(
-        "UPDATE players SET coins = coins + $1 WHERE id = $2 AND coins + $1 >= 0 AND coins + $1 <= $3"
+        "UPDATE players SET coins = coins + $1 WHERE id = $2 AND coins + $1 >= 0 AND coins + $1 +"
+        " (SELECT COALESCE(SUM(points), 0) FROM cashouts WHERE player_id = $2 AND status = 'pending') <= $3"
         " RETURNING coins",
         {amount, player, kMaxBalance});
     if (r.empty()) {
@@ -35,7 +37,8 @@ int64_t Service::ApplyCoins(Connection& c, const std::string& player, int64_t am
             throw ApiError(409, "balance-too-low",
                            "the balance does not cover " + std::to_string(-amount) + " coins");
         }
-        throw ApiError(409, "balance-too-high", "the balance would pass " + std::to_string(kMaxBalance));
+        throw ApiError(409, "balance-too-high",
+                       "the balance and the pending cash-outs would pass " + std::to_string(kMaxBalance));
     }
     const int64_t balance = r.Int(0, 0);
     c.Send(
@@ -59,6 +62,14 @@ void Service::CheckCoinRule(Connection& c, const std::string& player, int64_t am
     if (reason == "stake") {
         sign(false);
         RequireMatch(match, reason);
+        if (settings_.stakersPerClientMatch > 0 &&
+            c.Run("SELECT COUNT(*) FROM match_players WHERE match_id = $1 AND player_id <> $2",
+                  {match, player})
+                    .Int(0, 0) >= settings_.stakersPerClientMatch) {
+            // A match the clients name is theirs to decide: shared, it would pass one player's coins to
+            // another.
+            throw ApiError(409, "match-taken", "match " + match + " already holds another player's stake");
+        }
         c.Send(
             "INSERT INTO matches (id, staked, paid, created_at) VALUES ($1, $2, 0, $3)"
             " ON CONFLICT (id) DO UPDATE SET staked = matches.staked + excluded.staked",
@@ -169,6 +180,13 @@ json Service::PostCoins(Context& cx) {
     if (!match.empty()) {
         CheckId(match, "\"match\"");
     }
+    // Refused on the id's form alone, before the store is asked: the answer is the same whether such a
+    // match exists or not.
+    if (IsServerMatchId(match)) {
+        throw ApiError(403, "server-match",
+                       "matches with ids of this form are the server's: it takes their stakes and pays "
+                       "their results");
+    }
     const std::string request = StringMember(body, "request", 1, 128);
     CheckId(request, "\"request\"");
     const std::string fingerprint = body.dump();
@@ -181,138 +199,6 @@ json Service::PostCoins(Context& cx) {
         const int64_t balance = ApplyCoins(c, cx.player, amount, reason, match, request);
         answer = {{"coins", balance}, {"amount", amount}, {"reason", reason}, {"request", request}};
         RememberAnswer(c, cx.player, request, answer);
-    });
-    return answer;
-}
-
-json Service::PostCreateRedeem(Context& cx) {
-    const json body = ParseObject(cx.call.body);
-    const bool paypal = body.contains("Paypalid");
-    const bool paytm = body.contains("Paytm Number");
-    if (paypal == paytm) {
-        throw ApiError(400, paypal ? "unknown-key" : "missing-key",
-                       "send exactly one of \"Paypalid\" and \"Paytm Number\"");
-    }
-    const char* address = paypal ? "Paypalid" : "Paytm Number";
-    const std::initializer_list<const char*> keys = {
-        "UserID",          "Name",        "Username",      "EmailID",       "Requested_Amount",
-        "Redeemed_Points", "GamesPlayed", "4_Player_Wins", "2_Player_Wins", address};
-    OnlyKeys(body, keys);
-    for (const char* key : keys) {
-        const std::string k = key;
-        const bool typed = k == "Name" || k == address || k == "EmailID";
-        StringMember(body, key, typed ? 1 : 0, 256);
-    }
-    if (body["UserID"].get<std::string>() != cx.player) {
-        throw ApiError(403, "not-your-id", "\"UserID\" must be the requesting player's id");
-    }
-    const std::string pointsText = body["Redeemed_Points"].get<std::string>();
-    bool digits = !pointsText.empty() && pointsText.size() <= 13;
-    for (char ch : pointsText) {
-        digits = digits && ch >= '0' && ch <= '9';
-    }
-    const int64_t points = digits ? std::stoll(pointsText) : 0;
-    if (!digits || points < 1 || points > settings_.maxCoinChange) {
-        throw ApiError(400, "bad-value",
-                       "\"Redeemed_Points\" must be a whole number of coins from 1 to " +
-                           std::to_string(settings_.maxCoinChange));
-    }
-    const std::string key = cx.call.idempotencyKey;
-    if (!key.empty()) {
-        CheckId(key, "the Idempotency-Key");
-    }
-    // Kept as it came, so the review shows the request exactly as the player's app sent it.
-    const std::string stored = cx.call.body;
-    json answer;
-    db_.Transaction([&](Connection& c) {
-        if (!key.empty()) {
-            const SqlResult r =
-                c.Run("SELECT id, status, body FROM cashouts WHERE player_id = $1 AND request_id = $2",
-                      {cx.player, key});
-            if (!r.empty()) {
-                if (r.Text(0, 2) != stored) {
-                    throw ApiError(409, "request-reused",
-                                   "the Idempotency-Key was used for another cash-out");
-                }
-                const int64_t coins = c.Run("SELECT coins FROM players WHERE id = $1", {cx.player}).Int(0, 0);
-                answer = {{"id", r.Int(0, 0)},
-                          {"status", r.Text(0, 1)},
-                          {"points", points},
-                          {"coins", coins},
-                          {"repeated", true}};
-                return;
-            }
-        }
-        const int64_t id =
-            c.Run(
-                 "INSERT INTO cashouts (player_id, request_id, service, points, body, status, created_at)"
-                 " VALUES ($1, $2, $3, $4, $5, 'pending', $6) RETURNING id",
-                 {cx.player, key.empty() ? SqlParam(nullptr) : SqlParam(key),
-                  std::string(paypal ? "PayPal" : "Paytm"), points, stored, clock_.NowMs()})
-                .Int(0, 0);
-        // The coins leave the balance here, once, held for the operator's review.
-        const int64_t coins =
-            ApplyCoins(c, cx.player, -points, "cash-out", "", "cashout:" + std::to_string(id));
-        answer = {{"id", id}, {"status", "pending"}, {"points", points}, {"coins", coins}};
-    });
-    cx.status = answer.contains("repeated") ? 200 : 201;
-    return answer;
-}
-
-json Service::GetCashOuts(Context& cx) {
-    const auto it = cx.query.find("status");
-    const std::string status = it == cx.query.end() ? "pending" : it->second;
-    if (status != "pending" && status != "paid" && status != "refused" && status != "all") {
-        throw ApiError(400, "bad-parameter", "\"status\" is pending, paid, refused or all");
-    }
-    json list = json::array();
-    db_.Transaction([&](Connection& c) {
-        const SqlResult r = c.Run(
-            "SELECT id, player_id, service, points, body, status, created_at FROM cashouts"
-            " WHERE $1 = 'all' OR status = $1 ORDER BY id LIMIT 500",
-            {status});
-        for (size_t i = 0; i < r.rows.size(); ++i) {
-            list.push_back({{"id", r.Int(i, 0)},
-                            {"player", r.Text(i, 1)},
-                            {"service", r.Text(i, 2)},
-                            {"points", r.Int(i, 3)},
-                            {"request", json::parse(r.Text(i, 4))},
-                            {"text", r.Text(i, 4)},
-                            {"status", r.Text(i, 5)},
-                            {"time", r.Int(i, 6)}});
-        }
-    });
-    return json{{"cashouts", list}};
-}
-
-json Service::PostCashOutDecision(Context& cx) {
-    const json body = ParseObject(cx.call.body);
-    OnlyKeys(body, {"decision"});
-    const std::string decision = StringMember(body, "decision", 1, 16);
-    if (decision != "paid" && decision != "refused") {
-        throw ApiError(400, "bad-value", "\"decision\" is paid or refused");
-    }
-    const std::string& idText = cx.segments[0];
-    if (idText.find_first_not_of("0123456789") != std::string::npos || idText.size() > 18) {
-        throw ApiError(404, "no-such-cashout", "no cash-out " + idText);
-    }
-    const int64_t id = std::stoll(idText);
-    json answer;
-    db_.Transaction([&](Connection& c) {
-        const SqlResult r = c.Run(
-            "UPDATE cashouts SET status = $1, decided_at = $2 WHERE id = $3 AND status = 'pending'"
-            " RETURNING player_id, points",
-            {decision, clock_.NowMs(), id});
-        if (r.empty()) {
-            throw c.Run("SELECT id FROM cashouts WHERE id = $1", {id}).empty()
-                ? ApiError(404, "no-such-cashout", "no cash-out " + idText)
-                : ApiError(409, "already-decided", "cash-out " + idText + " was already decided");
-        }
-        answer = {{"id", id}, {"status", decision}};
-        if (decision == "refused") {
-            answer["coins"] = ApplyCoins(c, r.Text(0, 0), r.Int(0, 1), "cash-out-refund", "",
-                                         "cashout:" + std::to_string(id));
-        }
     });
     return answer;
 }
@@ -340,7 +226,7 @@ json Service::GetPlayerLedger(Context& cx) {
         }
         out["ledger"] = rows;
         out["ledgerSum"] = sum;
-        // The games the player reported, and the matches it staked in (which the ledger rows name).
+        // The games the player reported, and the server's matches it played (which the ledger rows name).
         json games = json::array();
         const SqlResult h = c.Run(
             "SELECT id, players, first_prize, second_prize, at FROM history WHERE player_id = $1"
@@ -353,6 +239,7 @@ json Service::GetPlayerLedger(Context& cx) {
                              {"time", h.Int(i, 4)}});
         }
         out["games"] = games;
+        out["matches"] = PlayerMatches(c, player);
     });
     return out;
 }

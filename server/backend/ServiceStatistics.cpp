@@ -48,6 +48,18 @@ std::map<std::string, int64_t> Service::CurrentStatistics(Connection& c, const s
     return out;
 }
 
+void Service::AddStatistic(Connection& c, const std::string& player, const std::string& name,
+                           int64_t amount) {
+    // The sequence orders equal values: whoever reached a value first ranks first.
+    const int64_t seq =
+        c.Run("UPDATE counters SET value = value + 1 WHERE name = 'stat_seq' RETURNING value").Int(0, 0);
+    c.Run(
+        "INSERT INTO player_stats (player_id, name, period, value, seq) VALUES ($1, $2, $3, $4, $5)"
+        " ON CONFLICT (player_id, name, period) DO UPDATE"
+        " SET value = player_stats.value + excluded.value, seq = excluded.seq",
+        {player, name, PeriodOf(name), amount, seq});
+}
+
 json Service::PostStatistics(Context& cx) {
     constexpr int64_t kMaxIncrement = 100;
     const json body = ParseObject(cx.call.body);
@@ -65,15 +77,7 @@ json Service::PostStatistics(Context& cx) {
             return;
         }
         for (const auto& [name, value] : body.items()) {
-            // The sequence orders equal values: whoever reached a value first ranks first.
-            const int64_t seq =
-                c.Run("UPDATE counters SET value = value + 1 WHERE name = 'stat_seq' RETURNING value")
-                    .Int(0, 0);
-            c.Run(
-                "INSERT INTO player_stats (player_id, name, period, value, seq) VALUES ($1, $2, $3, $4, $5)"
-                " ON CONFLICT (player_id, name, period) DO UPDATE"
-                " SET value = player_stats.value + excluded.value, seq = excluded.seq",
-                {cx.player, name, PeriodOf(name), value.get<int64_t>(), seq});
+            AddStatistic(c, cx.player, name, value.get<int64_t>());
         }
         out = json{{"statistics", CurrentStatistics(c, cx.player)}};
         if (!key.empty()) {
@@ -157,26 +161,6 @@ json Service::GetHistory(Context& cx) {
         }
     });
     return out;
-}
-
-json Service::GetOperatorHistory(Context& cx) {
-    const int64_t max = QueryInt(cx.query, "max", 100, 1, 500);
-    json games = json::array();
-    db_.Transaction([&](Connection& c) {
-        const SqlResult r = c.Run(
-            "SELECT h.id, h.player_id, p.display_name, h.players, h.first_prize, h.second_prize, h.at"
-            " FROM history h JOIN players p ON p.id = h.player_id ORDER BY h.id DESC LIMIT $1",
-            {max});
-        for (size_t i = 0; i < r.rows.size(); ++i) {
-            games.push_back({{"id", r.Int(i, 0)},
-                             {"player", r.Text(i, 1)},
-                             {"reporter", r.Text(i, 2)},
-                             {"players", json::parse(r.Text(i, 3))},
-                             {"prizes", {r.Int(i, 4), r.Int(i, 5)}},
-                             {"time", r.Int(i, 6)}});
-        }
-    });
-    return json{{"games", games}};
 }
 
 }  // namespace backend

@@ -20,6 +20,9 @@ struct NodeRecord {
     // Its connections at its last heartbeat, and the most it takes (0: not said).
     std::size_t clients = 0;
     std::size_t capacity = 0;
+    // How long it had been silent when this was read: a node that misses heartbeats has likely died,
+    // before its entry expires.
+    std::int64_t silentMs = 0;
 };
 
 // A room as the directory knows it: where it is served, and what random joins match on.
@@ -38,6 +41,10 @@ struct RoomRecord {
     int active = 0;                  // places whose player is connected (the operator's view)
     std::string level;               // the level the room last loaded (the operator's view)
 };
+
+// Whether a random join of userId, with these wishes, may take the room (its node aside).
+bool MatchesRandomJoin(const RoomRecord& room, const std::string& userId, const room::Value::Map& expected,
+                       int expectedMax);
 
 enum class RoomState { Missing, Reserved, Live, Lost };
 
@@ -83,6 +90,12 @@ public:
     virtual RoomState Find(const std::string& space, const std::string& name, RoomRecord* room) = 0;
     // The live rooms of a space, oldest first.
     virtual std::vector<RoomRecord> Rooms(const std::string& space) = 0;
+    // The oldest live room of the space that a random join of userId with these wishes may take, on one
+    // of the live nodes: false when there is none. This one reads every room of the space; a directory
+    // that indexes its rooms answers at a cost that does not grow with them.
+    virtual bool FindRandom(const std::string& space, const std::string& userId,
+                            const room::Value::Map& expected, int expectedMax,
+                            const std::vector<std::string>& liveNodes, RoomRecord* room);
     // The rooms of nodes whose heartbeat ended are lost: random joins no longer see them, and a join or
     // rejoin hears that their server stopped, for keepLostMs.
     virtual void DropDeadNodes(int keepLostMs) = 0;

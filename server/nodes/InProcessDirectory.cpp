@@ -18,7 +18,8 @@ std::uint64_t PlayersOf(const RoomRecord& room) {
 
 void InProcessDirectory::Heartbeat(const NodeRecord& node, int expiryMs) {
     std::lock_guard lock(mutex_);
-    nodes_[node.id] = Node{node, Clock::now() + std::chrono::milliseconds(expiryMs)};
+    const auto now = Clock::now();
+    nodes_[node.id] = Node{node, now + std::chrono::milliseconds(expiryMs), now};
 }
 
 void InProcessDirectory::EndHeartbeat(const std::string& nodeId) {
@@ -32,10 +33,12 @@ std::vector<NodeRecord> InProcessDirectory::LiveNodes() {
     std::lock_guard lock(mutex_);
     std::vector<NodeRecord> live;
     const auto now = Clock::now();
+    DropLapsedReservations(now);
     for (const auto& [id, node] : nodes_) {
         if (node.expires <= now)
             continue;
         live.push_back(node.record);
+        live.back().silentMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - node.beat).count();
         auto pending = pending_.find(id);
         if (pending == pending_.end())
             continue;
@@ -65,8 +68,10 @@ void InProcessDirectory::Erase(const std::string& key) {
     Entry& e = it->second;
     if (e.state == RoomState::Live)
         LeaveLive(e);
-    if (e.state == RoomState::Reserved)
+    if (e.state == RoomState::Reserved) {
         ForgetPending(e.record.node, key);
+        reservedUntil_.erase({e.expires, key});
+    }
     if (e.listed) {
         listed_.erase(e.record.sequence);
         if (e.state == RoomState::Lost)
@@ -85,6 +90,7 @@ void InProcessDirectory::ForgetPending(const std::string& node, const std::strin
 }
 
 void InProcessDirectory::LeaveLive(Entry& e) {
+    index_.Remove(e.record.space, Key(e.record.space, e.record.name));
     auto space = bySpace_.find(e.record.space);
     if (space != bySpace_.end()) {
         space->second.erase(e.record.sequence);
@@ -95,10 +101,21 @@ void InProcessDirectory::LeaveLive(Entry& e) {
     players_ -= PlayersOf(e.record);
 }
 
+void InProcessDirectory::DropLapsedReservations(Clock::time_point now) {
+    while (!reservedUntil_.empty() && reservedUntil_.begin()->first <= now)
+        Erase(reservedUntil_.begin()->second);  // takes it out of reservedUntil_
+}
+
+std::size_t InProcessDirectory::HeldNames() {
+    std::lock_guard lock(mutex_);
+    return rooms_.size();
+}
+
 bool InProcessDirectory::Reserve(const std::string& space, const std::string& name, const std::string& node,
                                  int ttlMs) {
     std::lock_guard lock(mutex_);
     const auto now = Clock::now();
+    DropLapsedReservations(now);
     if (Entry* e = Lookup(space, name, now)) {
         if (e->state != RoomState::Lost)
             return false;
@@ -111,6 +128,7 @@ bool InProcessDirectory::Reserve(const std::string& space, const std::string& na
     e.record.sequence = nextSequence_++;
     e.state = RoomState::Reserved;
     e.expires = now + std::chrono::milliseconds(ttlMs);
+    reservedUntil_.insert({e.expires, Key(space, name)});
     if (nodes_.count(node) != 0)
         pending_[node][Key(space, name)] = e.expires;
     return true;
@@ -135,6 +153,8 @@ void InProcessDirectory::Publish(const RoomRecord& room) {
         LeaveLive(*e);
     } else {
         ++created_;
+        if (e->state == RoomState::Reserved)
+            reservedUntil_.erase({e->expires, key});
         // No longer on its way: counted with the node's rooms until its next heartbeat counts it.
         ForgetPending(room.node, key);
         auto n = nodes_.find(room.node);
@@ -151,6 +171,12 @@ void InProcessDirectory::Publish(const RoomRecord& room) {
     players_ += PlayersOf(room);
     bySpace_[room.space][sequence] = key;
     listed_[sequence] = key;
+    MatchmakerIndex<std::string>::Offer offer;
+    offer.sequence = sequence;
+    offer.maxPlayers = room.maxPlayers;
+    offer.listed = room.listed;
+    offer.joinable = room.open && room.visible && room.players < room.capacity;
+    index_.Put(room.space, key, std::move(offer));
 }
 
 void InProcessDirectory::Remove(const std::string& space, const std::string& name, const std::string& node) {
@@ -180,6 +206,25 @@ std::vector<RoomRecord> InProcessDirectory::Rooms(const std::string& space) {
     return rooms;
 }
 
+bool InProcessDirectory::FindRandom(const std::string& space, const std::string& userId,
+                                    const room::Value::Map& expected, int expectedMax,
+                                    const std::vector<std::string>& liveNodes, RoomRecord* room) {
+    std::lock_guard lock(mutex_);
+    std::size_t examined = 0;
+    const auto found = index_.Find(
+        space, expected, expectedMax,
+        [&](const std::string& key) {
+            const RoomRecord& r = rooms_.at(key).record;
+            return std::find(liveNodes.begin(), liveNodes.end(), r.node) != liveNodes.end() &&
+                   MatchesRandomJoin(r, userId, expected, expectedMax);
+        },
+        &examined);
+    if (!found)
+        return false;
+    *room = rooms_.at(*found).record;
+    return true;
+}
+
 void InProcessDirectory::DropDeadNodes(int keepLostMs) {
     std::lock_guard lock(mutex_);
     const auto now = Clock::now();
@@ -196,6 +241,8 @@ void InProcessDirectory::DropDeadNodes(int keepLostMs) {
                 continue;
             if (e.state == RoomState::Live)
                 LeaveLive(e);
+            if (e.state == RoomState::Reserved)
+                reservedUntil_.erase({e.expires, key});
             e.state = RoomState::Lost;
             e.expires = now + std::chrono::milliseconds(keepLostMs);
             if (e.listed)

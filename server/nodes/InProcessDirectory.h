@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "server/MatchmakerIndex.h"
 #include "server/nodes/Directory.h"
 
 namespace server::nodes {
@@ -23,14 +24,19 @@ public:
     void Remove(const std::string& space, const std::string& name, const std::string& node) override;
     RoomState Find(const std::string& space, const std::string& name, RoomRecord* room) override;
     std::vector<RoomRecord> Rooms(const std::string& space) override;
+    bool FindRandom(const std::string& space, const std::string& userId, const room::Value::Map& expected,
+                    int expectedMax, const std::vector<std::string>& liveNodes, RoomRecord* room) override;
     void DropDeadNodes(int keepLostMs) override;
     RoomListing ListRooms(std::size_t maxRooms) override;
+    // Names held: reserved, live or lost (what the directory's memory grows with).
+    std::size_t HeldNames();
 
 private:
     using Clock = std::chrono::steady_clock;
     struct Node {
         NodeRecord record;
         Clock::time_point expires;
+        Clock::time_point beat;  // its last heartbeat
     };
     struct Entry {
         RoomRecord record;
@@ -45,15 +51,19 @@ private:
     void LeaveLive(Entry& e);
     // The reservation of this room no longer counts in the node's load.
     void ForgetPending(const std::string& node, const std::string& key);
+    // Forgets the reservations that lapsed, whether or not their names are asked again.
+    void DropLapsedReservations(Clock::time_point now);
 
     std::mutex mutex_;
     std::map<std::string, Node> nodes_;
-    std::map<std::string, Entry> rooms_;                                   // by space and name
+    std::map<std::string, Entry> rooms_;  // by space and name
     // By node: the rooms reserved on it whose creators are still on their way, with when each lapses.
     std::map<std::string, std::map<std::string, Clock::time_point>> pending_;
     std::map<std::string, std::map<std::uint64_t, std::string>> bySpace_;  // live rooms' keys, oldest first
     std::map<std::uint64_t, std::string> listed_;                          // live and lost, every space
     std::set<std::pair<Clock::time_point, std::string>> lostUntil_;        // listed lost rooms, by lapse
+    std::set<std::pair<Clock::time_point, std::string>> reservedUntil_;    // reservations, by lapse
+    MatchmakerIndex<std::string> index_;  // live rooms' keys, for random joins
     std::uint64_t live_ = 0;
     std::uint64_t players_ = 0;  // in live rooms
     std::uint64_t created_ = 0;

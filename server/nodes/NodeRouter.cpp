@@ -39,20 +39,6 @@ Routing Failure(ErrorCode code, std::string message) {
     return r;
 }
 
-bool Matches(const RoomRecord& room, const std::string& userId, const room::Value::Map& expected,
-             int expectedMax) {
-    if (!room.open || !room.visible || room.players >= room.capacity)
-        return false;
-    if (std::find(room.users.begin(), room.users.end(), userId) != room.users.end())
-        return false;
-    if (expectedMax != 0 && room.maxPlayers != expectedMax)
-        return false;
-    return std::all_of(expected.begin(), expected.end(), [&](const auto& kv) {
-        auto it = room.listed.find(kv.first);
-        return it != room.listed.end() && it->second == kv.second;
-    });
-}
-
 }  // namespace
 
 NodeRouter::NodeRouter(NodeRouterSettings settings, std::shared_ptr<Directory> directory, TicketSigner signer)
@@ -62,6 +48,10 @@ NodeRouter::NodeRouter(NodeRouterSettings settings, std::shared_ptr<Directory> d
       random_(std::random_device{}()) {}
 
 void NodeRouter::Announce(std::size_t roomCount, std::size_t clientCount) {
+    worker_.Call([&] { AnnounceNow(roomCount, clientCount); });
+}
+
+void NodeRouter::AnnounceNow(std::size_t roomCount, std::size_t clientCount) {
     if (!settings_.nodeId.empty())
         directory_->Heartbeat(
             {settings_.nodeId, settings_.address, roomCount, clientCount, settings_.clientCapacity},
@@ -71,11 +61,25 @@ void NodeRouter::Announce(std::size_t roomCount, std::size_t clientCount) {
 void NodeRouter::Withdraw() {
     if (settings_.nodeId.empty())
         return;
-    try {
-        directory_->EndHeartbeat(settings_.nodeId);
-    } catch (const DirectoryError& e) {
-        room::LogWarning(std::string("room directory: ") + e.what());
-    }
+    worker_.Call([this] {
+        try {
+            directory_->EndHeartbeat(settings_.nodeId);
+        } catch (const DirectoryError& e) {
+            room::LogWarning(std::string("room directory: ") + e.what());
+        }
+    });
+}
+
+void NodeRouter::RouteAsync(const Session& s, Kind request, const std::string& name,
+                            const room::Value::Map& expected, int expectedMax,
+                            std::function<void(const Routing&)> done) {
+    Session asking;  // what routing reads of the session, as it is now
+    asking.space = s.space;
+    asking.userId = s.userId;
+    worker_.Post([this, asking, request, name, expected, expectedMax, done = std::move(done)]() mutable {
+        Routing routing = Route(asking, request, name, expected, expectedMax);
+        worker_.Answer([done = std::move(done), routing = std::move(routing)] { done(routing); });
+    });
 }
 
 void NodeRouter::RefreshNodes(bool force) {
@@ -105,8 +109,12 @@ Routing NodeRouter::Route(const Session& s, Kind request, const std::string& nam
             case Kind::JoinOrCreateRoom: {
                 RoomRecord room;
                 const RoomState state = directory_->Find(s.space, name, &room);
-                if ((state == RoomState::Live || state == RoomState::Reserved) && LiveNode(room.node))
+                const NodeRecord* node = LiveNode(room.node);
+                if (state == RoomState::Live && node)
                     return RouteToRoom(s, Kind::JoinRoom, name);
+                // Its creator is still on the way: whichever of them comes first makes it.
+                if (state == RoomState::Reserved && node)
+                    return SendTo(s, *node, Kind::CreateRoom, name);
                 Routing created = RouteCreate(s, name);
                 // Made meanwhile by someone else: joined instead.
                 if (created.action == Routing::Action::Fail && created.code == ErrorCode::GameIdAlreadyExists)
@@ -116,13 +124,18 @@ Routing NodeRouter::Route(const Session& s, Kind request, const std::string& nam
             case Kind::JoinRoom:
             case Kind::RejoinRoom:
                 return RouteToRoom(s, request, name);
-            case Kind::JoinRandomRoom:
-                for (const RoomRecord& room : directory_->Rooms(s.space)) {
-                    const NodeRecord* node = LiveNode(room.node);
-                    if (node && Matches(room, s.userId, expected, expectedMax))
-                        return SendTo(s, *node, Kind::JoinRoom, room.name);
-                }
-                return Failure(ErrorCode::NoMatchFound, "no open room matches");
+            case Kind::JoinRandomRoom: {
+                std::vector<std::string> liveIds;
+                for (const NodeRecord& n : live_)
+                    liveIds.push_back(n.id);
+                RoomRecord room;
+                const NodeRecord* node = nullptr;
+                if (directory_->FindRandom(s.space, s.userId, expected, expectedMax, liveIds, &room))
+                    node = LiveNode(room.node);
+                if (!node)
+                    return Failure(ErrorCode::NoMatchFound, "no open room matches");
+                return SendTo(s, *node, Kind::JoinRoom, room.name);
+            }
             default:
                 return Failure(ErrorCode::InvalidOperation, "not a room request");
         }
@@ -170,8 +183,13 @@ Routing NodeRouter::RouteToRoom(const Session& s, Kind op, const std::string& na
     const RoomState state = directory_->Find(s.space, name, &room);
     if (state == RoomState::Missing)
         return Failure(ErrorCode::GameDoesNotExist, "no room named " + Quote(name));
-    const NodeRecord* node = state == RoomState::Lost ? nullptr : LiveNode(room.node);
-    if (!node)
+    if (state == RoomState::Lost)
+        return Failure(ErrorCode::GameDoesNotExist, "the server of room " + Quote(name) + " stopped");
+    // A node that has missed its heartbeats has most likely died: the client is told so now, rather
+    // than sent to wait for a node that never answers until its entry expires.
+    RefreshNodes(true);
+    const NodeRecord* node = LiveNode(room.node);
+    if (!node || node->silentMs > 2 * static_cast<std::int64_t>(settings_.heartbeatMs))
         return Failure(ErrorCode::GameDoesNotExist, "the server of room " + Quote(name) + " stopped");
     return SendTo(s, *node, op, name);
 }
@@ -229,25 +247,40 @@ bool NodeRouter::Admit(const std::string& text, const std::string& space, const 
     return true;
 }
 
+void NodeRouter::Release(const std::string& space, const std::string& name) {
+    worker_.Post([this, space, name] {
+        try {
+            RoomRecord room;
+            if (directory_->Find(space, name, &room) == RoomState::Reserved)
+                directory_->Remove(space, name, room.node);
+        } catch (const DirectoryError& e) {
+            LogDirectoryError("room " + Quote(name) + " not released: " + e.what());
+        }
+    });
+}
+
 void NodeRouter::OnRoomChanged(const Room& r) {
     if (settings_.nodeId.empty())
         return;
-    const RoomRecord record = RecordOf(r, settings_.nodeId);
-    try {
-        directory_->Publish(record);
-    } catch (const DirectoryError& e) {
-        LogDirectoryError("room " + Quote(r.Name()) + " not published: " + e.what());
-    }
+    worker_.Post([this, record = RecordOf(r, settings_.nodeId)] {
+        try {
+            directory_->Publish(record);
+        } catch (const DirectoryError& e) {
+            LogDirectoryError("room " + Quote(record.name) + " not published: " + e.what());
+        }
+    });
 }
 
 void NodeRouter::OnRoomGone(const Room& r) {
     if (settings_.nodeId.empty())
         return;
-    try {
-        directory_->Remove(r.Space(), r.Name(), settings_.nodeId);
-    } catch (const DirectoryError& e) {
-        LogDirectoryError("room " + Quote(r.Name()) + " not removed: " + e.what());
-    }
+    worker_.Post([this, space = r.Space(), name = r.Name()] {
+        try {
+            directory_->Remove(space, name, settings_.nodeId);
+        } catch (const DirectoryError& e) {
+            LogDirectoryError("room " + Quote(name) + " not removed: " + e.what());
+        }
+    });
 }
 
 void NodeRouter::LogDirectoryError(const std::string& what) {
@@ -260,16 +293,19 @@ void NodeRouter::LogDirectoryError(const std::string& what) {
 }
 
 void NodeRouter::Tick(std::int64_t nowUs, std::size_t roomCount, std::size_t clientCount) {
+    worker_.Deliver();
     if (nowUs < nextHeartbeatUs_)
         return;
     nextHeartbeatUs_ = nowUs + static_cast<std::int64_t>(settings_.heartbeatMs) * 1000;
-    try {
-        Announce(roomCount, clientCount);
-        directory_->DropDeadNodes(settings_.keepLostRoomsMs);
-        RefreshNodes(true);
-    } catch (const DirectoryError& e) {
-        LogDirectoryError(e.what());
-    }
+    worker_.Post([this, roomCount, clientCount] {
+        try {
+            AnnounceNow(roomCount, clientCount);
+            directory_->DropDeadNodes(settings_.keepLostRoomsMs);
+            RefreshNodes(true);
+        } catch (const DirectoryError& e) {
+            LogDirectoryError(e.what());
+        }
+    });
     const std::int64_t now = UnixMs();
     std::erase_if(usedNonces_, [now](const auto& kv) { return kv.second < now; });
 }

@@ -9,6 +9,7 @@
 
 #include "server/RoomRouter.h"
 #include "server/nodes/Directory.h"
+#include "server/nodes/DirectoryWorker.h"
 #include "server/nodes/Ticket.h"
 
 namespace server::nodes {
@@ -44,20 +45,27 @@ public:
 
     void SetAddress(const std::string& address) { settings_.address = address; }
     const NodeRouterSettings& Settings() const { return settings_; }
-    // Says at once that this node is alive (before it takes clients), and that it stopped.
+    // Says at once that this node is alive (before it takes clients), and that it stopped. Both wait for
+    // the directory; everything else this router asks of it is asked on its own thread.
     void Announce(std::size_t roomCount, std::size_t clientCount);
     void Withdraw();
 
     Routing Route(const Session& s, room::protocol::Kind request, const std::string& name,
                   const room::Value::Map& expected, int expectedMax) override;
+    void RouteAsync(const Session& s, room::protocol::Kind request, const std::string& name,
+                    const room::Value::Map& expected, int expectedMax,
+                    std::function<void(const Routing&)> done) override;
+    bool Waiting() const override { return worker_.Busy(); }
     bool Admit(const std::string& ticket, const std::string& space, const std::string& userId,
                Admission* admission, std::string* why) override;
     bool TakesHellosWithoutTicket() const override { return settings_.takesHellosWithoutTicket; }
+    void Release(const std::string& space, const std::string& name) override;
     void OnRoomChanged(const Room& room) override;
     void OnRoomGone(const Room& room) override;
     void Tick(std::int64_t nowUs, std::size_t roomCount, std::size_t clientCount) override;
 
 private:
+    void AnnounceNow(std::size_t roomCount, std::size_t clientCount);
     Routing RouteCreate(const Session& s, const std::string& name);
     Routing RouteToRoom(const Session& s, room::protocol::Kind op, const std::string& name);
     Routing SendTo(const Session& s, const NodeRecord& node, room::protocol::Kind op,
@@ -77,6 +85,9 @@ private:
     std::int64_t lastErrorLogUs_ = -1;
     std::unordered_map<std::string, std::int64_t> usedNonces_;  // until their ticket expires (unix ms)
     std::mt19937_64 random_;
+    // Last, so that it stops first: its jobs use the rest. The directory, live_ and random_ are used on
+    // its thread only (usedNonces_ on the service's).
+    DirectoryWorker worker_;
 };
 
 }  // namespace server::nodes

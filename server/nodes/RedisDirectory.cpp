@@ -39,7 +39,8 @@ constexpr const char* kPrelude =
     "local function now_ms() local t = redis.call('TIME') return t[1] * 1000 + math.floor(t[2] / 1000) end\n";
 
 constexpr const char* kHeartbeat = R"(
-redis.call('HSET', KEYS[1], 'address', ARGV[2], 'rooms', ARGV[3], 'clients', ARGV[5], 'capacity', ARGV[6])
+redis.call('HSET', KEYS[1], 'address', ARGV[2], 'rooms', ARGV[3], 'clients', ARGV[5], 'capacity', ARGV[6],
+  'beat', now_ms())
 redis.call('PEXPIRE', KEYS[1], ARGV[4])
 redis.call('SADD', 'bg:nodes', ARGV[1])
 return 1)";
@@ -50,12 +51,13 @@ constexpr const char* kLiveNodes = R"(
 local now = now_ms()
 local out = {}
 for _, id in ipairs(redis.call('SMEMBERS', 'bg:nodes')) do
-  local h = redis.call('HMGET', 'bg:node:' .. id, 'address', 'rooms', 'clients', 'capacity')
+  local h = redis.call('HMGET', 'bg:node:' .. id, 'address', 'rooms', 'clients', 'capacity', 'beat')
   if h[1] then
     local pending = 'bg:pending:' .. id
     redis.call('ZREMRANGEBYSCORE', pending, '-inf', now)
     table.insert(out, {id, h[1], tostring((tonumber(h[2]) or 0) + redis.call('ZCARD', pending)),
-                       tostring(tonumber(h[3]) or 0), tostring(tonumber(h[4]) or 0)})
+                       tostring(tonumber(h[3]) or 0), tostring(tonumber(h[4]) or 0),
+                       tostring(now - (tonumber(h[5]) or now))})
   end
 end
 return out)";
@@ -337,7 +339,8 @@ std::vector<NodeRecord> RedisDirectory::LiveNodes() {
             return i < n.elements.size() ? static_cast<std::size_t>(std::max(0LL, Number(n.elements[i].text)))
                                          : 0;
         };
-        nodes.push_back({n.elements[0].text, n.elements[1].text, count(2), count(3), count(4)});
+        nodes.push_back({n.elements[0].text, n.elements[1].text, count(2), count(3), count(4),
+                         static_cast<std::int64_t>(count(5))});
     }
     return nodes;
 }

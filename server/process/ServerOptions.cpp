@@ -15,6 +15,9 @@ void AddOptions(CLI::App& app, ServerOptions& o, bool& printConfig) {
         "(players, coins, statistics, leaderboards, history, cash-out, configuration, push) answers HTTP.\n"
         "Signals: SIGINT or SIGTERM stop it cleanly; SIGUSR1 logs the counters.");
     app.set_config("--config", "", "Settings file: lines of key = value with the long option names below");
+    app.add_option("--chess-clock-seconds", o.referees.chess.clockSeconds, "Each side's time in online chess")
+        ->check(CLI::Range(1.0, 86400.0))
+        ->capture_default_str();
     app.add_option("--listen", o.room.listen, "Address to listen on, HOST:PORT (port 0: any free one)")
         ->capture_default_str();
     app.add_option("--max-clients", o.room.maxClients, "Most clients connected at once")

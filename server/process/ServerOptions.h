@@ -10,6 +10,7 @@
 #include "server/EnetServer.h"
 #include "server/backend/server/BackendOptions.h"
 #include "server/nodes/NodeRouter.h"
+#include "server/referee/ProductReferees.h"
 
 namespace server::process {
 
@@ -33,6 +34,7 @@ struct ServerOptions {
     EnetServerSettings room;
     NodeOptions nodes;
     backend::BackendOptions backend;
+    referee::ProductRefereeSettings referees;
     std::string logFile;
     std::string logLevel = "info";
 };

@@ -59,6 +59,8 @@ EnetServerSettings ServerProcess::RoomSettings() {
         settings.service.sessions = sessions_;
     }
     settings.service.router = topology_.OwnRouter();
+    // The node threads copy these settings: their rooms get the same referees.
+    settings.service.referees = referee::ProductReferees(options_.referees);
     return settings;
 }
 

@@ -8,15 +8,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "server/backend/Clock.h"
 #include "server/backend/Database.h"
-#include "server/backend/server/HttpServer.h"
-#include "server/backend/server/Store.h"
 #include "server/backend/Secrets.h"
 #include "server/backend/Service.h"
+#include "server/backend/server/HttpServer.h"
+#include "server/backend/server/Store.h"
 #include "tests/support/TempDir.h"
 
 namespace backendtest {
@@ -40,8 +42,7 @@ inline std::string FreshStore(const std::string& kind) {
     static std::atomic<int> counter{0};
     const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     if (kind == "sqlite") {
-        const auto dir =
-            testsupport::ProcessTempDir() / ("bg-backend");
+        const auto dir = testsupport::ProcessTempDir() / ("bg-backend");
         std::filesystem::create_directories(dir);
         const std::string path = (dir / (name + ".db")).string();
         for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -144,24 +145,14 @@ private:
 class BackendTest : public ::testing::TestWithParam<std::string> {
 protected:
     virtual void Adjust(backend::ServiceSettings&) {}
+    virtual void AdjustHttp(backend::HttpLimits&) {}
 
     void SetUp() override {
         url_ = FreshStore(GetParam());
         if (url_.empty()) {
             GTEST_SKIP() << "no PostgreSQL for this test: run it under scripts/with-postgres.sh";
         }
-        std::string error;
-        db_ = backend::OpenStore(url_, error, 16);
-        ASSERT_TRUE(db_) << error;
-        clock_.Set(kNewYear2027 + 12 * 3600000);
-        backend::ServiceSettings settings;
-        settings.operatorKey = kOperatorKey;
-        settings.videoRewardsPerDay = 3;
-        Adjust(settings);
-        service_ = std::make_unique<backend::Service>(*db_, clock_, settings);
-        http_ = std::make_unique<backend::HttpServer>(*service_);
-        ASSERT_TRUE(http_->Start("127.0.0.1:0", error)) << error;
-        api_ = std::make_unique<Api>(http_->Port());
+        Start();
     }
 
     void TearDown() override {
@@ -174,7 +165,41 @@ protected:
         db_.reset();
     }
 
+    // The service on the store of `url_`, as a server starting on it.
+    void Start() {
+        std::string error;
+        db_ = backend::OpenStore(url_, error, 16);
+        ASSERT_TRUE(db_) << error;
+        clock_.Set(kNewYear2027 + 12 * 3600000);
+        backend::ServiceSettings settings;
+        settings.operatorKey = kOperatorKey;
+        settings.videoRewardsPerDay = 3;
+        settings.newDevicesPerAddressHour = 0;  // every test player comes from loopback; AbuseTest sets one
+        Adjust(settings);
+        service_ =
+            std::make_unique<backend::Service>(*db_, clock_, settings, [this](const std::string& line) {
+                std::lock_guard lock(logMutex_);
+                log_.push_back(line);
+            });
+        backend::HttpLimits limits;
+        AdjustHttp(limits);
+        http_ = std::make_unique<backend::HttpServer>(*service_, 32, limits);
+        ASSERT_TRUE(http_->Start("127.0.0.1:0", error)) << error;
+        api_ = std::make_unique<Api>(http_->Port());
+    }
+
     int port() const { return http_->Port(); }
+    // The service's log lines that hold `text`.
+    std::vector<std::string> LogLinesWith(const std::string& text) {
+        std::lock_guard lock(logMutex_);
+        std::vector<std::string> lines;
+        for (const std::string& line : log_) {
+            if (line.find(text) != std::string::npos) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
     Api& api() { return *api_; }
 
     std::string url_;
@@ -183,6 +208,8 @@ protected:
     std::unique_ptr<backend::Service> service_;
     std::unique_ptr<backend::HttpServer> http_;
     std::unique_ptr<Api> api_;
+    std::mutex logMutex_;
+    std::vector<std::string> log_;
 };
 
 inline std::string StoreName(const ::testing::TestParamInfo<std::string>& info) {

@@ -261,7 +261,10 @@ INSTANTIATE_TEST_SUITE_P(Stores, ClientSideTest, ::testing::Values("sqlite"), St
 namespace backendtest {
 namespace {
 
-class PlayerServicesTest : public ClientSideTest {};
+class PlayerServicesTest : public ClientSideTest {
+protected:
+    void Adjust(backend::ServiceSettings& settings) override { settings.startCoins = 15000; }
+};
 
 TEST_P(PlayerServicesTest, TheScreensRequestsReachTheService) {
     ProfileStore store;
@@ -319,8 +322,8 @@ TEST_P(PlayerServicesTest, TheScreensRequestsReachTheService) {
         {"Username", "Kim"},
         {"Paypalid", "k@example.org"},
         {"EmailID", "k@example.org"},
-        {"Requested_Amount", "$1"},
-        {"Redeemed_Points", "6000"},
+        {"Requested_Amount", "$5"},
+        {"Redeemed_Points", "45000"},
         {"GamesPlayed", "0"},
         {"4_Player_Wins", "0"},
         {"2_Player_Wins", "0"}}.dump();
@@ -334,7 +337,8 @@ TEST_P(PlayerServicesTest, TheScreensRequestsReachTheService) {
     EXPECT_FALSE(cashOut.ok);
     EXPECT_EQ(cashOut.code, "balance-too-low");
     json accepted = json::parse(body);
-    accepted["Redeemed_Points"] = "1000";
+    accepted["Requested_Amount"] = "$1";
+    accepted["Redeemed_Points"] = "10000";
     done = false;
     services.CreateRedeem(accepted.dump(), "k2", [&](const backendclient::Answer& a) {
         cashOut = a;
@@ -342,10 +346,10 @@ TEST_P(PlayerServicesTest, TheScreensRequestsReachTheService) {
     });
     ASSERT_TRUE(PumpUntil([&] { return done; }));
     ASSERT_TRUE(cashOut.ok) << cashOut.error;
-    store.SubtractCoins(1000, {shell::CoinReason::CashOut, "", ""});
+    store.SubtractCoins(10000, {shell::CoinReason::CashOut, "", ""});
     ASSERT_TRUE(Settled(store));
-    EXPECT_EQ(store.GetCoins(), 4000);
-    EXPECT_EQ(api().Review(store.GetPlayerId())["coins"], 4000) << "taken once";
+    EXPECT_EQ(store.GetCoins(), 5000);
+    EXPECT_EQ(api().Review(store.GetPlayerId())["coins"], 5000) << "taken once";
 
     std::vector<std::string> pushed;
     services.StartPush(

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 #include "platform/room/EnetClient.h"
 #include "tests/backend/ClientProcess.h"
 
@@ -166,8 +165,9 @@ private:
 std::string PayPalBody(const std::string& id, const std::string& name, const std::string& price) {
     return "{\"UserID\":\"" + id + "\"\n,\"Name\":\"" + name +
            "\"\n,\"Username\":\"Kim\"\n,\"Paypalid\":\"kim@example.com\"\n,\"EmailID\":\"kim@example.com\"\n,"
-           "\"Requested_Amount\":\"$1\"\n,\"Redeemed_Points\":\"" +
-           price + "\"\n,\"GamesPlayed\":\"3\"\n,\"4_Player_Wins\":\"1\"\n,\"2_Player_Wins\":\"0\"\n}";
+           "\"Requested_Amount\":\"" +
+           std::string(price == std::string("10000") ? "$1" : "INR 100") + "\"\n,\"Redeemed_Points\":\"" +
+           price + "\"\n,\"GamesPlayed\":\"0\"\n,\"4_Player_Wins\":\"0\"\n,\"2_Player_Wins\":\"0\"\n}";
 }
 
 TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAndSendsAPush) {
@@ -176,13 +176,28 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     }
     const std::string dir = TestDir("operator-page");
     const int roomPort = FreeUdpPort();
+    const std::string serverKey = "browser-test-server-key-0123";
+    std::ofstream(dir + "/server.key") << serverKey << "\n";
     BackendProcess server("sqlite:" + dir + "/backend.db", dir,
-                          {"--start-coins", "30000", "--listen", "127.0.0.1:" + std::to_string(roomPort)});
+                          {"--start-coins", "37000", "--listen", "127.0.0.1:" + std::to_string(roomPort),
+                           "--server-key-file", dir + "/server.key"});
     ASSERT_TRUE(server.WaitReady()) << server.Log();
     Api api(server.port);
     const Player kim = api.Login("Kim");
-    // A game report and a win, for the page's history and boards.
-    ASSERT_EQ(api.Get("/history?players=Kim,Bo%20%26%20Co&prizes=500,0", kim.token).status, 200);
+    // A match the server opened and settled as a draw, for the player's review.
+    const Player bo = api.Login("Bo");
+    const Answer match =
+        api.Send("POST", "/server/matches",
+                 json{{"kind", "snl"}, {"stake", 5000}, {"players", {kim.id, bo.id}}}.dump(), serverKey);
+    ASSERT_EQ(match.status, 201) << match.body.dump();
+    const std::string matchId = match.body["match"].get<std::string>();
+    ASSERT_EQ(
+        api.Send("POST", "/server/matches/" + matchId + "/result", R"({"outcome":"draw"})", serverKey).status,
+        200);
+    // Game reports, more than a page of the history, and a win, for the page's history and boards.
+    for (int i = 0; i < 56; ++i) {
+        ASSERT_EQ(api.Get("/history?players=Kim,Bo%20%26%20Co&prizes=500,0", kim.token).status, 200);
+    }
     ASSERT_EQ(
         api.Post("/statistics", json{{"Daily Wins", 1}, {"Weekly Wins", 1}, {"Monthly Wins", 1}}, kim.token)
             .status,
@@ -210,7 +225,7 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     kept.emptyRoomTtlMs = 120000;
     ASSERT_TRUE(roomClient.CreateRoom("K7Q2_snl", kept));
     ASSERT_TRUE(pump([&] { return roomClient.InRoom(); }));
-    for (const char* price : {"10000", "5000"}) {
+    for (const char* price : {"10000", "12000"}) {
         const Answer a =
             api.Send("POST", "/createredeem", PayPalBody(kim.id, "Kim <b>Lee</b>", price), kim.token);
         ASSERT_EQ(a.status, 201) << a.body.dump();
@@ -243,6 +258,14 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     // A name is shown as text: markup in it stays letters.
     EXPECT_NE(browser.Text("#cashout-" + first).find("Kim <b>Lee</b>"), std::string::npos);
     EXPECT_EQ(browser.Text("#history tr td:nth-child(4)"), "Kim | Bo & Co");
+    // Every report is a page away: the next page holds the oldest, and back again.
+    EXPECT_EQ(browser.WaitForText("#history-page", "page 1 of 2, 56 in all"), "page 1 of 2, 56 in all");
+    browser.Click("#history-next");
+    EXPECT_EQ(browser.WaitForText("#history-page", "page 2 of 2, 56 in all"), "page 2 of 2, 56 in all");
+    EXPECT_EQ(browser.Text("#history tr:last-child td"), "1") << "the first report, on the last page";
+    browser.Click("#history-prev");
+    EXPECT_EQ(browser.WaitForText("#history-page", "page 1 of 2, 56 in all"), "page 1 of 2, 56 in all");
+    EXPECT_EQ(browser.WaitForText("#players-page", "page 1 of 1, 1 in all"), "page 1 of 1, 1 in all");
     EXPECT_EQ(browser.Text("#board-Daily\\ Wins tr td:nth-child(2)"), "Kim");
     browser.Screenshot(dir + "/operator-login.png");
 
@@ -250,11 +273,17 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     browser.Click("#paid-" + first);
     EXPECT_EQ(browser.WaitForText("#status-" + first, "paid"), "paid");
     EXPECT_EQ(browser.WaitForText("#player-coins", "15000"), "15000");
+    EXPECT_EQ(browser.Text("#player-matches tr td"), matchId);
+    EXPECT_EQ(browser.Text("#player-matches tr td:nth-child(3)"), "snl");
+    EXPECT_EQ(browser.Text("#player-matches tr td:nth-child(4)"), "5000");
+    EXPECT_EQ(browser.Text("#player-matches tr td:nth-child(6)"),
+              "Kim (" + kim.id + ") | Bo (" + bo.id + ")");
+    EXPECT_EQ(browser.Text("#player-matches tr td:nth-child(8)"), "draw");
     browser.Click("#refuse-" + second);
     EXPECT_EQ(browser.WaitForText("#status-" + second, "refused"), "refused");
-    EXPECT_EQ(browser.WaitForText("#player-coins", "20000"), "20000") << "a refusal returns the held coins";
+    EXPECT_EQ(browser.WaitForText("#player-coins", "27000"), "27000") << "a refusal returns the held coins";
     browser.Screenshot(dir + "/operator-decided.png");
-    EXPECT_EQ(api.Balance(kim), 20000);
+    EXPECT_EQ(api.Balance(kim), 27000);
     const json all = api.Send("GET", "/operator/cashouts?status=all", "", kOperatorKey).body["cashouts"];
     EXPECT_EQ(all[0]["status"], "paid");
     EXPECT_EQ(all[1]["status"], "refused");

@@ -14,7 +14,8 @@ std::string UrlOf(const BackendProcess& server) {
 // boards are listed by three clients at once.
 TEST(PlayerServicesScriptTest, LeaderboardsShowRanksNamesAndTieredPrizesAcrossTheTierEdge) {
     const std::string dir = TestDir("leaderboards");
-    BackendProcess server("sqlite:" + dir + "/backend.db", dir);
+    // 58 players log in from this machine's one address.
+    BackendProcess server("sqlite:" + dir + "/backend.db", dir, {"--new-devices-per-address-hour", "0"});
     ASSERT_TRUE(server.WaitReady()) << server.Log();
     Api api(server.port);
     for (int i = 1; i <= 58; ++i) {
@@ -191,8 +192,8 @@ TEST(PlayerServicesScriptTest, UpdatePanelAppearsOnTheNextMenuAfterTheOperatorRa
     const std::string dir = TestDir("update");
     BackendProcess server("sqlite:" + dir + "/backend.db", dir);
     ASSERT_TRUE(server.WaitReady()) << server.Log();
-    const std::string data =
-        ClientDataDir(dir, "client", UrlOf(server), json{{"app", {{"storePage", "https://store.example/app"}}}});
+    const std::string data = ClientDataDir(dir, "client", UrlOf(server),
+                                           json{{"app", {{"storePage", "https://store.example/app"}}}});
     ClientProcess first(data,
                         "wait-backend\nrealtime on\nwait 1\nexpect-active UpdateCanvas/UpdatePanel false\n");
     ASSERT_EQ(first.Wait(), 0) << first.Output();

@@ -18,7 +18,7 @@ TEST(ServerOptionsTest, HelpListsTheBackendWithItsDefaults) {
     const auto [status, out] = RunServer({"--help"});
     EXPECT_EQ(status, 0);
     for (const char* text : {"--http", "127.0.0.1:5080", "--database", "postgresql://", "--operator-key-file",
-                             "--video-rewards-per-day"}) {
+                             "--server-key-file", "--video-rewards-per-day"}) {
         EXPECT_NE(out.find(text), std::string::npos) << text;
     }
 }
@@ -43,6 +43,8 @@ TEST(ServerOptionsTest, BadBackendSettingsStopTheServerWithAClearMessage) {
         {"NotHostPort", {"--http", "nowhere"}, "HOST:PORT"},
         {"MissingKeyFile", {"--operator-key-file", dir + "/none.key"}, "cannot read the operator key file"},
         {"ShortKey", {"--operator-key-file", dir + "/short.key"}, "at least 16 characters"},
+        {"MissingServerKeyFile", {"--server-key-file", dir + "/none.key"}, "cannot read the server key file"},
+        {"ShortServerKey", {"--server-key-file", dir + "/short.key"}, "the server key in"},
         {"UnusableDatabase", {"--database", dir + "/no/such/dir/x.db"}, "cannot open the database"},
         {"OtherProgramsDatabase",
          {"--database", dir + "/other.db"},

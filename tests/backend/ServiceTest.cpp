@@ -4,6 +4,7 @@
 #include <future>
 #include <thread>
 
+#include "assets/CashOutOffers.h"
 #include "tests/backend/BackendFixture.h"
 
 namespace backendtest {
@@ -11,10 +12,21 @@ namespace {
 
 class ServiceTest : public BackendTest {};
 
+// Players who start with enough coins for the offers.
+class ServiceCashOutTest : public BackendTest {
+protected:
+    void Adjust(backend::ServiceSettings& settings) override { settings.startCoins = 22000; }
+};
+
+// A cash-out body of the player "A" logged in with nothing else in the profile; `points` picks the offer.
 json RedeemBody(const std::string& userId, const std::string& points, bool paypal = true) {
-    json body{{"UserID", userId},           {"Name", "Ann \"the\" Payee"}, {"Username", "Ann"},
-              {"EmailID", "a@example.org"}, {"Requested_Amount", "$1"},    {"Redeemed_Points", points},
-              {"GamesPlayed", "3"},         {"4_Player_Wins", "0"},        {"2_Player_Wins", "1"}};
+    std::string payout = "$1";
+    for (const assets::CashOutOffer& offer : assets::kCashOutOffers) {
+        payout = points == offer.price ? offer.payout : payout;
+    }
+    json body{{"UserID", userId},           {"Name", "Ann \"the\" Payee"}, {"Username", "A"},
+              {"EmailID", "a@example.org"}, {"Requested_Amount", payout},  {"Redeemed_Points", points},
+              {"GamesPlayed", "0"},         {"4_Player_Wins", "0"},        {"2_Player_Wins", "0"}};
     body[paypal ? "Paypalid" : "Paytm Number"] = paypal ? "ann@example.org" : "9876543210";
     return body;
 }
@@ -65,7 +77,7 @@ TEST_P(ServiceTest, BadInputIsAClearErrorAndChangesNothing) {
         {"HistoryWithoutPrizes", "GET", "/history?players=A", "", "me", 400, "bad-parameter"},
         {"HistoryOnePrize", "GET", "/history?players=A&prizes=5", "", "me", 400, "bad-parameter"},
         {"HistoryBadEscape", "GET", "/history?players=A%2&prizes=5,0", "", "me", 400, "bad-parameter"},
-        {"CashOutForAnotherPlayer", "POST", "/createredeem", RedeemBody(other.id, "100").dump(), "me", 403,
+        {"CashOutForAnotherPlayer", "POST", "/createredeem", RedeemBody(other.id, "10000").dump(), "me", 403,
          "not-your-id"},
         {"LoginWithShortSecret", "POST", "/login", R"({"device":"short"})", "none", 400, "bad-value"},
     };
@@ -246,7 +258,7 @@ TEST_P(ServiceTest, AResentStatisticOrHistoryWithItsKeyCountsOnce) {
               "bad-value");
 }
 
-TEST_P(ServiceTest, CashOutHoldsTheCoinsOnceAndTheOperatorDecides) {
+TEST_P(ServiceCashOutTest, CashOutHoldsTheCoinsOnceAndTheOperatorDecides) {
     const Player p = api().Login("A");
     struct Case {
         const char* name;
@@ -254,15 +266,15 @@ TEST_P(ServiceTest, CashOutHoldsTheCoinsOnceAndTheOperatorDecides) {
         int status;
         std::string code;
     };
-    json extra = RedeemBody(p.id, "100");
+    json extra = RedeemBody(p.id, "10000");
     extra["Note"] = "x";
-    json both = RedeemBody(p.id, "100");
+    json both = RedeemBody(p.id, "10000");
     both["Paytm Number"] = "1";
-    json number = RedeemBody(p.id, "100");
+    json number = RedeemBody(p.id, "10000");
     number["GamesPlayed"] = 3;
-    json emptyName = RedeemBody(p.id, "100");
+    json emptyName = RedeemBody(p.id, "10000");
     emptyName["Name"] = "";
-    json missing = RedeemBody(p.id, "100");
+    json missing = RedeemBody(p.id, "10000");
     missing.erase("EmailID");
     const Case refused[] = {
         {"UnknownKey", extra, 400, "unknown-key"},
@@ -270,10 +282,10 @@ TEST_P(ServiceTest, CashOutHoldsTheCoinsOnceAndTheOperatorDecides) {
         {"NotAString", number, 400, "wrong-type"},
         {"EmptyName", emptyName, 400, "bad-value"},
         {"MissingKey", missing, 400, "missing-key"},
-        {"PointsNotWhole", RedeemBody(p.id, "10.5"), 400, "bad-value"},
-        {"PointsNegative", RedeemBody(p.id, "-100"), 400, "bad-value"},
-        {"PointsZero", RedeemBody(p.id, "0"), 400, "bad-value"},
-        {"PointsAboveBalance", RedeemBody(p.id, "5001"), 409, "balance-too-low"},
+        {"PointsNotWhole", RedeemBody(p.id, "10.5"), 400, "not-an-offer"},
+        {"PointsNegative", RedeemBody(p.id, "-100"), 400, "not-an-offer"},
+        {"PointsZero", RedeemBody(p.id, "0"), 400, "not-an-offer"},
+        {"PointsAboveBalance", RedeemBody(p.id, "45000"), 409, "balance-too-low"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
@@ -281,19 +293,19 @@ TEST_P(ServiceTest, CashOutHoldsTheCoinsOnceAndTheOperatorDecides) {
         EXPECT_EQ(a.status, c.status) << a.body.dump();
         EXPECT_EQ(a.code(), c.code);
     }
-    EXPECT_EQ(api().Balance(p), 5000);
+    EXPECT_EQ(api().Balance(p), 22000);
 
     const httplib::Headers key{{"Idempotency-Key", "cash-1"}};
     const Answer paytm =
-        api().Send("POST", "/createredeem", RedeemBody(p.id, "1000", false).dump(), p.token, key);
+        api().Send("POST", "/createredeem", RedeemBody(p.id, "10000", false).dump(), p.token, key);
     ASSERT_EQ(paytm.status, 201) << paytm.body.dump();
     EXPECT_EQ(paytm.body["status"], "pending");
-    EXPECT_EQ(paytm.body["coins"], 4000);
+    EXPECT_EQ(paytm.body["coins"], 12000);
     const Answer retry =
-        api().Send("POST", "/createredeem", RedeemBody(p.id, "1000", false).dump(), p.token, key);
+        api().Send("POST", "/createredeem", RedeemBody(p.id, "10000", false).dump(), p.token, key);
     EXPECT_EQ(retry.status, 200);
     EXPECT_EQ(retry.body["id"], paytm.body["id"]);
-    const Answer paypal = api().Post("/createredeem", RedeemBody(p.id, "4000"), p.token);
+    const Answer paypal = api().Post("/createredeem", RedeemBody(p.id, "12000"), p.token);
     ASSERT_EQ(paypal.status, 201);
     EXPECT_EQ(api().Balance(p), 0);  // the whole balance may be cashed out
 
@@ -313,8 +325,8 @@ TEST_P(ServiceTest, CashOutHoldsTheCoinsOnceAndTheOperatorDecides) {
         api().Send("POST", "/operator/cashouts/" + second, R"({"decision":"paid"})", kOperatorKey).code(),
         "already-decided");
     const json review = api().Review(p.id);
-    EXPECT_EQ(review["coins"], 4000);  // the refused request's coins came back
-    EXPECT_EQ(review["ledgerSum"], 4000);
+    EXPECT_EQ(review["coins"], 12000);  // the refused request's coins came back
+    EXPECT_EQ(review["ledgerSum"], 12000);
     EXPECT_EQ(review["ledger"].back()["reason"], "cash-out-refund");
 }
 
@@ -359,6 +371,7 @@ TEST_P(ServiceTest, PushMessagesWaitForTheirPlayerAndAreHandedOutOnce) {
 }
 
 BACKEND_STORES(ServiceTest);
+BACKEND_STORES(ServiceCashOutTest);
 
 }  // namespace
 }  // namespace backendtest

@@ -77,6 +77,11 @@ public:
         std::string error;
         ASSERT_TRUE(driver->Tap(std::to_string(column) + std::to_string(row), error)) << error;
     }
+    // Presses the square even where a panel lies over it, for what the game does with such a press.
+    void PressSquare(int row, int column) {
+        std::string error;
+        ASSERT_TRUE(driver->Click(std::to_string(column) + std::to_string(row), error)) << error;
+    }
     // A move of play by two taps, then long enough for its animation.
     void Play(int fromRow, int fromColumn, int toRow, int toColumn) {
         TapSquare(fromRow, fromColumn);

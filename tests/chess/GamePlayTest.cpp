@@ -340,10 +340,13 @@ TEST_F(GamePlayTest, WhitesMateInATwoPlayerGame) {
     EXPECT_EQ(flow().WinnerText->sprite, flow().WhiteWon);
     EXPECT_EQ(Text("winnerCaption"), "White Won");
     EXPECT_EQ(Text("endReason"), "Checkmate");
-    // Taps after the end change nothing.
+    // The result panel covers the board, and presses that reach it after the end change nothing.
+    std::string error;
+    EXPECT_FALSE(driver->Tap("06", error));
+    EXPECT_NE(error.find("covered by OverlayCanvas/ParentPanel/VictoryPanel"), std::string::npos) << error;
     Chess::Cell* before = flow().selected;
-    TapSquare(6, 0);
-    TapSquare(1, 0);
+    PressSquare(6, 0);
+    PressSquare(1, 0);
     EXPECT_EQ(flow().selected, before);
     EXPECT_EQ(Cell(2, 0)->state, eState::FREE);
 }

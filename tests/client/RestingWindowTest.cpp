@@ -75,63 +75,76 @@ private:
     }
 };
 
+// What the resting window asks the engine: the next deadline, with routines that wait for a condition
+// left to the window's wakes.
+double Due(const engine::Engine& e) {
+    return e.NextDeadline(engine::Engine::ConditionWaits::Ignored);
+}
+bool NeedsTheNextFrame(const engine::Engine& e) {
+    return Due(e) <= e.Time();
+}
+
 TEST(EngineRestQueryTest, TimersTweensAndAnimatorsGiveTheNextDueTime) {
     engine::Engine e;
-    EXPECT_FALSE(e.HasFrameWork());
-    EXPECT_EQ(e.NextDueTime(), kNone) << "nothing scheduled";
+    EXPECT_FALSE(NeedsTheNextFrame(e));
+    EXPECT_EQ(Due(e), kNone) << "nothing scheduled";
 
     engine::Object* o = e.CreateObject("Timed");
     auto* probe = o->Add<WaitProbe>();
     e.Frame();  // starts the routine
     const double start = e.Time();
-    EXPECT_NEAR(e.NextDueTime(), start + 0.75, 1e-9);
-    EXPECT_FALSE(e.HasFrameWork()) << "a wait for seconds needs no frame before it is due";
+    EXPECT_NEAR(Due(e), start + 0.75, 1e-9);
+    EXPECT_FALSE(NeedsTheNextFrame(e)) << "a wait for seconds needs no frame before it is due";
 
     probe->RegisterMethod("Nothing", [] {});
     probe->Invoke("Nothing", 0.25);
-    EXPECT_NEAR(e.NextDueTime(), start + 0.25, 1e-9) << "a call by name sooner than the routine";
+    EXPECT_NEAR(Due(e), start + 0.25, 1e-9) << "a call by name sooner than the routine";
     probe->CancelInvoke();
 
-    e.tweens().Move(o, {1, 0, 0}, 0.5);
-    EXPECT_NEAR(e.NextDueTime(), start + 0.5, 1e-9) << "a tween's end";
+    bool moved = false;
+    e.tweens().Move(o, {1, 0, 0}, 0.5, [&moved] { moved = true; });
+    EXPECT_NEAR(Due(e), start + 0.5, 1e-6) << "a tween's end";
     e.RunFor(0.6);
-    EXPECT_NEAR(e.NextDueTime(), start + 0.75, 1e-3) << "the tween is over";
-
-    auto* animator = e.CreateObject("Animated")->Add<engine::Animator>();
-    animator->AddState("Run", 2.0);
-    animator->SetDefaultState("Run");
-    EXPECT_LE(e.NextDueTime(), e.Time()) << "a default state is entered on the next frame";
-    e.Frame();
-    EXPECT_NEAR(e.NextDueTime(), start + 0.75, 1e-3);
-    EXPECT_NEAR(animator->SecondsToStateEnd(), 2.0 - 1.0 / 60, 1e-6);
+    EXPECT_TRUE(moved);
+    EXPECT_NEAR(Due(e), start + 0.75, 1e-3) << "the tween is over";
 
     e.RunFor(0.2);
     EXPECT_TRUE(probe->resumed);
-    EXPECT_GT(e.NextDueTime(), e.Time()) << "only the animator's end is left";
-    e.RunFor(2);
-    EXPECT_EQ(e.NextDueTime(), kNone) << "a state that ended holds still";
+    EXPECT_EQ(Due(e), kNone) << "nothing left";
 }
 
-TEST(EngineRestQueryTest, FrameWaitsPostsAndSceneLoadsNeedTheNextFrame) {
+TEST(EngineRestQueryTest, FrameWaitsPostsAndSceneLoadsNeedTheNextFrameAndConditionsDoNot) {
     engine::Engine e;
     auto* probe = e.CreateObject("Framed")->Add<WaitProbe>();
     probe->frameLoop = true;
     e.Frame();
-    EXPECT_TRUE(e.HasFrameWork()) << "a routine counting frames";
+    EXPECT_TRUE(NeedsTheNextFrame(e)) << "a routine counting frames";
     e.RunFrames(4);
     EXPECT_TRUE(probe->resumed);
-    EXPECT_FALSE(e.HasFrameWork());
+    EXPECT_FALSE(NeedsTheNextFrame(e));
 
     bool ran = false;
     std::thread([&e, &ran] { e.Post([&ran] { ran = true; }); }).join();
-    EXPECT_TRUE(e.HasFrameWork()) << "a callback posted from another thread";
+    EXPECT_TRUE(NeedsTheNextFrame(e)) << "a callback posted from another thread";
     e.Frame();
     EXPECT_TRUE(ran);
-    EXPECT_FALSE(e.HasFrameWork());
+    EXPECT_FALSE(NeedsTheNextFrame(e));
+
+    // A routine waiting for a condition: due at every frame for the clock's jump, not for the resting window.
+    bool open = false;
+    auto* waiter = e.CreateObject("Waiter")->Add<WaitProbe>();
+    e.Frame();
+    waiter->StartRoutine(
+        [](bool& flag) -> engine::Routine { co_await engine::WaitUntil{[&flag] { return flag; }}; }(open));
+    e.Frame();  // the routine runs to its wait
+    EXPECT_FALSE(NeedsTheNextFrame(e));
+    EXPECT_LE(e.NextDeadline(), e.Time());
+    open = true;
+    e.Frame();
 
     engine::Engine::RegisterScene("RestQueryEmpty", [](engine::Engine&) {});
     e.LoadScene("RestQueryEmpty");
-    EXPECT_TRUE(e.HasFrameWork()) << "a scene to load";
+    EXPECT_TRUE(NeedsTheNextFrame(e)) << "a scene to load";
 }
 
 // The renderer draws a frame only when its picture differs from the last one drawn.

@@ -11,6 +11,7 @@
 #include "platform/engine/InputField.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Text.h"
+#include "platform/engine/UiKit.h"
 #include "platform/engine/Wiring.h"
 #include "platform/harness/ScriptRunner.h"
 #include "tests/support/TempDir.h"
@@ -19,21 +20,27 @@ namespace {
 
 // A small scene: a button that counts its taps into a text, a hidden panel, a text field.
 void BuildProbe(engine::Engine& e) {
-    engine::Object* root = e.CreateObject("Root");
+    engine::Object* root = engine::MakeCanvas(e, "Root");
     engine::Object* label = e.CreateObject("Label", root);
     auto* text = label->Add<engine::Text>();
     text->text = "0";
-    engine::Object* button = e.CreateObject("Count", root);
-    auto* b = button->Add<engine::Button>();
-    b->AddListener([text] {
-        text->text = std::to_string(std::stoi(text->text) + 1);
-        engine::Log::Info("counted " + text->text);
-    });
+    engine::MakeButton(
+        root, "Count", "+", {0.5f, 0.5f}, {0, 300}, {300, 150},
+        [text] {
+            text->text = std::to_string(std::stoi(text->text) + 1);
+            engine::Log::Info("counted " + text->text);
+        },
+        "Count");
     engine::Object* hidden = e.CreateObject("Hidden", root);
     hidden->SetActive(false);
     engine::Object* field = e.CreateObject("Code", root);
     field->Add<engine::InputField>()->characterLimit = 4;
     e.CreateObject("Face", root)->Add<engine::Image>()->sprite = "avatar_3";
+    // A button with a panel over it, as a dialog lies over a screen.
+    engine::MakeButton(
+        root, "Covered", "", {0.5f, 0.5f}, {0, -300}, {300, 150}, [text] { text->text = "covered"; },
+        "Covered");
+    engine::MakePanel(root, "Dialog", {0.5f, 0.5f}, {0, -300}, {600, 400});
 }
 
 class ScriptRunnerTest : public ::testing::Test {
@@ -94,8 +101,7 @@ TEST_F(ScriptRunnerTest, FirstFailureNamesStepExpectedAndFound) {
 }
 
 TEST_F(ScriptRunnerTest, TextPassesFromOneRunToAnotherThroughAFile) {
-    const std::string file =
-        (testsupport::ProcessTempDir() / ("bg-code")).string();
+    const std::string file = (testsupport::ProcessTempDir() / ("bg-code")).string();
     std::filesystem::remove(file);
     ASSERT_EQ(Run("load Probe\ntap Root/Count\ntap Root/Count\nsave-text Root/Label " + file + "\n"), 0)
         << out.str();
@@ -139,7 +145,9 @@ TEST_F(ScriptRunnerTest, WiringErrorFailsTheStepThatBroughtTheSceneUp) {
     engine::Engine::RegisterScene("Miswired",
                                   [](engine::Engine& e) { e.CreateObject("Root")->Add<NeedsLabel>(); });
     engine::Engine::RegisterScene("Door", [](engine::Engine& e) {
-        e.CreateObject("Root")->Add<engine::Button>()->AddListener([&e] { e.LoadScene("Miswired"); });
+        engine::MakeButton(
+            engine::MakeCanvas(e, "Canvas"), "Root", "", {0.5f, 0.5f}, {0, 0}, {300, 150},
+            [&e] { e.LoadScene("Miswired"); }, "Open");
     });
     const std::string error = "Wiring error in scene Miswired: object Root has no child named Label";
     struct Case {
@@ -158,6 +166,15 @@ TEST_F(ScriptRunnerTest, WiringErrorFailsTheStepThatBroughtTheSceneUp) {
         EXPECT_EQ(out.str().find("line 3"), std::string::npos) << "no step after the failure";
         engine::Wiring::ClearErrors();
     }
+}
+
+TEST_F(ScriptRunnerTest, TapIsAFingerThatCannotReachACoveredButtonWhileClickPressesIt) {
+    EXPECT_EQ(Run("load Probe\ntap Root/Covered\n"), 1);
+    EXPECT_NE(out.str().find("Root/Covered cannot be tapped: covered by Root/Dialog"), std::string::npos)
+        << out.str();
+    EXPECT_EQ(harness::Driver::TextOf(*engine.FindPath("Root/Label")), "0");
+    out.str("");
+    EXPECT_EQ(Run("click Root/Covered\nexpect-text Root/Label covered\n"), 0) << out.str();
 }
 
 TEST_F(ScriptRunnerTest, StopsAtTheFirstFailure) {

@@ -1,7 +1,10 @@
 // Whole online chess games between two headless client processes, each with its own data directory, and a
 // real boardgames-server on a free loopback port. Each client runs a script as a player would: from the menu
 // into a private chess room and its waiting room, then the match; both dump their final position, which must
-// be the same on both. Stakes: the configuration screen's first, 100 coins of 5000.
+// be the same on both. The server referees every game; started without a game backend it keeps no coins, so
+// the room's stake (the configuration screen's first, 100) is shown and nothing is taken or paid: each player
+// keeps 5000. What the server pays is tested against its ledger in chess_referee_tests and
+// online_chess_match_tests.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -41,12 +44,14 @@ std::string Moves(const std::vector<std::string>& moves, bool white) {
 
 class ChessEndToEndTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { StartServer({}); }
+
+    void StartServer(const std::vector<std::string>& more) {
+        server.reset();
         port = testsupport::FreeLoopbackPort();
-        server = std::make_unique<ChildProcess>(
-            BuiltBinary("boardgames-server"),
-            std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(port), "--http", "none"},
-            Merged());
+        std::vector<std::string> args{"--listen", "127.0.0.1:" + std::to_string(port), "--http", "none"};
+        args.insert(args.end(), more.begin(), more.end());
+        server = std::make_unique<ChildProcess>(BuiltBinary("boardgames-server"), args, Merged());
         ASSERT_TRUE(server->WaitForOutput("listening on", 20s)) << server->Output();
     }
 
@@ -70,16 +75,20 @@ protected:
         if (creator) {
             script +=
                 "tap Online/Play\nwait-scene HomeScreen 10\nwait-active Waiting/PrivateRoom 5\n"
+                "wait-text Waiting/Stake \"Stake 100\"\n"
                 "save-text Waiting/PrivateRoom/RoomId " +
                 code +
                 "\nwait-sprite Waiting/PrivateRoom/p2 avatar_9 30\nwait-text Waiting/PrivateRoom/p2Name Bob\n"
                 "tap Waiting/PrivateRoom/Play\n";
         } else {
-            script += "type-file Online/CodeRow/Code " + code + " 30\ntap Online/CodeRow/Join\n";
+            // The joiner sees the stake the creator fixed in the room.
+            script += "type-file Online/CodeRow/Code " + code +
+                      " 30\ntap Online/CodeRow/Join\nwait-scene HomeScreen 30\nwait-text Waiting/Stake "
+                      "\"Stake 100\"\n";
         }
         script +=
             "wait-scene Chess_GP_Multiplayer 30\nwait-log \"Online chess: playing\" 20\nwait-backend 10\n"
-            "expect-coins 4900\n" +
+            "expect-coins 5000\n" +
             body;
         const std::string file = dir / "script.txt";
         std::ofstream(file) << script;
@@ -142,8 +151,8 @@ std::string Ending(const std::string& message, int coins) {
 
 TEST_F(ChessEndToEndTest, FoolsMatePaysBlackOnly) {
     const std::vector<std::string> moves = {"f2f3", "e7e5", "g2g4", "d8h4"};
-    Play(Moves(moves, true) + Ending("Black won by checkmate.", 4900),
-         Moves(moves, false) + Ending("Black won by checkmate.", 5100));
+    Play(Moves(moves, true) + Ending("Black won by checkmate.", 5000),
+         Moves(moves, false) + Ending("Black won by checkmate.", 5000));
     ExpectBothPass();
     ExpectSamePosition("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
 }
@@ -151,8 +160,8 @@ TEST_F(ChessEndToEndTest, FoolsMatePaysBlackOnly) {
 TEST_F(ChessEndToEndTest, ResignationPaysTheOtherSide) {
     const std::vector<std::string> moves = {"e2e4", "e7e5"};
     Play(Moves(moves, true) + "wait-active ResignButton 5\ntap ResignButton\n" +
-             Ending("Black won by resignation.", 4900),
-         Moves(moves, false) + Ending("Black won by resignation.", 5100));
+             Ending("Black won by resignation.", 5000),
+         Moves(moves, false) + Ending("Black won by resignation.", 5000));
     ExpectBothPass();
     ExpectSamePosition("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w ");
 }
@@ -185,9 +194,10 @@ TEST_F(ChessEndToEndTest, PromotionToAKnightReachesBothBoards) {
 }
 
 TEST_F(ChessEndToEndTest, ShortClockRunsOutForWhite) {
+    StartServer({"--chess-clock-seconds", "4"});  // the server's clock decides
     const std::vector<std::string> moves = {"e2e4", "e7e5"};
-    Play(Moves(moves, true) + Ending("Black won on time.", 4900),
-         Moves(moves, false) + Ending("Black won on time.", 5100), 4);
+    Play(Moves(moves, true) + Ending("Black won on time.", 5000),
+         Moves(moves, false) + Ending("Black won on time.", 5000), 4);
     ExpectBothPass();
     ExpectSamePosition("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w ");
 }
@@ -195,14 +205,14 @@ TEST_F(ChessEndToEndTest, ShortClockRunsOutForWhite) {
 TEST_F(ChessEndToEndTest, OpponentLeavingMidGameWinsForWhoStays) {
     const std::vector<std::string> moves = {"e2e4", "e7e5"};
     // Black's client ends its script and quits: its connection goes, and with it its place in the room.
-    Play(Moves(moves, true) + Ending("White won. Black left the game.", 5100), Moves(moves, false));
+    Play(Moves(moves, true) + Ending("White won. Black left the game.", 5000), Moves(moves, false));
     ExpectBothPass();
 }
 
 TEST_F(ChessEndToEndTest, ServerGoneIsAConnectionErrorAndBackToTheMenu) {
     const std::vector<std::string> moves = {"e2e4", "e7e5"};
     const std::string end =
-        "wait-log \"Connection error. Try again.\" 40\nwait-scene MenuScene 10\nexpect-coins 4900\n";
+        "wait-log \"Connection error. Try again.\" 40\nwait-scene MenuScene 10\nexpect-coins 5000\n";
     Play(Moves(moves, true) + end, Moves(moves, false) + end);
     ASSERT_TRUE(black->WaitForOutput("half move 2:", 60s)) << black->Output();
     ASSERT_TRUE(white->WaitForOutput("half move 2:", 60s)) << white->Output();

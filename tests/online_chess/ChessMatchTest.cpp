@@ -32,7 +32,7 @@ TEST_P(FoolsMateTest, BlackWinsAndOnlyBlacksDeviceIsPaid) {
     const FoolsMateCase c = GetParam();
     StartMatch(c.localIsWhite);
     EXPECT_EQ(Coins(), kStartCoins - kStake);
-    EXPECT_EQ(gm->MatchId(), "chess-k3x9_chess");
+    EXPECT_EQ(ledger->Balance("Ann"), kStartCoins - kStake) << "the server took both stakes";
     if (c.localIsWhite) {
         EXPECT_EQ(Message(), "You have to Drag to play the first move");
         Drag("f2", "f3");
@@ -58,6 +58,8 @@ TEST_P(FoolsMateTest, BlackWinsAndOnlyBlacksDeviceIsPaid) {
     // The local moves went out with their squares; the board is locked now.
     EXPECT_EQ(PeerReceivedCount("RpcMove"), 4);
     EXPECT_FALSE(Shown("ResignButton"));
+    EXPECT_EQ(ledger->Balance(c.localIsWhite ? "Bob" : "Ann"), kStartCoins + kStake)
+        << "the server paid Black";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,8 +135,9 @@ TEST_F(ChessMatchTest, LiftedPieceMarksItsLegalTargets) {
     EXPECT_EQ(marked, 2);  // f3 and h3
 }
 
-// A peer's call refused before it changes anything: off the board, no legal move, a promotion piece that does
-// not fit, a move out of turn, a resignation or time-out for the other side, a claim nothing allows.
+// A peer's call refused by the server before it changes anything: off the board, no legal move, a promotion
+// piece that does not fit, a move out of turn, a resignation or time-out for the other side, a claim nothing
+// allows. The local device never hears them.
 TEST_F(ChessMatchTest, BadCallsOfThePeerChangeNothing) {
     StartMatch(true);
     Drag("e2", "e4");
@@ -165,8 +168,8 @@ TEST_F(ChessMatchTest, BadCallsOfThePeerChangeNothing) {
         EXPECT_EQ(Fen(), afterE4) << b.method;
         EXPECT_EQ(gm->CurrentState(), GameManager::State::Playing) << b.method;
     }
-    EXPECT_TRUE(engine::Log::Contains("remote call RpcMove from actor 2 refused"));
-    EXPECT_TRUE(engine::Log::Contains("remote call RpcClaimDraw from actor 2 refused"));
+    EXPECT_EQ(PeerReceivedCount("RpcMoveRefused"), 5) << "the peer is told of each refused move";
+    EXPECT_EQ(PeerReceivedCount("RpcGameOver"), 0);
     // Black's clock ran on through all of it: nothing was confirmed.
     EXPECT_LT(gm->GetClock().GetTime(Color::Black, client->ServerTime()), blackTime);
     PeerMove("e7e5");
@@ -183,7 +186,7 @@ TEST_F(ChessMatchTest, OnlyTheFirstOfTwoResignationsCounts) {
     Settle();
     EXPECT_EQ(Message(), "White won by resignation.");
     EXPECT_EQ(Coins(), kStartCoins + kStake);
-    EXPECT_EQ(PeerReceivedCount("RpcResign"), 2);
+    EXPECT_EQ(PeerReceivedCount("RpcGameOver"), 1) << "the server decided once";
 }
 
 // The loser's resignation or time-out reaching the server right behind the mating move: the mate counts.
@@ -223,7 +226,7 @@ TEST_F(ChessMatchTest, DrawByAgreementGivesTheStakeBack) {
     EXPECT_EQ(view->textCoin->text, "Draw");
     EXPECT_EQ(view->winnerText->text, "Draw");
     EXPECT_EQ(Coins(), kStartCoins);
-    EXPECT_EQ(PeerReceivedCount("RpcClaimDraw"), 1);
+    EXPECT_EQ(ledger->Balance("Bob"), kStartCoins) << "the server gave both stakes back";
 }
 
 TEST_F(ChessMatchTest, OwnOfferStandsUntilItsMakerMovesAgain) {
@@ -248,7 +251,7 @@ TEST_F(ChessMatchTest, AcceptanceAfterTheOfferersNextMoveIsRefused) {
     PeerCall(ClaimDrawCall{});
     Settle();
     EXPECT_EQ(gm->CurrentState(), GameManager::State::Playing);
-    EXPECT_TRUE(engine::Log::Contains("remote call RpcClaimDraw from actor 2 refused"));
+    EXPECT_EQ(PeerReceivedCount("RpcGameOver"), 0);
 }
 
 TEST_F(ChessMatchTest, ThreefoldRepetitionIsClaimedWithTheButton) {
@@ -298,7 +301,7 @@ TEST_F(ChessMatchTest, OwnFlagFallsAndBlackWinsOnTime) {
     Drag("e2", "e4");  // White's first move costs nothing
     PeerMove("e7e5");
     e.RunFor(4);
-    EXPECT_EQ(PeerReceivedCount("RpcTimeout"), 1);
+    EXPECT_EQ(PeerReceivedCount("RpcGameOver"), 1) << "the server's clock decided";
     EXPECT_EQ(Message(), "Black won on time.");
     EXPECT_EQ(Coins(), kStartCoins - kStake);
     // No move after the end.
@@ -306,19 +309,48 @@ TEST_F(ChessMatchTest, OwnFlagFallsAndBlackWinsOnTime) {
     EXPECT_EQ(PeerReceivedCount("RpcMove"), 2);
 }
 
-TEST_F(ChessMatchTest, AMoveAfterTheFlagIsIgnoredAndTheTimeOutSettlesTheGame) {
+TEST_F(ChessMatchTest, AMoveAfterTheFlagIsRefusedByTheServer) {
     GameManager::s_StartClockTime = 3;
     StartMatch(true);
     Drag("e2", "e4");
     const std::string afterE4 = Fen();
-    e.RunFor(3.5);  // Black's flag falls on both devices; the peer, a raw client, moves anyway
+    e.RunFor(3.5);  // Black's flag falls on the server's clock; the peer, a raw client, moves anyway
     PeerMove("e7e5");
     EXPECT_EQ(Fen(), afterE4);
-    EXPECT_EQ(gm->CurrentState(), GameManager::State::Playing);
-    PeerCall(TimeoutCall{Color::Black});
-    Settle();
+    EXPECT_EQ(PeerReceivedCount("RpcMoveRefused"), 1);
     EXPECT_EQ(Message(), "White won on time.");
     EXPECT_EQ(Coins(), kStartCoins + kStake);
+}
+
+TEST_F(ChessMatchTest, AGameTheServerCannotOpenDoesNotStartAndTakesNothing) {
+    EnterRoom(true);
+    ledger->SetBalance("Bob", kStake - 1);
+    std::string error;
+    ASSERT_TRUE(driver.Load("Chess_GP_Multiplayer", error)) << error;
+    gm = e.FindFirst<GameManager>(true);
+    view = e.FindFirst<ChessboardUI>(true);
+    e.RunFor(0.5);
+    EXPECT_EQ(Message(), "The game cannot start: Bob has too few coins for the stake of 500.");
+    EXPECT_EQ(Coins(), kStartCoins);
+    EXPECT_EQ(ledger->Balance("Ann"), kStartCoins);
+    EXPECT_EQ(PeerReceivedCount("RpcGameRefused"), 1);
+    e.RunFor(GameManager::kLeaveDelaySeconds + 0.5);
+    EXPECT_EQ(e.sceneName(), "MenuScene");
+}
+
+TEST_F(ChessMatchTest, AMoveTheServerRefusesGoesBackAndThePlayerMovesAgain) {
+    StartMatch(true);
+    Drag("e2", "e4");
+    PeerMove("e7e5");
+    const std::string before = Fen();
+    // A copy of White's last move, which the server refuses: it is Black's turn on the server.
+    Drag("g1", "f3");
+    client->Rpc(GameManager::kViewId, "RpcMove", room::RpcTarget::AllViaServer,
+                {room::Value(0x76), room::Value(0x55), room::Value(0)});
+    Settle();
+    EXPECT_NE(Fen(), before) << "a refusal of a move the server played takes nothing back";
+    PeerMove("b8c6");
+    EXPECT_EQ(gm->CurrentState(), GameManager::State::Playing);
 }
 
 TEST_F(ChessMatchTest, TakingBackOwnLateMoveRestoresTheWholePosition) {
@@ -366,6 +398,24 @@ TEST_F(ChessMatchTest, LostConnectionShowsTheErrorAndReturnsToTheMenu) {
     e.RunFor(GameManager::kLeaveDelaySeconds + 0.5);
     EXPECT_EQ(e.sceneName(), "MenuScene");
     EXPECT_EQ(Coins(), kStartCoins - kStake);
+}
+
+TEST_F(ChessMatchTest, ADeviceOfflineAtTheEndSeesTheResultWhenItComesBack) {
+    StartMatch(true, 20000);
+    Drag("e2", "e4");
+    PeerMove("e7e5");
+    hub.DropConnection(*client);
+    e.RunFor(0.05);
+    PeerCall(ResignCall{Color::Black});  // decided while this device is away
+    ASSERT_TRUE(e.RunUntil([&] { return gm->Result().has_value(); }, 10));
+    EXPECT_TRUE(engine::Log::Contains("Online chess: Connection lost. Reconnecting..."));
+    Settle();
+    EXPECT_TRUE(engine::Log::Contains("Online chess: back in room k3x9_chess"));
+    EXPECT_EQ(Message(), "White won by resignation.");
+    EXPECT_EQ(gm->CurrentState(), GameManager::State::EndOfGame);
+    EXPECT_EQ(view->textCoin->text, "+1000");
+    EXPECT_EQ(Coins(), kStartCoins + kStake);
+    EXPECT_EQ(ledger->Balance("Ann"), kStartCoins + kStake);
 }
 
 // ---- the view alone -----------------------------------------------------------------------------------

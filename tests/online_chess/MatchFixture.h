@@ -9,7 +9,6 @@
 #include "handover/ResetAll.h"
 #include "online_chess/ChessRemoteCalls.h"
 #include "online_chess/ChessboardUI.h"
-#include "rules/chess/Fen.h"
 #include "online_chess/GameManager.h"
 #include "online_chess/MultiplayerRoomWatingChess.h"
 #include "online_chess/RoomManager.h"
@@ -20,12 +19,16 @@
 #include "platform/harness/Driver.h"
 #include "platform/room/NetworkView.h"
 #include "platform/shell/ShellState.h"
+#include "rules/chess/Fen.h"
 #include "scenes/AllScenes.h"
 #include "server/Hub.h"
 #include "server/HubClient.h"
+#include "server/MemoryMatchLedger.h"
+#include "server/referee/ProductReferees.h"
 
-// The online chess scene on virtual time, its room client on an in-process hub, and a raw second client in
-// the same room that plays the other device by hand: it sends the remote calls and records what arrives.
+// The online chess scene on virtual time, its room client on an in-process hub with the server's referee
+// and a ledger in memory, and a raw second client in the same room that plays the other device by hand: it
+// sends the remote calls and records what arrives.
 class MatchFixture : public ::testing::Test {
 public:
     static constexpr int kStake = 500;
@@ -57,8 +60,12 @@ protected:
         client->SetSceneLoader([this](const std::string& scene) { e.LoadScene(scene); });
         peer = hub.CreateClient();
         peerView = std::make_unique<room::NetworkView>(GameManager::kViewId, peer.get());
+        std::vector<std::string> methods = {"RpcGameStarted", "RpcGameRefused", "RpcMoveRefused",
+                                            "RpcGameOver"};
         for (const auto& entry : MultiPlayerChess::ChessRemoteCallTable()) {
-            const std::string method = entry.method;
+            methods.push_back(entry.method);
+        }
+        for (const std::string& method : methods) {
             peerView->RegisterRpc(method,
                                   [this, method](const room::Value::Array& args, const room::RpcInfo& info) {
                                       peerReceived.push_back({method, args, info.sender.actorNumber});
@@ -97,8 +104,8 @@ protected:
 
     // Both devices in one room, the first to join its master (White); the hand-over filled as the waiting
     // room leaves it; then the scene.
-    void StartMatch(bool localIsWhite) {
-        EnterRoom(localIsWhite);
+    void StartMatch(bool localIsWhite, int playerTtlMs = 0) {
+        EnterRoom(localIsWhite, playerTtlMs);
         std::string error;
         ASSERT_TRUE(driver.Load("Chess_GP_Multiplayer", error)) << error;
         gm = e.FindFirst<GameManager>(true);
@@ -113,14 +120,21 @@ protected:
         e.RunFor(0.2);  // the state's first tick
     }
     // Both devices in the room and the hand-over filled; no scene yet.
-    void EnterRoom(bool localIsWhite) {
+    // playerTtlMs: how long the room keeps the place of a connection that went.
+    void EnterRoom(bool localIsWhite, int playerTtlMs = 0) {
         client->Connect(Settings("Ann"));
         peer->Connect(Settings("Bob"));
         e.RunFrames(3);
         room::RoomClient& first = localIsWhite ? static_cast<room::RoomClient&>(*client) : *peer;
         room::RoomClient& second = localIsWhite ? static_cast<room::RoomClient&>(*peer) : *client;
-        first.JoinOrCreateRoom("k3x9_chess", MultiPlayerChess::RoomManager::Options());
+        room::RoomOptions options = MultiPlayerChess::RoomManager::Options();
+        options.playerTtlMs = playerTtlMs;
+        first.JoinOrCreateRoom("k3x9_chess", options);
         e.RunFrames(3);
+        first.SetCustomProperties(
+            {{"chess", room::Value("ChessPrivateRoomClassicPrivate_" + std::to_string(kStake))}});
+        ledger->SetBalance("Ann", kStartCoins);
+        ledger->SetBalance("Bob", kStartCoins);
         second.JoinRoom("k3x9_chess");
         e.RunFrames(3);
         ASSERT_TRUE(client->InRoom());
@@ -188,7 +202,21 @@ protected:
         return o && o->activeInHierarchy();
     }
 
-    room::Hub hub;
+    // The server's referee, with the clock a test sets before its room is made.
+    static server::RoomServiceSettings RefereedHub(std::shared_ptr<server::MemoryMatchLedger> ledger) {
+        server::RoomServiceSettings s = room::Hub::TestSettings();
+        s.ledger = std::move(ledger);
+        s.referees = [](const std::string& name, const room::RoomOptions& options,
+                        server::RefereeRoom& room) {
+            server::referee::ProductRefereeSettings settings;
+            settings.chess.clockSeconds = GameManager::s_StartClockTime;
+            return server::referee::ProductReferees(settings)(name, options, room);
+        };
+        return s;
+    }
+
+    std::shared_ptr<server::MemoryMatchLedger> ledger = std::make_shared<server::MemoryMatchLedger>();
+    room::Hub hub{RefereedHub(ledger)};
     std::unique_ptr<room::HubClient> client;
     std::unique_ptr<room::ScopedClient> installed;
     std::unique_ptr<room::HubClient> peer;

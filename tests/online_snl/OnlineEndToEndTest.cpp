@@ -192,8 +192,17 @@ TEST_P(OnlineWholeGameTest, EndsAlikeOnBothDevicesAndPaysOnlyTheWinner) {
             other.Signal(SIGCONT);
         };
     }
-    auto [creator, other] = Play(CreatorScript(play), FriendScript(friendStart + play, GetParam().realtime),
-                                 GetParam().realtime, GetParam().seed, pause);
+    // The creator rolls only once the friend's device has looked at its start: on virtual time it would
+    // otherwise have played its first turn before the friend's first look.
+    const std::string ready = dir / "friend-saw-the-start";
+    const std::string creatorPlay =
+        (GetParam().realtime ? "wait-file " + ready + " 60\n"
+                             : "realtime on\nwait-file " + ready + " 60\nrealtime off\n") +
+        play;
+    auto [creator, other] = Play(
+        CreatorScript(creatorPlay),
+        FriendScript(friendStart + "save-text Canvas/BlueDice " + ready + "\n" + play, GetParam().realtime),
+        GetParam().realtime, GetParam().seed, pause);
     ASSERT_EQ(creator.exitCode, 0) << creator.out << "\nthe friend's device (exit " << other.exitCode
                                    << "):\n"
                                    << other.out << "\nthe server:\n"

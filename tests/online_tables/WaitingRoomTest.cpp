@@ -45,15 +45,25 @@ protected:
         return n;
     }
     // The raw device has made a private room; this device joins it by the code.
-    void JoinPeersRoom(const std::string& game, const std::string& room, const std::string& scene) {
+    void JoinPeersRoom(const std::string& game, const std::string& room, const std::string& scene,
+                       const room::Value::Map& properties = {}) {
         room::RoomOptions o;
         o.maxPlayers = 2;
+        o.customProperties = properties;  // as the creator's waiting room set them
         ASSERT_TRUE(peer->CreateRoom(room, o));
         e.RunFrames(3);
         handover::OnlineSelectionHandOver::gameSelectedName = game;
         ASSERT_TRUE(client->JoinRoom(room));
         ASSERT_TRUE(WaitScene(scene));
         e.RunFrames(3);
+    }
+    // This device makes the room of the selected game, as the menu would, and waits for its waiting room.
+    void CreateOwnRoom(const std::string& game, const std::string& room, const std::string& scene) {
+        handover::OnlineSelectionHandOver::gameSelectedName = game;
+        room::RoomOptions o;
+        o.maxPlayers = 2;
+        ASSERT_TRUE(client->CreateRoom(room, o));
+        ASSERT_TRUE(WaitScene(scene));
     }
     MultiplayerRoomWaiting* Snl() { return e.FindFirst<MultiplayerRoomWaiting>(); }
 };
@@ -160,11 +170,7 @@ TEST_F(WaitingRoomTest, TheCreatorDrawsTheBoardAndSendsItWithItsAvatarWhenTheFri
 
 TEST_F(WaitingRoomTest, ARandomTableGoesToComputerPlayersAfterSevenSecondsEvenWithSomebodyIn) {
     ShellState::Instance().payoutCoins = 500;
-    handover::OnlineSelectionHandOver::gameSelectedName = "1";
-    room::RoomOptions o;
-    o.maxPlayers = 2;
-    ASSERT_TRUE(client->CreateRoom("31snl", o));
-    ASSERT_TRUE(WaitScene("Snl_GameWaiting"));
+    CreateOwnRoom("1", "31snl", "Snl_GameWaiting");
     ASSERT_TRUE(peer->JoinRoom("31snl"));
     e.RunFor(6.5);
     EXPECT_EQ(ShellState::Instance().profile.GetCoins(), 5000) << "leaving now would cost nothing";
@@ -220,6 +226,15 @@ TEST_F(WaitingRoomTest, TheComputerGameOfARandomTablePaysTheFinishOnTheVictorySc
         EXPECT_EQ(ShellState::Instance().profile.GetCoins(), 4500 + prize) << "first: " << order[0];
         EXPECT_EQ(driver.TextOf(*e.FindPath("Canvas/FirstPrize/Amount")), "1000");
         EXPECT_EQ(e.FindPath("Canvas/SecondPrize")->activeSelf(), game[0] == '2');
+        // The interstitial that opens with the result lies over it: the player closes it first.
+        auto shown = [&](const char* path) {
+            engine::Object* o = e.FindPath(path);
+            return o && o->activeInHierarchy();
+        };
+        if (shown("AdNetworkA/AdInterstitial")) {
+            ASSERT_TRUE(e.RunUntil([&] { return shown("AdNetworkA/AdInterstitial/Close"); }, 10));
+            ASSERT_TRUE(Tap("AdNetworkA/AdInterstitial/Close"));
+        }
         ASSERT_TRUE(Tap("Canvas/Home"));
         ASSERT_TRUE(WaitScene("MenuScene"));
         EXPECT_FALSE(client->InRoom()) << "the room is left on the way back";
@@ -278,11 +293,14 @@ TEST_F(WaitingRoomTest, VictoryPrizesFollowTheFinishingOrder) {
 
 TEST_F(WaitingRoomTest, ChessWaitingRoomExchangesAvatarAndNameAndRefusesBadContent) {
     ShellState::Instance().type = ShellState::TableType::Private;
-    ShellState::Instance().payoutCoins = 100;
-    JoinPeersRoom("ChessPrivateRoom", "12_chess", "HomeScreen");
+    ShellState::Instance().payoutCoins = 500;  // the joiner's own stepper: the creator's stake counts
+    JoinPeersRoom("ChessPrivateRoom", "12_chess", "HomeScreen",
+                  {{"chess", Value("ChessPrivateRoomClassicPrivate_100")}});
     EXPECT_EQ(client->CurrentRoom()->options.customProperties.at("chess").AsString(),
-              "ChessPrivateRoomClassicPrivate_100");
+              "ChessPrivateRoomClassicPrivate_100")
+        << "the joiner leaves the creator's stake alone";
     EXPECT_EQ(handover::ChessRoomHandOver::Instance->payout, 100);
+    EXPECT_EQ(driver.TextOf(*e.FindIncludingInactive("Stake")), "Stake 100");
     auto* waiting = e.FindFirst<MultiPlayerChess::MultiplayerRoomWatingChess>();
     ASSERT_NE(waiting, nullptr);
     EXPECT_TRUE(waiting->Serves());
@@ -303,6 +321,32 @@ TEST_F(WaitingRoomTest, ChessWaitingRoomExchangesAvatarAndNameAndRefusesBadConte
     EXPECT_EQ(Sprite("p1"), "avatar_5");
     EXPECT_EQ(PeerEvents(10), 2) << "answered once";
     EXPECT_FALSE(waiting->listener->IsListening());
+}
+
+TEST_F(WaitingRoomTest, AChessJoinerWhoCannotCoverTheRoomsStakeIsToldAndLeaves) {
+    ShellState::Instance().type = ShellState::TableType::Private;
+    ShellState::Instance().payoutCoins = 100;
+    ASSERT_LT(ShellState::Instance().profile.GetCoins(), 50000);
+    JoinPeersRoom("ChessPrivateRoom", "13_chess", "HomeScreen",
+                  {{"chess", Value("ChessPrivateRoomClassicPrivate_50000")}});
+    EXPECT_EQ(driver.TextOf(*e.FindIncludingInactive("Stake")), "Stake 50K");
+    EXPECT_TRUE(e.FindIncludingInactive("NotEnoughCoins")->activeSelf());
+    EXPECT_FALSE(client->InRoom()) << "out of the room before the game can start";
+    std::string error;
+    ASSERT_TRUE(driver.Tap("NotEnoughCoins/Box/Ok", error)) << error;
+    ASSERT_TRUE(WaitScene("MenuScene"));
+}
+
+TEST_F(WaitingRoomTest, TheChessCreatorFixesTheStakeAndShowsIt) {
+    ShellState::Instance().type = ShellState::TableType::Private;
+    ShellState::Instance().payoutCoins = 5000;
+    CreateOwnRoom("ChessPrivateRoom", "14_chess", "HomeScreen");
+    e.RunFrames(3);
+    EXPECT_EQ(driver.TextOf(*e.FindIncludingInactive("Stake")), "Stake 5K");
+    ASSERT_TRUE(peer->JoinRoom("14_chess"));
+    e.RunFrames(3);
+    EXPECT_EQ(peer->CurrentRoom()->options.customProperties.at("chess").AsString(),
+              "ChessPrivateRoomClassicPrivate_5000");
 }
 
 TEST_F(WaitingRoomTest, ChessHomeFromTheMenuShowsNoWaitingRoomAndCarriesNoStake) {

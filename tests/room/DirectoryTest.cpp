@@ -130,7 +130,6 @@ TEST_P(DirectoryTest, TheRoomsOfANodeWhoseHeartbeatLapsedAreLost) {
     EXPECT_TRUE(d->LiveNodes().empty());
 }
 
-
 // The front sends each new room to the node with the least load, so the load must count a room from its
 // reservation on, even when the node's heartbeat comes while the creator is still on the way to it.
 TEST_P(DirectoryTest, ANodesLoadCountsRoomsOnTheirWayAcrossItsHeartbeats) {
@@ -319,6 +318,79 @@ TEST(RedisDirectory, AServerWithAPasswordTakesOnlyThatPassword) {
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
         EXPECT_EQ(why.find("the-directory-password"), std::string::npos) << "the password is never shown";
     }
+}
+
+TEST_P(DirectoryTest, ANodesSilenceSinceItsLastHeartbeatIsRead) {
+    auto d = Connect();
+    d->Heartbeat({"a", "127.0.0.1:1", 0, 0, 0}, 60000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const auto nodes = d->LiveNodes();
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_GE(nodes[0].silentMs, 100);
+    EXPECT_LT(nodes[0].silentMs, 5000);
+    d->Heartbeat({"a", "127.0.0.1:1", 0, 0, 0}, 60000);
+    EXPECT_LT(d->LiveNodes().at(0).silentMs, 100);
+}
+
+TEST_P(DirectoryTest, ARandomJoinFindsTheOldestMatchingRoomOnALiveNode) {
+    auto d = Connect();
+    RoomRecord quickOnDead = Room("quick-on-dead", "dead");
+    RoomRecord quick = Room("quick", "a");
+    RoomRecord full = Room("full", "a");
+    full.players = 2;
+    RoomRecord master = Room("master", "a");
+    master.listed = {{"mode", room::Value("master")}};
+    master.maxPlayers = 4;
+    for (const RoomRecord& r : {quickOnDead, full, quick, master}) {
+        ASSERT_TRUE(d->Reserve(kSpace, r.name, r.node, 60000));
+        d->Publish(r);
+    }
+    struct Case {
+        const char* what;
+        std::string user;
+        room::Value::Map expected;
+        int expectedMax;
+        std::string found;  // empty: none
+    };
+    const Case cases[] = {
+        {"the oldest on a live node, not full", "u2", {{"mode", room::Value("quick")}}, 0, "quick"},
+        {"never a room the user holds a place in", "u1", {{"mode", room::Value("quick")}}, 0, ""},
+        {"by the maximum of players", "u2", {}, 4, "master"},
+        {"a value no room has", "u2", {{"mode", room::Value("classic")}}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RoomRecord found;
+        const bool any = d->FindRandom(kSpace, c.user, c.expected, c.expectedMax, {"a"}, &found);
+        EXPECT_EQ(any ? found.name : std::string(), c.found);
+    }
+    // Closed, the room is no longer found; open again, it is.
+    quick.open = false;
+    d->Publish(quick);
+    RoomRecord found;
+    EXPECT_FALSE(d->FindRandom(kSpace, "u2", {{"mode", room::Value("quick")}}, 0, {"a"}, &found));
+    quick.open = true;
+    d->Publish(quick);
+    EXPECT_TRUE(d->FindRandom(kSpace, "u2", {{"mode", room::Value("quick")}}, 0, {"a"}, &found));
+    d->Remove(kSpace, "quick", "a");
+    EXPECT_FALSE(d->FindRandom(kSpace, "u2", {{"mode", room::Value("quick")}}, 0, {"a"}, &found));
+}
+
+// A flood of creates that never reach their node leaves reservations behind: they are forgotten when they
+// lapse, not only when their names are asked again, so the directory's memory comes back.
+TEST(InProcessDirectoryTest, LapsedReservationsAreForgottenWithoutTheirNamesAskedAgain) {
+    server::nodes::InProcessDirectory d;
+    d.Heartbeat({"a", "127.0.0.1:1", 0, 0, 0}, 60000);
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_TRUE(d.Reserve(kSpace, "flood" + std::to_string(i), "a", 20));
+    d.Publish(Room("kept", "a"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    d.LiveNodes();  // what every router asks several times a second
+    EXPECT_EQ(d.HeldNames(), 1u);
+    EXPECT_EQ(d.LiveNodes().at(0).rooms, 1u) << "lapsed reservations still count in the node's load";
+    RoomRecord r;
+    EXPECT_EQ(d.Find(kSpace, "kept", &r), RoomState::Live);
+    EXPECT_TRUE(d.Reserve(kSpace, "flood7", "a", 20));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Which node the matchmaker sends each new room to.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/Session.h"
@@ -78,6 +80,39 @@ TEST(NodePlacement, RoomsGatherOnTheFullestNodeBelowTheFillMarkThenGoToTheLeastL
         }
         EXPECT_EQ(went, c.expectedNodes);
     }
+}
+
+// A node that dies stops its heartbeats long before its entry expires: a rejoin of its room is told at once
+// that the room's server stopped, rather than sent to wait for a node that never answers.
+TEST(NodePlacement, ARejoinOfARoomWhoseNodeMissedItsHeartbeatsIsToldItStopped) {
+    auto directory = std::make_shared<server::nodes::InProcessDirectory>();
+    directory->Heartbeat({"alive", "127.0.0.1:1", 0, 0, 0}, 60000);
+    directory->Heartbeat({"dead", "127.0.0.1:2", 0, 0, 0}, 60000);  // expires only in a minute
+    for (const char* node : {"alive", "dead"}) {
+        server::nodes::RoomRecord r;
+        r.space = "boardgames\n1.0";
+        r.name = std::string("room-on-") + node;
+        r.node = node;
+        r.players = 1;
+        r.capacity = 2;
+        ASSERT_TRUE(directory->Reserve(r.space, r.name, r.node, 60000));
+        directory->Publish(r);
+    }
+    server::nodes::NodeRouterSettings front;
+    front.takesHellosWithoutTicket = true;
+    front.heartbeatMs = 50;
+    server::nodes::NodeRouter router(front, directory, server::nodes::TicketSigner("a secret of the test"));
+    server::Session s;
+    s.space = "boardgames\n1.0";
+    s.userId = "player";
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // three heartbeats missed by both
+    directory->Heartbeat({"alive", "127.0.0.1:1", 1, 0, 0}, 60000);
+
+    const server::Routing toDead = router.Route(s, Kind::RejoinRoom, "room-on-dead", {}, 0);
+    EXPECT_EQ(toDead.action, server::Routing::Action::Fail);
+    EXPECT_EQ(toDead.message, "the server of room \"room-on-dead\" stopped");
+    const server::Routing toAlive = router.Route(s, Kind::RejoinRoom, "room-on-alive", {}, 0);
+    EXPECT_EQ(toAlive.action, server::Routing::Action::Redirect) << toAlive.message;
 }
 
 }  // namespace

@@ -105,6 +105,18 @@ TEST_F(RedirectTest, AnAddressWithoutHostMeansTheHostOfTheMatchmaker) {
     EXPECT_TRUE(a.rec.Has("join-failed:GameDoesNotExist")) << a.rec.Joined();
 }
 
+// A ticket to join a room (the room was live when the matchmaker routed it) does not make the room
+// again at its node once it has closed, even when presented with a join-or-create.
+TEST_F(RedirectTest, AJoinTicketPresentedWithJoinOrCreateDoesNotRemakeAClosedRoom) {
+    ASSERT_NO_FATAL_FAILURE(StartFront("127.0.0.1:" + NodePort(), kSecret));
+    TestClient& a = NewClient("a");
+    ASSERT_TRUE(a.client.JoinOrCreateRoom("closed-meanwhile", {}));
+    ASSERT_TRUE(PumpUntil([&] { return a.client.InRoom() || a.rec.HasPrefix("join-failed"); }))
+        << a.rec.Joined();
+    EXPECT_TRUE(a.rec.Has("join-failed:GameDoesNotExist")) << a.rec.Joined();
+    EXPECT_EQ(node_->Service().RoomCount(), 0u);
+}
+
 TEST_F(RedirectTest, ANodeThatNeverAnswersEndsTheRequestAtItsTimeOut) {
     ASSERT_NO_FATAL_FAILURE(
         StartFront("127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort()), kSecret));

@@ -65,7 +65,8 @@ struct Device {
 
 class ReplayOnHubTest : public ::testing::Test {
 protected:
-    explicit ReplayOnHubTest(server::RoomServiceSettings settings = room::Hub::TestSettings()) : hub_(std::move(settings)) {}
+    explicit ReplayOnHubTest(server::RoomServiceSettings settings = room::Hub::TestSettings())
+        : hub_(std::move(settings)) {}
 
     Device& NewDevice(const std::string& nick) {
         devices_.push_back(std::make_unique<Device>(hub_));
@@ -333,6 +334,58 @@ TEST_F(ReplayOnHubTest, KeptTrafficIsFreedWhenThePlaceIsGivenUpOrTheRoomCloses) 
     EXPECT_EQ(hub_.Service().RoomCount(), 0u);
     EXPECT_EQ(Counters().replayLogs, 0u);
     EXPECT_EQ(Counters().replayBytes, 0u);
+}
+
+// Places kept in rooms flooded with traffic fill the server's total for replays; an honest place that
+// missed a little still gets all of it: the largest logs give up their oldest messages first.
+class ReplayShareTest : public ReplayOnHubTest {
+protected:
+    static server::RoomServiceSettings Shared() {
+        server::RoomServiceSettings s = room::Hub::TestSettings();
+        s.replay.maxBytes = 64 * 1024;
+        s.replay.maxTotalBytes = 128 * 1024;
+        return s;
+    }
+    ReplayShareTest() : ReplayOnHubTest(Shared()) {}
+};
+
+TEST_F(ReplayShareTest, RoomsFloodingTheirKeptPlacesDoNotEmptyAnHonestReplay) {
+    std::vector<Device*> flooders;
+    for (int r = 0; r < 4; ++r) {
+        Device& attacker = NewDevice("attacker" + std::to_string(r));
+        Device& kept = NewDevice("kept" + std::to_string(r));
+        room::RoomOptions o;
+        o.playerTtlMs = 60000;
+        const std::string name = "flood" + std::to_string(r);
+        ASSERT_TRUE(attacker.client->CreateRoom(name, o));
+        Frames(1);
+        ASSERT_TRUE(kept.client->JoinRoom(name));
+        Frames(2);
+        hub_.DropConnection(*kept.client);
+        flooders.push_back(&attacker);
+    }
+    Device& a = NewDevice("a");
+    Device& b = NewDevice("b");
+    Pair(a, b);
+    hub_.DropConnection(*b.client);
+    // The floods fill the total and stop; then the honest room plays on.
+    for (int i = 0; i < 20; ++i) {
+        for (Device* f : flooders) {
+            for (int k = 0; k < 5; ++k)
+                f->client->RaiseEvent(9, {Value(std::string(1000, 'f'))});
+        }
+        Frames(1);
+    }
+    EXPECT_GT(Counters().replayBytes, 100u * 1024) << "the floods did not fill the total";
+    for (int i = 0; i < 20; ++i) {
+        a.client->RaiseEvent(7, {Value(i), Value(std::string(200, 'h'))});
+        Frames(1);
+    }
+    EXPECT_LE(Counters().replayBytes, 128u * 1024);
+    Rejoin(b);
+    Frames(1);
+    EXPECT_EQ(b.client->JoinReplay(), Replay::Complete) << b.rec.Joined();
+    EXPECT_EQ(b.traffic.seen.size(), 21u);  // the 20 events, then resumed
 }
 
 struct BoundCase {

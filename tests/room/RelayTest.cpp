@@ -11,11 +11,13 @@
 #include "platform/room/MessageScan.h"
 #include "platform/room/Protocol.h"
 #include "server/RoomService.h"
+#include "tests/room/RecordingOutbox.h"
 
 namespace {
 
 using room::Bytes;
 using room::protocol::Kind;
+using roomtest::RecordingOutbox;
 
 // Writes the wire bytes of one test message by hand, so that content can be anything at all.
 struct Raw {
@@ -66,26 +68,6 @@ Bytes Rpc(const Bytes& args) {
 Bytes Encode(const room::MessageWriter& w) {
     return w.Take();
 }
-
-class RecordingOutbox : public server::Outbox {
-public:
-    std::map<server::PeerId, std::vector<Bytes>> sent;
-    std::map<server::PeerId, room::DisconnectCause> closed;
-    void Send(server::PeerId peer, std::uint8_t, const char* data, std::size_t size) override {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(data);
-        sent[peer].emplace_back(p, p + size);
-    }
-    void Close(server::PeerId peer, room::DisconnectCause cause) override { closed[peer] = cause; }
-    // The messages of one kind sent to a peer.
-    std::vector<Bytes> Of(server::PeerId peer, Kind kind) {
-        std::vector<Bytes> out;
-        for (const Bytes& b : sent[peer]) {
-            if (room::protocol::PeekKind(b.data(), b.size()) == static_cast<int>(kind))
-                out.push_back(b);
-        }
-        return out;
-    }
-};
 
 // Two sessions of a real service in one room: peer 1 (actor 1) and peer 2 (actor 2).
 struct PairInRoom {

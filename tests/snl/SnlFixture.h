@@ -47,7 +47,11 @@ protected:
     SNLMain::GameManager* Start(const std::string& game) {
         std::string error;
         EXPECT_TRUE(driver->Load("Scene_HomeScreen", error)) << error;
-        EXPECT_TRUE(driver->Tap("Canvas/" + game, error)) << error;
+        // The selection screen is laid out for portrait screens: on a wide one its buttons overlap, so the
+        // game's button is pressed directly there.
+        const bool portrait = e->screenHeight() >= e->screenWidth();
+        EXPECT_TRUE(portrait ? driver->Tap("Canvas/" + game, error) : driver->Click("Canvas/" + game, error))
+            << error;
         EXPECT_EQ(e->sceneName(), "Scene_GamePlay_AI");
         e->Frame();  // the start steps run
         return SNLMain::GameManager::Running();

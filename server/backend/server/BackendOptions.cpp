@@ -18,9 +18,33 @@ void AddBackendOptions(CLI::App& app, BackendOptions& o) {
         ->capture_default_str();
     app.add_option("--operator-key-file", o.operatorKeyFile,
                    "File holding the operator's key for /operator/... requests (none: no operator requests)");
+    app.add_option(
+        "--server-key-file", o.serverKeyFile,
+        "File holding the room servers' key for /server/... requests, the link of a room server in "
+        "another process (none: no such requests)");
     app.add_option("--http-threads", o.httpThreads,
-                   "Backend requests served at once (a kept-alive connection or a push long-poll holds one)")
+                   "Backend requests served at once (a push long-poll holds one while it waits)")
         ->check(CLI::Range(4, 4096))
+        ->capture_default_str();
+    app.add_option("--http-header-seconds", o.httpLimits.headerSeconds,
+                   "Longest wait for a request's header, from its first byte")
+        ->check(CLI::Range(1, 3600))
+        ->capture_default_str();
+    app.add_option("--http-body-seconds", o.httpLimits.bodySeconds,
+                   "Longest wait for a request's body, from the end of its header")
+        ->check(CLI::Range(1, 3600))
+        ->capture_default_str();
+    app.add_option("--http-idle-seconds", o.httpLimits.idleSeconds,
+                   "A kept-alive HTTP connection without a request is closed after this")
+        ->check(CLI::Range(1, 3600))
+        ->capture_default_str();
+    app.add_option("--http-connections", o.httpLimits.maxConnections,
+                   "HTTP connections open at once (also kept below the process's descriptor limit)")
+        ->check(CLI::Range(16, 1000000))
+        ->capture_default_str();
+    app.add_option("--http-connections-per-address", o.httpLimits.maxConnectionsPerAddress,
+                   "HTTP connections open at once from one remote address")
+        ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
     app.add_option("--start-coins", o.service.startCoins, "Coins of a new player")
         ->check(CLI::Range(int64_t{0}, int64_t{1000000000000}))
@@ -32,6 +56,34 @@ void AddBackendOptions(CLI::App& app, BackendOptions& o) {
                    "Rewarded videos paid per player and UTC day")
         ->check(CLI::Range(0, 10000))
         ->capture_default_str();
+    app.add_option("--stakers-per-client-match", o.service.stakersPerClientMatch,
+                   "Players whose stakes one match id named by the clients may hold; 0: any number (today's "
+                   "games between two people stake on one), 1: no coin passes between players through one")
+        ->check(CLI::Range(0, 64))
+        ->capture_default_str();
+    app.add_option("--new-devices-per-address-hour", o.service.newDevicesPerAddressHour,
+                   "New players (first logins of a device) per remote address and clock hour; 0: no limit. "
+                   "The address is the TCP peer's: behind a proxy every player shares the proxy's")
+        ->check(CLI::Range(0, 1000000))
+        ->capture_default_str();
+}
+
+bool ReadKeyFile(const std::string& path, const std::string& what, std::string& key, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read the " + what + " key file " + path;
+        return false;
+    }
+    std::getline(in, key);
+    while (!key.empty() && (key.back() == '\r' || key.back() == ' ')) {
+        key.pop_back();
+    }
+    if (key.size() < 16) {
+        key.clear();
+        error = "the " + what + " key in " + path + " must be at least 16 characters";
+        return false;
+    }
+    return true;
 }
 
 std::string RedactedDatabase(const std::string& url) {
@@ -61,22 +113,13 @@ bool RunningBackend::Start(std::string& error) {
         }
         return true;
     }
-    if (!options_.operatorKeyFile.empty()) {
-        std::ifstream in(options_.operatorKeyFile);
-        if (!in) {
-            error = "cannot read the operator key file " + options_.operatorKeyFile;
-            return false;
-        }
-        std::string key;
-        std::getline(in, key);
-        while (!key.empty() && (key.back() == '\r' || key.back() == ' ')) {
-            key.pop_back();
-        }
-        if (key.size() < 16) {
-            error = "the operator key in " + options_.operatorKeyFile + " must be at least 16 characters";
-            return false;
-        }
-        options_.service.operatorKey = key;
+    if (!options_.operatorKeyFile.empty() &&
+        !ReadKeyFile(options_.operatorKeyFile, "operator", options_.service.operatorKey, error)) {
+        return false;
+    }
+    if (!options_.serverKeyFile.empty() &&
+        !ReadKeyFile(options_.serverKeyFile, "server", options_.service.serverKey, error)) {
+        return false;
     }
     db_ = OpenStore(options_.database, error);
     if (!db_) {
@@ -90,7 +133,9 @@ bool RunningBackend::Start(std::string& error) {
         return false;
     }
     options_.service.operatorKey.clear();
-    http_ = std::make_unique<HttpServer>(*service_, options_.httpThreads);
+    options_.service.serverKey.clear();
+    matches_ = std::make_unique<LocalMatchLedger>(*service_);
+    http_ = std::make_unique<HttpServer>(*service_, options_.httpThreads, options_.httpLimits, log_);
     if (!http_->Start(options_.http, error)) {
         http_.reset();
         return false;
@@ -108,6 +153,7 @@ void RunningBackend::Stop() {
         http_->Stop();
         http_.reset();
     }
+    matches_.reset();  // answers what is still queued
     service_.reset();
     db_.reset();
 }

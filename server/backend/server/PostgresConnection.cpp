@@ -200,9 +200,12 @@ private:
         }
         const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
         const std::string code = state ? state : "";
-        // 40001 serialization failure, 40P01 deadlock: run the transaction again. 23505: unique violation.
+        // 40001 serialization failure, 40P01 deadlock: run the transaction again. 23505, a unique violation,
+        // too: a parallel transaction inserted the same key first (one device's first logins, one request id
+        // sent twice at once), and the transaction run again finds its row and gives the first answer.
+        const bool duplicate = code == "23505";
         throw SqlError(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_),
-                       code == "40001" || code == "40P01", code == "23505");
+                       code == "40001" || code == "40P01" || duplicate, duplicate);
     }
 
     PGconn* conn_;
