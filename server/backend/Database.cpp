@@ -149,8 +149,6 @@ private:
                 failRest(std::current_exception());
                 return outcomes;
             }
-            // A failure that takes the whole transaction with it (the store's own, not a refused request's)
-            // fails only the request that met it; the others of the batch run again in a new transaction.
             if (batch.size() == 1) {  // alone: no savepoint needed
                 try {
                     (*batch[0].body)(c);
@@ -160,6 +158,8 @@ private:
                     return outcomes;
                 }
             }
+            // A failure that takes the whole transaction with it (the store's own, not a refused request's)
+            // fails only the request that met it; the others of the batch run again in a new transaction.
             bool broken = false;
             for (size_t i = 0; i < batch.size() && batch.size() > 1 && !broken; ++i) {
                 if (outcomes[i].failure) {
