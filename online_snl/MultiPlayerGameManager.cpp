@@ -79,11 +79,15 @@ void MultiPlayerGameManager::OnCreate() {
         avatar[seat] = seat < static_cast<int>(sprites.size()) ? sprites[seat] : "";
     }
 
-    // Both devices take the stake, for the one match of this room; the winner's device is paid for it.
+    // The server opens the match and says (event 11) whether it took the stakes; a server that keeps no
+    // matches leaves them to the devices, for the one match of this room.
     const auto& room = handover::SnlRoomHandOver::Instance;
     matchId = room && !room->match.empty() ? room->match : "room-" + RoomName;
+    diceCommitment.clear();
+    serverStake = -1;
+    seenRolls.clear();
+    serverResult.reset();
     ShellState& shell = ShellState::Instance();
-    shell::TakeStake(shell.profile, matchId, shell.payoutCoins);
     shell.profile.UpdateUserData({{"GamesPlayed", std::to_string(shell.profile.GetPlayedGamesCount() + 1)}});
     // The podium shows this game's winner, not an earlier offline game's.
     handover::SnlResultHandOver::Instance.emplace().selectedGame = kSeats;
@@ -111,6 +115,13 @@ void MultiPlayerGameManager::OnCreate() {
 
 void MultiPlayerGameManager::OnStart() {
     SetUpGame();
+    // The server opens the match once both devices are here, on the board the creator drew (told again, for
+    // a game that did not come through the waiting room).
+    if (seating_.master && handover::SnlRoomHandOver::Instance) {
+        Tell(BoardPattern{handover::SnlRoomHandOver::currentBoardSelected,
+                          handover::SnlRoomHandOver::Instance->MultiplayerSnlPatter});
+    }
+    Tell(GameReady{});
     // The creator may have played its first turn before this device's scene was up.
     early_.Open();
     // A connection that dropped before the tokens were there found no place to take back.
@@ -410,10 +421,16 @@ void MultiPlayerGameManager::OnRoomEvent(const room::EventData& event) {
 }
 
 void MultiPlayerGameManager::PlayRoomEvent(const room::EventData& event) {
+    const online::Roles roles = online::RolesOf(room::Client(), TurnHolder());
+    if (event.code == MatchResult::kCode) {
+        if (auto m = DecodeMatchResult(event, roles)) {
+            ServerResult(*m);
+        }
+        return;
+    }
     if (finished_ || movements.size() != kSeats) {
         return;
     }
-    const online::Roles roles = online::RolesOf(room::Client(), TurnHolder());
     switch (event.code) {
         case TurnHandOver::kCode:
             if (auto m = DecodeTurnHandOver(event, roles, static_cast<int>(peces.size()))) {
@@ -459,12 +476,76 @@ void MultiPlayerGameManager::PlayRoomEvent(const room::EventData& event) {
             break;
         case DiceRoll::kCode:
             if (auto m = DecodeDiceRoll(event, roles)) {
-                playerDiceAnimator[currentPlayer]->SetDiceNoClient(m->value);
+                ServerRoll(m->value);
+            }
+            break;
+        case DiceCommitment::kCode:
+            if (auto m = DecodeDiceCommitment(event, roles)) {
+                diceCommitment = m->sha256;
+                serverStake = m->staked;
+                if (m->staked == 0) {
+                    // This server keeps no matches: both devices take the stake; the winner's is paid.
+                    ShellState& shell = ShellState::Instance();
+                    shell::TakeStake(shell.profile, matchId, shell.payoutCoins);
+                }
+                engine::Log::Info("Online game: the server's dice hash is " + diceCommitment);
+                // The first turn's countdown starts over now that a roll can be asked for.
+                MultiplayerDiceAnimator* die = playerDiceAnimator[currentPlayer];
+                if (currentPlayer == LocalSeat() && die->click && die->click->interactable) {
+                    die->StartInvoke();
+                }
             }
             break;
         default:
             break;  // not this game's: the shell's own games use codes of their own
     }
+}
+
+void MultiPlayerGameManager::ServerRoll(int value) {
+    MultiplayerDiceAnimator* die = playerDiceAnimator[currentPlayer];
+    const bool onStart = movements[currentPlayer]->CurrentPos == 0;
+    seenRolls.push_back({seenRolls.size(), onStart, value});
+    if (currentPlayer == LocalSeat()) {
+        if (die->rolled) {
+            die->rolled(value, onStart);
+        }
+        die->SetDiceNo(value);
+    } else {
+        die->SetDiceNoClient(value);
+    }
+}
+
+void MultiPlayerGameManager::ServerResult(const MatchResult& result) {
+    serverResult = result;
+    if (result.reason == MatchEnd::kRefused) {
+        engine::Log::Error("Online game: the server could not start the match: " + result.message);
+        if (!finished_) {
+            Halt();
+            room::RoomClient& rooms = room::Client();
+            rooms.LeaveRoom(false);
+            rooms.LoadLevel("MenuScene");
+        }
+        return;
+    }
+    if (result.paid >= 0) {
+        engine::Log::Info("Online game: the server paid " + std::to_string(result.paid) + " coins to seat " +
+                          std::to_string(result.winnerSeat));
+        return;
+    }
+    // A finish this device sees for itself at the end of the walk, a leaver by event 6 or the room's notice;
+    // the turns of a player who went silent only the server counts.
+    if (!finished_ && result.reason == std::string(MatchEnd::kMissed) && result.winnerSeat >= 0 &&
+        result.winnerSeat < static_cast<int>(movements.size())) {
+        engine::Log::Info("Online game: the server decided the game (" + result.reason + ")");
+        Win(result.winnerSeat);
+    }
+}
+
+DiceCheck MultiPlayerGameManager::CheckDice() {
+    if (!serverResult || serverResult->seed.empty()) {
+        return {false, "the server has not revealed its dice seed"};
+    }
+    return VerifyRolls(diceCommitment, serverResult->seed, seenRolls);
 }
 
 engine::Routine MultiPlayerGameManager::ApplyHandOver(TurnHandOver message) {

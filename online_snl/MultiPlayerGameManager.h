@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/online/StartGate.h"
 #include "platform/room/RoomClient.h"
 #include "platform/room/RoomTypes.h"
+#include "rules/snl/FairDice.h"
 
 namespace engine {
 class AudioSource;
@@ -52,6 +54,14 @@ public:
     static inline std::vector<int32_t> winner_Id;
     // The match the stakes of this game were taken for; the winner's payout carries it too.
     static inline std::string matchId;
+    // The server's dice of this game: its commitment (event 11), each player's stake it took (-1 until it
+    // has said; 0: the devices keep the coins), every roll it sent, and its decision (event 12).
+    static inline std::string diceCommitment;
+    static inline std::int64_t serverStake = -1;
+    static inline std::vector<SeenRoll> seenRolls;
+    static inline std::optional<MatchResult> serverResult;
+    // The rolls seen checked against the revealed seed; not verified while the seed is not known.
+    static DiceCheck CheckDice();
 
     MultiPlayerGameManager();
     ~MultiPlayerGameManager() override;
@@ -142,6 +152,8 @@ private:
     void SetUpGame();
     void OnRoomEvent(const room::EventData& event);
     void PlayRoomEvent(const room::EventData& event);
+    void ServerRoll(int value);
+    void ServerResult(const MatchResult& result);
     void HandOver(int nextSeat);
     engine::Routine ApplyHandOver(TurnHandOver message);
     engine::Routine ApplyLadder(int seat, int ladder);

@@ -12,6 +12,7 @@
 #include "platform/engine/Wiring.h"
 #include "platform/room/NetworkView.h"
 #include "platform/room/RoomClient.h"
+#include "rules/snl/Movement.h"
 
 namespace SNLMain {
 
@@ -29,13 +30,10 @@ void MultiPlayer_PlayerMovement::CalCulateFinalPos(int diceNo) {
     if (!gm) {
         return;
     }
-    const int target = CurrentPos + diceNo;
-    if (target > gm->LastIndex()) {
-        gm->ChangeTurn();  // the exact finish: a roll past the last block is lost
-    } else if (CurrentPos != 0) {
-        MovePlayer(target);
-    } else if (diceNo == 6) {
-        MovePlayer(1);  // a six enters onto the first block
+    // Online there is no Master mode: a six enters onto the first block, the finish is exact.
+    const Walk walk = PlanWalk(CurrentPos, diceNo, false, gm->LastIndex());
+    if (walk.use == Walk::Use::Walks) {
+        MovePlayer(walk.target);
     } else {
         gm->ChangeTurn();
     }

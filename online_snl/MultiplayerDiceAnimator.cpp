@@ -14,6 +14,8 @@
 #include "platform/engine/Wiring.h"
 #include "platform/room/NetworkView.h"
 #include "platform/room/RoomClient.h"
+#include "rules/snl/DiceTables.h"
+#include "rules/snl/Turns.h"
 #include "snl/SnlMissedTimer.h"
 
 namespace SNLMain {
@@ -27,11 +29,11 @@ MultiplayerDiceAnimator::MultiplayerDiceAnimator() {
 MultiplayerDiceAnimator::~MultiplayerDiceAnimator() = default;
 
 std::vector<int32_t> MultiplayerDiceAnimator::MakeNo() {
-    return {6, 1, 5, 2, 3, 4, 1, 6, 2, 5, 2, 3, 4, 6, 5, 6, 4, 3};
+    return OnlineEnteredTable().faces;
 }
 
 std::vector<int32_t> MultiplayerDiceAnimator::MakeSixChance() {
-    return {6, 1, 5, 2, 6, 4, 6, 6, 2, 5, 4, 3, 6, 6, 5, 6, 4, 3};
+    return OnlineStartTable().faces;
 }
 
 void MultiplayerDiceAnimator::OnCreate() {
@@ -139,19 +141,16 @@ void MultiplayerDiceAnimator::RollAni() {
     if (!gm || gm->Finished() || (click && !click->interactable)) {
         return;  // a second tap of the same roll, or not this device's turn
     }
+    if (MultiPlayerGameManager::diceCommitment.empty()) {
+        engine::Log::Info("Online game: waiting for the server to open the match before rolling");
+        return;
+    }
     if (click) {
         click->interactable = false;
     }
     CancleInvoke();
-    const bool onStart = gm->movements[gm->currentPlayer]->CurrentPos == 0;
-    const std::vector<int32_t>& table = onStart ? sixChance : No;
-    // Online the whole table is drawn, its last entry included.
-    const int value = table[engine::Random::Range(0, static_cast<int>(table.size()))];
-    if (rolled) {
-        rolled(value, onStart);
-    }
-    gm->Tell(DiceRoll{value});
-    SetDiceNo(value);
+    // The server draws the roll from its committed seed and tells both devices (event 7).
+    gm->Tell(RollRequest{});
 }
 
 void MultiplayerDiceAnimator::SetDiceNo(int no) {
@@ -206,8 +205,17 @@ void MultiplayerDiceAnimator::AfterCountdownOver() {
         click->interactable = false;
     }
     StopRing();
+    if (MultiPlayerGameManager::diceCommitment.empty()) {
+        // The server has not opened the match yet (the other device is still loading): no turn can be missed,
+        // and a hand-over now would be one the server never saw.
+        StartInvoke();
+        if (click) {
+            click->interactable = true;
+        }
+        return;
+    }
     MultiPlayer_PlayerMovement* token = gm->movements[gm->currentPlayer];
-    if (token->missedCount > 3) {
+    if (TimeoutForfeits(token->missedCount)) {
         engine::Log::Info("Fifth missed turn: leaving the online game");
         gm->ExitYes();
         return;

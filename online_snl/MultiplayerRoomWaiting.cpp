@@ -1,6 +1,7 @@
 #include "online_snl/MultiplayerRoomWaiting.h"
 
 #include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "ads/AdHandler.h"
@@ -19,7 +20,10 @@
 #include "platform/online/RoomListenerComponent.h"
 #include "platform/room/RoomClient.h"
 #include "platform/shell/ShareSheet.h"
+#include "platform/shell/ShellState.h"
+#include "platform/shell/StakeTable.h"
 #include "platform/shell/Stakes.h"
+#include "rules/snl/Pattern.h"
 
 namespace {
 
@@ -71,7 +75,20 @@ void MultiplayerRoomWaiting::OnStart() {
         if (selectMode[1]) {
             selectMode[1]->SetActive(true);
         }
-        rooms.SetCustomProperties({{"snl", room::Value(property)}});
+        // The creator fixes the room's stake; the joiner reads it (the server refuses anyone else's).
+        if (rooms.IsMasterClient()) {
+            rooms.SetCustomProperties({{"snl", room::Value(property)}});
+            ShowStake(payout, true);
+        } else {
+            ReadRoomStake();
+            if (listener) {
+                listener->onRoomPropertiesUpdated = [this](const room::Value::Map& changed) {
+                    if (changed.count("snl")) {
+                        ReadRoomStake();
+                    }
+                };
+            }
+        }
         const std::string name = rooms.CurrentRoom() ? rooms.CurrentRoom()->name : "";
         if (engine::Object* id = engine::Wiring::SceneObject(*this, "RoomId")) {
             if (auto* text = engine::Wiring::Get<engine::Text>(*id)) {
@@ -102,15 +119,50 @@ void MultiplayerRoomWaiting::OnStart() {
     CheckPlayer();
 }
 
-void MultiplayerRoomWaiting::FillPattern() {
-    while (MultiplayerSnlPatter.size() < static_cast<size_t>(SNLMain::BoardPattern::kPieces)) {
-        // An index into the table 0 to 19, whose last entry is never drawn.
-        int32_t j = engine::Random::Range(0, SNLMain::BoardPattern::kDrawnFrom);
-        if (std::find(MultiplayerSnlPatter.begin(), MultiplayerSnlPatter.end(), j) ==
-            MultiplayerSnlPatter.end()) {
-            MultiplayerSnlPatter.push_back(j);
-        }
+void MultiplayerRoomWaiting::ReadRoomStake() {
+    const room::RoomInfo* info = room::Client().CurrentRoom();
+    if (!info) {
+        return;
     }
+    auto it = info->options.customProperties.find("snl");
+    if (it == info->options.customProperties.end() || !it->second.IsString()) {
+        return;  // not set yet: it comes with a property change
+    }
+    const std::string& text = it->second.AsString();
+    int64_t stake = 0;
+    const std::size_t cut = text.rfind('_');
+    const char* first = cut == std::string::npos ? text.data() + text.size() : text.data() + cut + 1;
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), stake);
+    const auto& table = shell::kStakeValues;
+    if (error != std::errc() || end != text.data() + text.size() ||
+        std::find(table.begin(), table.end(), stake) == table.end()) {
+        engine::Log::Warning("Waiting room: the room's stake \"" + text +
+                             "\" is none of the stakes on the menu");
+        return;
+    }
+    ShellState& state = ShellState::Instance();
+    payout = static_cast<int32_t>(stake);
+    state.payoutCoins = static_cast<int32_t>(stake);
+    Publish();
+    const bool enough = state.profile.GetCoins() >= stake;
+    if (!enough) {
+        engine::Log::Warning("Waiting room: too few coins for the room's stake of " + std::to_string(stake));
+    }
+    ShowStake(stake, enough);
+}
+
+void MultiplayerRoomWaiting::ShowStake(int64_t stake, bool enoughCoins) {
+    if (!stakeText) {
+        return;
+    }
+    const std::string amount =
+        stake >= 1000 && stake % 1000 == 0 ? std::to_string(stake / 1000) + "K" : std::to_string(stake);
+    stakeText->text = "Stake " + amount + (enoughCoins ? "" : ": you have too few coins");
+}
+
+void MultiplayerRoomWaiting::FillPattern() {
+    MultiplayerSnlPatter =
+        SNLMain::DrawPattern([](int lower, int upper) { return engine::Random::Range(lower, upper); });
     str_snlPattern = SNLMain::PatternText(MultiplayerSnlPatter);
 }
 

@@ -39,6 +39,8 @@ public:
     // The names of the private room's creator and of the other player, as the room service knows them.
     engine::Text* p1Name = nullptr;
     engine::Text* p2Name = nullptr;
+    // Optional: the room's stake as its creator fixed it ("Stake 5K"), on both devices of a private room.
+    engine::Text* stakeText = nullptr;
     online::RoomListenerComponent* listener = nullptr;  // hears the room's events while the room waits
 
     float timer = 0;
@@ -68,6 +70,10 @@ private:
     void OnRoomEvent(const room::EventData& event);
     // Writes what the game scenes read into the hand-over record.
     void Publish();
+    // The joiner's side of the room's stake: the creator's "snl" property read, shown and checked against
+    // the coins; the game and the victory scene then use it.
+    void ReadRoomStake();
+    void ShowStake(int64_t stake, bool enoughCoins);
     void SendAvatar();
     void SendBoard();
     void FillPattern();

@@ -51,7 +51,20 @@ const SnlEventEntry kTable[] = {
       {IntField("leaving player", PlayerExit::kMasterClient, PlayerExit::kOtherPlayer)},
       SenderRule::AnyPlayer,
       Delivery::Others}},
-    {DiceRoll::kCode, {"room event 7", {IntField("roll", 1, 6)}, SenderRule::TurnHolder, Delivery::Others}},
+    {DiceRoll::kCode, {"room event 7", {IntField("roll", 1, 6)}, SenderRule::Server, Delivery::Others}},
+    {RollRequest::kCode, {"room event 8", {}, SenderRule::TurnHolder, Delivery::Others}},
+    {GameReady::kCode, {"room event 9", {}, SenderRule::AnyPlayer, Delivery::Others}},
+    {DiceCommitment::kCode,
+     {"room event 11",
+      {StringField("dice hash"), IntField("staked", 0, std::numeric_limits<std::int64_t>::max())},
+      SenderRule::Server,
+      Delivery::Others}},
+    {MatchResult::kCode,
+     {"room event 12",
+      {IntField("winner seat", -1, kSeats - 1), StringField("reason"), StringField("seed"),
+       IntField("paid", -1, std::numeric_limits<std::int64_t>::max()), StringField("message")},
+      SenderRule::Server,
+      Delivery::Others}},
     {AvatarShown::kCode,
      {"room event 10",
       {SenderIndexField("player index"), StringField("avatar")},
@@ -120,27 +133,6 @@ const SnlEventEntry* FindSnlEvent(std::uint8_t code) {
     return nullptr;
 }
 
-std::string PatternText(const std::vector<std::int32_t>& pattern) {
-    std::string text;
-    for (std::int32_t p : pattern)
-        text += std::to_string(p) + "_";
-    return text;
-}
-
-std::vector<std::int32_t> ParsePatternText(std::string_view text) {
-    std::vector<std::int32_t> out;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('_'), text.size());
-        const std::string_view piece = text.substr(0, end);
-        std::int32_t value = 0;
-        const auto [rest, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-        if (!piece.empty() && error == std::errc() && rest == piece.data() + piece.size())
-            out.push_back(value);
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return out;
-}
-
 Value::Array Encode(const TurnHandOver& m) {
     return {Value(m.position), Value(m.blockIndex), Value(m.nextSeat)};
 }
@@ -158,6 +150,18 @@ Value::Array Encode(const PlayerExit& m) {
 }
 Value::Array Encode(const DiceRoll& m) {
     return {Value(m.value)};
+}
+Value::Array Encode(const RollRequest&) {
+    return {};
+}
+Value::Array Encode(const GameReady&) {
+    return {};
+}
+Value::Array Encode(const DiceCommitment& m) {
+    return {Value(m.sha256), Value(m.staked)};
+}
+Value::Array Encode(const MatchResult& m) {
+    return {Value(m.winnerSeat), Value(m.reason), Value(m.seed), Value(m.paid), Value(m.message)};
 }
 Value::Array Encode(const AvatarShown& m) {
     return {Value(m.playerIndex), Value(m.avatar)};
@@ -223,6 +227,21 @@ online::Decoded<DiceRoll> DecodeDiceRoll(const room::EventData& event, const onl
     if (auto refused = Refusal<DiceRoll>(event, roles))
         return *refused;
     return DiceRoll{online::Int32At(event.content, 0)};
+}
+
+online::Decoded<DiceCommitment> DecodeDiceCommitment(const room::EventData& event,
+                                                     const online::Roles& roles) {
+    if (auto refused = Refusal<DiceCommitment>(event, roles))
+        return *refused;
+    return DiceCommitment{event.content[0].AsString(), event.content[1].AsInt()};
+}
+
+online::Decoded<MatchResult> DecodeMatchResult(const room::EventData& event, const online::Roles& roles) {
+    if (auto refused = Refusal<MatchResult>(event, roles))
+        return *refused;
+    const Value::Array& c = event.content;
+    return MatchResult{online::Int32At(c, 0), c[1].AsString(), c[2].AsString(), c[3].AsInt(),
+                       c[4].AsString()};
 }
 
 online::Decoded<AvatarShown> DecodeAvatarShown(const room::EventData& event, const online::Roles& roles) {

@@ -8,6 +8,9 @@
 
 #include "platform/online/MessageSpec.h"
 #include "platform/room/RoomClient.h"
+#include "rules/snl/Pattern.h"  // the pattern text that event 15 carries
+#include "rules/snl/Pieces.h"
+#include "rules/snl/RoomCodes.h"
 
 namespace SNLMain {
 
@@ -20,7 +23,11 @@ namespace SNLMain {
 //  3    seat of the climbing token (sender - 1), ladder 0..14 the turn holder, when a climb begins
 //  5    seat of the bitten token (sender - 1), snake 0..14   the turn holder, just before a bite
 //  6    1 when the leaving player is the master client, else 2   either player, when leaving the game
-//  7    roll 1..6                                            the turn holder, when the roll starts
+//  7    roll 1..6                                            the server, to everyone, for the turn holder
+//  8    nothing: the turn holder asks the server to roll      the turn holder
+//  9    nothing: this device's game scene is up               either player
+// 11    SHA-256 of the dice seed (hex), stake it took        the server, when the match opens
+// 12    winner seat (-1 none), reason, seed, coins paid, why  the server, at the end
 // 10    player index (sender - 1), avatar name               either player of a private room
 // 15    board 0..3, pattern text ("3_17_0_...": 15 pool indices)  the master client of a private room
 // 198   nothing                                              the room's owner, for the shell's game scenes
@@ -65,10 +72,37 @@ struct PlayerExit {
     std::int32_t leavingPlayer = kMasterClient;
 };
 
-// 7: the turn holder's die starts rolling to this value.
+// 7: the server rolled the turn holder's die to this value.
 struct DiceRoll {
-    static constexpr std::uint8_t kCode = 7;
+    static constexpr std::uint8_t kCode = RoomCodes::kDiceRoll;
     std::int32_t value = 1;
+};
+
+// 8: the turn holder asks the server to roll.
+struct RollRequest {
+    static constexpr std::uint8_t kCode = RoomCodes::kRollRequest;
+};
+
+// 9: this device's game scene is up; once both are, the server opens the match.
+struct GameReady {
+    static constexpr std::uint8_t kCode = RoomCodes::kGameReady;
+};
+
+// 11: the server's commitment to the dice of this match.
+struct DiceCommitment {
+    static constexpr std::uint8_t kCode = RoomCodes::kDiceCommitment;
+    std::string sha256;       // hex
+    std::int64_t staked = 0;  // each player's stake the server took; 0: the devices keep the coins
+};
+
+// 12: the end of the match as the server decided it.
+struct MatchResult {
+    static constexpr std::uint8_t kCode = RoomCodes::kMatchResult;
+    std::int32_t winnerSeat = -1;  // -1: nobody (the match did not start)
+    std::string reason;            // MatchEnd
+    std::string seed;              // hex; empty when no roll was made
+    std::int64_t paid = -1;        // coins the server paid the winner; -1 until it has settled
+    std::string message;           // why, when the match was refused or not settled
 };
 
 // 10: the sender's avatar, for the waiting room's slot of the sender.
@@ -81,8 +115,8 @@ struct AvatarShown {
 // 15: the board picture and the snake and ladder pieces that the room's creator drew.
 struct BoardPattern {
     static constexpr std::uint8_t kCode = 15;
-    static constexpr int kPieces = 15;        // pieces on a board
-    static constexpr int kDrawnFrom = 19;     // pool indices are drawn from 0..18
+    static constexpr int kPieces = kPiecesOnBoard;
+    static constexpr int kDrawnFrom = kPatternDrawnFrom;
     static constexpr int kBoardPictures = 4;  // board pictures 0..3
     std::int32_t board = 0;
     std::vector<std::int32_t> pattern;  // 15 distinct pool indices, in order; sent as PatternText(pattern)
@@ -104,11 +138,6 @@ std::span<const SnlEventEntry> SnlEventTable();
 // nullptr for a code this game does not use (the shell's own games send codes of their own).
 const SnlEventEntry* FindSnlEvent(std::uint8_t code);
 
-// The pattern as the event carries it: each pool index in decimal followed by "_".
-std::string PatternText(const std::vector<std::int32_t>& pattern);
-// The receiver's reading of a pattern text: split at "_", empty or non-numeric pieces skipped.
-std::vector<std::int32_t> ParsePatternText(std::string_view text);
-
 // Content for sending.
 room::Value::Array Encode(const TurnHandOver& m);
 room::Value::Array Encode(const TokenStep& m);
@@ -116,6 +145,10 @@ room::Value::Array Encode(const LadderClimb& m);
 room::Value::Array Encode(const SnakeBite& m);
 room::Value::Array Encode(const PlayerExit& m);
 room::Value::Array Encode(const DiceRoll& m);
+room::Value::Array Encode(const RollRequest& m);
+room::Value::Array Encode(const GameReady& m);
+room::Value::Array Encode(const DiceCommitment& m);
+room::Value::Array Encode(const MatchResult& m);
 room::Value::Array Encode(const AvatarShown& m);
 room::Value::Array Encode(const BoardPattern& m);
 room::Value::Array Encode(const GameStart& m);
@@ -138,6 +171,9 @@ online::Decoded<LadderClimb> DecodeLadderClimb(const room::EventData& event, con
 online::Decoded<SnakeBite> DecodeSnakeBite(const room::EventData& event, const online::Roles& roles);
 online::Decoded<PlayerExit> DecodePlayerExit(const room::EventData& event, const online::Roles& roles);
 online::Decoded<DiceRoll> DecodeDiceRoll(const room::EventData& event, const online::Roles& roles);
+online::Decoded<DiceCommitment> DecodeDiceCommitment(const room::EventData& event,
+                                                     const online::Roles& roles);
+online::Decoded<MatchResult> DecodeMatchResult(const room::EventData& event, const online::Roles& roles);
 online::Decoded<AvatarShown> DecodeAvatarShown(const room::EventData& event, const online::Roles& roles);
 online::Decoded<BoardPattern> DecodeBoardPattern(const room::EventData& event, const online::Roles& roles);
 online::Decoded<GameStart> DecodeGameStart(const room::EventData& event, const online::Roles& roles);

@@ -137,10 +137,29 @@ void VictoryController::OnlineGame(int64_t stake) {
         SetPicture(0, Game::winnerSprite[0]);
     }
     SetAmount(first, 2 * stake);
-    // Each device decides for itself, so exactly the winner's device pays.
+    ShowDiceCheck();
+    if (Game::serverStake > 0) {
+        return;  // the server took the stakes and pays the winner itself
+    }
+    // A server that keeps no matches: each device decides for itself, so exactly the winner's device pays.
     const int me = room::Client().LocalPlayer().actorNumber;
     if (!Game::winner_Id.empty() && me != 0 && Game::winner_Id[0] == me) {
         Pay(Game::matchId, 2 * stake, "TwoPlayerWins", ShellState::Instance().profile.GetTwoPlayerWins());
+    }
+}
+
+void VictoryController::ShowDiceCheck() {
+    const DiceCheck check = MultiPlayerGameManager::CheckDice();
+    if (check.verified) {
+        engine::Log::Info(
+            "Online game: dice verified: " + std::to_string(MultiPlayerGameManager::seenRolls.size()) +
+            " rolls match the seed the server committed to");
+    } else {
+        engine::Log::Warning("Online game: dice not verified: " + check.problem);
+    }
+    if (engine::Text* text = diceCheck ? engine::Wiring::Get<engine::Text>(*diceCheck) : nullptr) {
+        text->text = check.verified ? "Dice verified" : "Warning: dice not verified (" + check.problem + ")";
+        diceCheck->SetActive(true);
     }
 }
 
@@ -155,6 +174,7 @@ void VictoryController::TryLoadScene(const std::string& sceneNum) {
 void VictoryController::DumpFields(nlohmann::json& out) const {
     out["case"] = caseName_;
     out["paid"] = paid_;
+    out["diceVerified"] = MultiPlayerGameManager::CheckDice().verified;
 }
 
 }  // namespace SNLMain

@@ -24,6 +24,8 @@ public:
     engine::Object* first = nullptr;               // prize panels; the second child holds the amount
     engine::Object* second = nullptr;
     engine::Object* trophy = nullptr;  // optional; hidden while the winners' avatars stand in its place
+    // Optional: what the check of the server's dice found, for an online game ("Dice verified").
+    engine::Object* diceCheck = nullptr;
 
     // Leaves the room, keeping the place, and loads the scene of that name.
     void TryLoadScene(const std::string& sceneNum);
@@ -43,6 +45,7 @@ private:
     void ShowPlaces(int count);
     void SetPicture(int place, const std::string& sprite);
     void SetAmount(engine::Object* panel, int64_t amount);
+    void ShowDiceCheck();
     void Pay(const std::string& match, int64_t coins, const char* winsKey, int wins);
 
     int64_t paid_ = 0;

@@ -16,6 +16,7 @@
 #include "platform/engine/Collider2D.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/ModalPanel.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Text.h"
 #include "scenes/ChessSceneParts.h"
@@ -265,6 +266,7 @@ void BuildChessGamePlay(engine::Engine& e) {
     Object* overlay = MakeCanvas(e, "OverlayCanvas", 10);
     Object* parentPanel =
         MakePanel(overlay, "ParentPanel", {0.5f, 0.5f}, {0, 0}, {1080, 1920}, {"white", {0, 0, 0, 0.6f}});
+    parentPanel->Add<engine::ModalPanel>();
     flow->ParentPanel = parentPanel;
 
     Object* victory = MakePanel(parentPanel, "VictoryPanel", {0.5f, 0.5f}, {0, 0}, {900, 1100},

@@ -8,6 +8,7 @@
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/ModalPanel.h"
 #include "platform/engine/Text.h"
 #include "platform/online/RoomListenerComponent.h"
 #include "scenes/ChessSceneParts.h"
@@ -78,6 +79,7 @@ void BuildChessHomeScreen(engine::Engine& e) {
         MakeText(backdrop, "Stake", "", {0.5f, 1}, {0, -340}, {800, 90}, 60, {1, 0.95f, 0.8f, 1}, true);
     Object* noCoins =
         MakePanel(backdrop, "NotEnoughCoins", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    noCoins->Add<engine::ModalPanel>();
     Object* noCoinsBox =
         MakePanel(noCoins, "Box", {0.5f, 0.5f}, {0, 0}, {860, 420}, {"panel", Color::Rgb(250, 246, 236)});
     MakeText(noCoinsBox, "Message", "Not enough coins for this stake", {0.5f, 0.5f}, {0, 100}, {780, 140}, 56,
@@ -112,6 +114,7 @@ void BuildChessHomeScreen(engine::Engine& e) {
     // stored settings.
     Object* settings = MakePanel(overlay, "setting_panel", {0.5f, 0.5f}, {0, 0}, {900, 950},
                                  {"panel", Color::Rgb(250, 246, 236)});
+    settings->Add<engine::ModalPanel>();
     MakeText(settings, "Title", "Settings", {0.5f, 1}, {0, -90}, {600, 100}, 70, Color::Rgb(60, 50, 40),
              true);
     MakeButton(settings, "Cross", "", {1, 1}, {-70, -70}, {100, 100}, [home] { home->CrossBtnClicked(); },
@@ -145,6 +148,7 @@ void BuildChessHomeScreen(engine::Engine& e) {
 
     Object* exitPanel = MakePanel(overlay, "ExitPanel", {0.5f, 0.5f}, {0, 0}, {800, 560},
                                   {"panel", Color::Rgb(250, 246, 236)});
+    exitPanel->Add<engine::ModalPanel>();
     MakeText(exitPanel, "Question", "Quit the game?", {0.5f, 1}, {0, -150}, {700, 100}, 64,
              Color::Rgb(60, 50, 40), true);
     MakeButton(exitPanel, "Yes", "Yes", {0.5f, 0}, {-170, 120}, {280, 130}, [home] { home->YesBtnClicked(); },

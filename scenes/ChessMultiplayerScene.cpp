@@ -13,6 +13,7 @@
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/ModalPanel.h"
 #include "platform/engine/Text.h"
 #include "platform/online/RoomListenerComponent.h"
 #include "platform/room/RoomClient.h"
@@ -198,6 +199,7 @@ void BuildChessMultiplayer(engine::Engine& e) {
     Object* overlay = MakeCanvas(e, "OverlayCanvas", 10);
     Object* promotion =
         MakePanel(overlay, "PromotionUI", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.55f}});
+    promotion->Add<engine::ModalPanel>();
     Object* choices = MakePanel(promotion, "Choices", {0.5f, 0.5f}, {0, 40}, {900, 300},
                                 {"panel", Color::Rgb(250, 246, 236)});
     MakeText(choices, "Title", "Promote to", {0.5f, 1}, {0, -40}, {800, 60}, 44, Color::Rgb(60, 50, 40),
@@ -220,6 +222,7 @@ void BuildChessMultiplayer(engine::Engine& e) {
 
     Object* victory =
         MakePanel(overlay, "victoryPanel", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.45f}});
+    victory->Add<engine::ModalPanel>();
     Object* card =
         MakePanel(victory, "Card", {0.5f, 0.5f}, {0, 40}, {820, 760}, {"panel", Color::Rgb(250, 246, 236)});
     MakePanel(card, "Trophy", {0.5f, 1}, {0, -110}, {150, 150}, {"trophy", {}});

@@ -47,6 +47,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/InputField.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ModalPanel.h"
 #include "platform/engine/Text.h"
 #include "platform/shell/ConfigurationScreen.h"
 #include "platform/shell/ConnectionLine.h"
@@ -166,6 +167,7 @@ void BuildOnlinePanel(engine::Object* canvas) {
 
     engine::Object* dialog =
         MakePanel(canvas, "NotEnoughCoins", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    dialog->Add<engine::ModalPanel>();
     engine::Object* box = MakePanel(dialog, "Box", {0.5f, 0.5f}, {0, 0}, {860, 460}, {"panel", {}});
     MakeText(box, "Message", "Not enough coins for this stake", {0.5f, 0.5f}, {0, 100}, {780, 140}, 56, kInk,
              true);
@@ -234,8 +236,11 @@ void BuildMenuScene(engine::Engine& e) {
     engine::Button* sound = MakeButton(canvas, "Sound", "", {1, 1}, {-110, -110}, {130, 130},
                                        [screen] { screen->ToggleSound(); }, "ToggleSound", {"sound_on", {}});
 
+    // The services' buttons first: the dialogs below are drawn over them.
+    AddPlayerServicesToMenu(e, canvas);
     engine::Object* confirm =
         MakePanel(canvas, "QuitConfirm", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    confirm->Add<engine::ModalPanel>();
     engine::Object* box = MakePanel(confirm, "Box", {0.5f, 0.5f}, {0, 0}, {820, 460}, {"panel", {}});
     MakeText(box, "Message", "Quit the game?", {0.5f, 0.5f}, {0, 110}, {760, 110}, 64,
              engine::Color::Rgb(40, 44, 70), true);
@@ -244,12 +249,12 @@ void BuildMenuScene(engine::Engine& e) {
     MakeButton(box, "No", "No", {0.5f, 0.5f}, {190, -100}, {320, 150}, [screen] { screen->CancelQuit(); },
                "CancelQuit", {"button_green", {}});
     confirm->SetActive(false);
-    AddPlayerServicesToMenu(e, canvas);
 
     // The profile card: a tap opens the editor of the name and the avatar.
     profile->Add<engine::Button>()->AddListener([screen] { screen->OpenProfile(); }, "OpenProfile");
     engine::Object* editor =
         MakePanel(canvas, "ProfileEditor", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    editor->Add<engine::ModalPanel>();
     engine::Object* card = MakePanel(editor, "Box", {0.5f, 0.5f}, {0, 60}, {920, 1240}, {"panel", {}});
     MakeText(card, "Title", "Your profile", {0.5f, 1}, {0, -90}, {800, 100}, 64,
              engine::Color::Rgb(40, 44, 70), true);

@@ -6,6 +6,7 @@
 // and the objects "RemoteConfig" (DownloadAllContant) and "Push" (PushConfig).
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ModalPanel.h"
 #include "platform/engine/Text.h"
 #include "scenes/AllScenes.h"
 #include "scenes/SceneKit.h"
@@ -39,6 +40,7 @@ void AddPlayerServicesToMenu(engine::Engine& e, engine::Object* canvas) {
     // On a canvas of its own, drawn over the whole menu.
     engine::Object* panel = MakePanel(MakeCanvas(e, "UpdateCanvas", 10), "UpdatePanel", {0.5f, 0.5f}, {0, 0},
                                       {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    panel->Add<engine::ModalPanel>();
     engine::Object* box = MakePanel(panel, "Box", {0.5f, 0.5f}, {0, 0}, {880, 520}, {"panel", {}});
     MakeText(box, "Message", "A new version is available.", {0.5f, 0.5f}, {0, 120}, {820, 120}, 46,
              engine::Color::Rgb(40, 44, 70), true);

@@ -35,6 +35,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/InputField.h"
+#include "platform/engine/ModalPanel.h"
 #include "platform/engine/Text.h"
 #include "scenes/AllScenes.h"
 #include "scenes/SceneKit.h"
@@ -139,6 +140,7 @@ engine::Object* MakeMessagePanel(engine::Object* canvas, const std::string& name
                                  std::function<void()> ok, engine::Text** text = nullptr) {
     engine::Object* panel =
         MakePanel(canvas, name, {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    panel->Add<engine::ModalPanel>();
     engine::Object* box = MakePanel(panel, "Box", {0.5f, 0.5f}, {0, 0}, {900, 560}, {"panel", {}});
     engine::Text* t = MakeText(box, "Message", message, {0.5f, 0.5f}, {0, 90}, {820, 300}, 48, kInk, true);
     if (text) {
@@ -304,6 +306,7 @@ void BuildSettings(engine::Engine& e) {
     // Built last, so that it lies above every button of the screen.
     engine::Object* confirm =
         MakePanel(canvas, "ClearConfirm", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    confirm->Add<engine::ModalPanel>();
     engine::Object* box = MakePanel(confirm, "Box", {0.5f, 0.5f}, {0, 0}, {900, 560}, {"panel", {}});
     MakeText(box, "Message", "Clear every stored setting?", {0.5f, 0.5f}, {0, 150}, {820, 80}, 50, kInk,
              true);

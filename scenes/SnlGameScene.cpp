@@ -8,6 +8,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/ModalPanel.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Text.h"
 #include "scenes/SceneKit.h"
@@ -267,6 +268,7 @@ void BuildSnlGameScene(engine::Engine& e) {
     Object* overlay = MakeCanvas(e, "OverlayCanvas", 10);
     Object* leave =
         MakePanel(overlay, "LeavePanel", {0.5f, 0.5f}, {0, 0}, {1400, 2400}, {"white", {0, 0, 0, 0.6f}});
+    leave->Add<engine::ModalPanel>();
     Object* box = MakePanel(leave, "Box", {0.5f, 0.5f}, {0, 0}, {820, 460}, {"panel", {}});
     MakeText(box, "Question", "Leave the game?", {0.5f, 0.5f}, {0, 110}, {760, 110}, 64,
              Color::Rgb(40, 44, 70), true);

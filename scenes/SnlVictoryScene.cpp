@@ -123,6 +123,10 @@ void BuildSnlVictoryScene(engine::Engine& e) {
         return panel;
     };
     prizes->first = prize("FirstPrize", "1st", -200);
+    prizes->diceCheck = &MakeText(canvas, "DiceCheck", "", {0.5f, 1}, {0, -640}, {1000, 60}, 36,
+                                  {0.85f, 1, 0.85f, 0.95f}, true)
+                             ->object();
+    prizes->diceCheck->SetActive(false);
     prizes->second = prize("SecondPrize", "2nd", 200);
 
     MakeButton(canvas, "PlayAgain", "Play again", {0.5f, 0}, {0, 405}, {640, 170},

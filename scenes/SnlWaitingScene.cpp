@@ -39,6 +39,8 @@ void BuildSnlWaitingScene(engine::Engine& e) {
     room->p1Name = panels.p1Name;
     room->p2Name = panels.p2Name;
     room->shareNotice = panels.shareNotice;
+    room->stakeText =
+        MakeText(canvas, "Stake", "", {0.5f, 1}, {0, -350}, {1000, 70}, 52, {1, 0.9f, 0.55f, 1}, true);
 
     MakeButton(canvas, "Back", "Leave", {0.5f, 0}, {0, 220}, {420, 130}, [room] { room->LeaveGame(); },
                "LeaveGame", {"button_red", {}});

@@ -27,7 +27,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core
   libenet-dev libmsgpack-cxx-dev nlohmann-json3-dev libsqlite3-dev
   libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev libssl-dev libpq-dev postgresql
-  redis-server libhiredis-dev
+  redis-server libhiredis-dev nettle-dev
   python3 bc
   xvfb chromium chromium-driver
   clang

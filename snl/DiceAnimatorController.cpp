@@ -8,19 +8,13 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Wiring.h"
+#include "rules/snl/DiceTables.h"
+#include "rules/snl/Turns.h"
 #include "snl/GameManager.h"
 #include "snl/PlayerScript.h"
 #include "snl/SnlMissedTimer.h"
 
 namespace SNLMain {
-
-namespace {
-
-void Append(std::vector<int32_t>& table, int value, int count) {
-    table.insert(table.end(), count, value);
-}
-
-}  // namespace
 
 DiceAnimatorController::DiceAnimatorController() {
     RegisterMethod("RollDice", [this] { RollDice(); });
@@ -29,28 +23,11 @@ DiceAnimatorController::DiceAnimatorController() {
 }
 
 std::vector<int32_t> DiceAnimatorController::MakeDiceArray() {
-    std::vector<int32_t> table;
-    Append(table, 1, 10);
-    Append(table, 2, 15);
-    Append(table, 3, 15);
-    Append(table, 4, 15);
-    Append(table, 5, 14);
-    Append(table, 6, 3);
-    return table;
+    return OfflineEnteredTable().faces;
 }
 
 std::vector<int32_t> DiceAnimatorController::MakeSixArray() {
-    // 253 drawable entries, sixes spread among the rest; the 254th, a 4, is never drawn.
-    std::vector<int32_t> table;
-    Append(table, 6, 104);
-    Append(table, 1, 25);
-    Append(table, 2, 13);
-    Append(table, 3, 1);
-    Append(table, 6, 104);
-    Append(table, 4, 3);
-    Append(table, 5, 3);
-    table.push_back(4);
-    return table;
+    return OfflineStartTable().faces;
 }
 
 void DiceAnimatorController::OnCreate() {
@@ -118,7 +95,7 @@ void DiceAnimatorController::RollDice() {
     const std::vector<int32_t>& table = onStart ? SixArray : DiceArray;
     // Drawn below the table's length minus 1: the last entry never comes up.
     DiceNo = table[engine::Random::Range(0, static_cast<int>(table.size()) - 1)];
-    bool afterTwoSixes = gm->sixCounter == 2;
+    bool afterTwoSixes = RollAfterTwoSixes(gm->sixCounter);
     if (afterTwoSixes) {
         DiceNo = engine::Random::Range(1, 5);
     }
@@ -157,7 +134,7 @@ void DiceAnimatorController::AfterCountdownOver() {
     if (!token) {
         return;
     }
-    if (token->missedCount > 3) {
+    if (TimeoutForfeits(token->missedCount)) {
         gm->BackFromGamePlay();
         return;
     }

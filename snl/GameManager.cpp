@@ -16,6 +16,7 @@
 #include "platform/engine/Wiring.h"
 #include "platform/room/RoomClient.h"
 #include "platform/shell/BackKey.h"
+#include "rules/snl/Pattern.h"
 #include "snl/DiceAnimatorController.h"
 #include "snl/GameSelection.h"
 #include "snl/PlayerScaleController.h"
@@ -26,8 +27,6 @@ namespace SNLMain {
 
 namespace {
 
-constexpr int kBoardPieces = 15;
-constexpr int kCandidates = 20;
 constexpr float kSmallBoardScale = 0.6608203f;
 
 void HideBannerAd() {
@@ -159,17 +158,9 @@ void GameManager::OnDestroy() {
 // ---- board ----
 
 void GameManager::FillArray() {
-    while (static_cast<int>(MultiplayerSnlPatter.size()) < kBoardPieces) {
-        std::vector<int32_t> candidates(kCandidates);
-        for (int i = 0; i < kCandidates; ++i) {
-            candidates[i] = i;
-        }
-        // The draw's upper bound is the table's length minus 1, so its last entry never comes up.
-        int32_t value = candidates[engine::Random::Range(0, static_cast<int>(candidates.size()) - 1)];
-        if (std::find(MultiplayerSnlPatter.begin(), MultiplayerSnlPatter.end(), value) ==
-            MultiplayerSnlPatter.end()) {
-            MultiplayerSnlPatter.push_back(value);
-        }
+    for (int32_t value :
+         DrawPattern([](int lower, int upper) { return engine::Random::Range(lower, upper); })) {
+        MultiplayerSnlPatter.push_back(value);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Wiring.h"
+#include "rules/snl/Movement.h"
 #include "snl/DiceAnimatorController.h"
 #include "snl/GameManager.h"
 #include "snl/GameMode.h"
@@ -38,30 +39,18 @@ void PlayerScript::OnStart() {
 }
 
 void PlayerScript::CalculateMovePlayer(int finalPosition) {
-    int target;
-    if (currentPosition == 0) {
-        if (finalPosition != 6) {
-            StartRoutine(WaitForNextTurnTime());
-            return;
-        }
-        target = 1;
-    } else {
-        int steps = finalPosition;
-        GameManager* gm = GameManager::Running();
-        // Master steps are 2 or 3 and the finish is exact, so a 1 moves the block before the last onto the
-        // last one: without it a token there could never finish.
-        const bool lastStep = gm && finalPosition == 1 && currentPosition == gm->LastIndex() - 1;
-        if (CurrentGameMode() == handover::GameMode::Master && finalPosition != 2 && !lastStep) {
-            if (finalPosition != 4 && finalPosition != 6) {
-                StartRoutine(WaitForNextTurnTime());
-                return;
-            }
-            steps = finalPosition / 2;
-        }
-        target = currentPosition + steps;
+    GameManager* gm = GameManager::Running();
+    if (!gm) {
+        return;
+    }
+    const bool master = CurrentGameMode() == handover::GameMode::Master;
+    const Walk walk = PlanWalk(currentPosition, finalPosition, master, gm->LastIndex());
+    if (walk.use == Walk::Use::NoMove) {
+        StartRoutine(WaitForNextTurnTime());
+        return;
     }
     object().localScale = inialScale;
-    CheckRemanigPosition(target);
+    CheckRemanigPosition(walk.target);
 }
 
 void PlayerScript::CheckRemanigPosition(int getFinalPos) {

@@ -3,6 +3,7 @@
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/ModalPanel.h"
 #include "platform/engine/Text.h"
 #include "platform/engine/UiKit.h"
 
@@ -13,6 +14,7 @@ engine::Object* FullScreenAd(engine::Object* root, const std::string& name, cons
     // The backdrop catches every tap so nothing below the ad reacts while it is up.
     engine::Object* o = engine::MakePanel(root, name, {0.5f, 0.5f}, {0, 0}, {1400, 2400},
                                           {"white", {0.04f, 0.05f, 0.1f, 0.96f}});
+    o->Add<engine::ModalPanel>();
     engine::MakeText(o, "Sponsored", "Ad", {0.5f, 0.5f}, {-430, 840}, {160, 70}, 40, {1, 1, 1, 0.7f}, true);
     engine::MakePanel(o, "Picture", {0.5f, 0.5f}, {0, 260}, {620, 620}, {ad.sprite, {1, 1, 1, 1}, false});
     engine::MakeText(o, "Headline", ad.headline, {0.5f, 0.5f}, {0, -150}, {960, 120}, 80, {1, 0.95f, 0.8f, 1},

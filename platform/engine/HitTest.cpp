@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/InputField.h"
+#include "platform/engine/ModalPanel.h"
 
 namespace engine {
 namespace {
@@ -45,6 +46,20 @@ Object* PickInTree(Object* o, Vec2 canvasPoint) {
 }  // namespace
 
 Object* PickUi(const Engine& engine, Vec2 screen, Pointer& where) {
+    if (ModalPanel* modal = TopModalPanel(engine)) {
+        if (Canvas* canvas = CanvasOf(modal->object())) {
+            // Only the dialog answers; a press beside it is its own, and does nothing.
+            const Vec2 p = ScreenToCanvas(*canvas, screen);
+            where.canvas = p;
+            Object* hit = PickInTree(&modal->object(), p);
+            for (Object* o = hit; o && o != &modal->object(); o = o->parent()) {
+                if (IsUiHandler(*o)) {
+                    return o;
+                }
+            }
+            return hit ? hit : &modal->object();
+        }
+    }
     std::vector<Canvas*> canvases = engine.FindAll<Canvas>();
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });

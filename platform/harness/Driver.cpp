@@ -109,21 +109,29 @@ engine::Object* Driver::Resolve(const std::string& path) const {
     return first ? first->FindPath(path.substr(slash + 1)) : nullptr;
 }
 
-bool Driver::Click(const std::string& path, std::string& error) {
+engine::Object* Driver::Pressable(const std::string& path, std::string& error) const {
     engine::Object* o = Resolve(path);
     if (!o) {
         error = "no object at " + path;
-        return false;
+        return nullptr;
     }
     if (!o->activeInHierarchy()) {
         error = path + " is not shown";
+        return nullptr;
+    }
+    if (engine::Button* button = o->Get<engine::Button>(); button && !button->interactable) {
+        error = path + " is not interactable";
+        return nullptr;
+    }
+    return o;
+}
+
+bool Driver::Click(const std::string& path, std::string& error) {
+    engine::Object* o = Pressable(path, error);
+    if (!o) {
         return false;
     }
     if (engine::Button* button = o->Get<engine::Button>()) {
-        if (!button->interactable) {
-            error = path + " is not interactable";
-            return false;
-        }
         button->Click();
     } else {
         engine::Pointer p = PointerAt(engine_, *o);
@@ -139,17 +147,8 @@ bool Driver::Click(const std::string& path, std::string& error) {
 }
 
 bool Driver::Tap(const std::string& path, std::string& error) {
-    engine::Object* o = Resolve(path);
+    engine::Object* o = Pressable(path, error);
     if (!o) {
-        error = "no object at " + path;
-        return false;
-    }
-    if (!o->activeInHierarchy()) {
-        error = path + " is not shown";
-        return false;
-    }
-    if (engine::Button* button = o->Get<engine::Button>(); button && !button->interactable) {
-        error = path + " is not interactable";
         return false;
     }
     const engine::Vec2 at = PointerAt(engine_, *o).screen;

@@ -50,6 +50,9 @@ public:
     static bool NoWiringErrors(std::string& error);
 
 private:
+    // The object at path when a press could reach it (there, shown, interactable); null, with why, otherwise.
+    engine::Object* Pressable(const std::string& path, std::string& error) const;
+
     engine::Engine& engine_;
     render::Renderer* renderer_;
 };

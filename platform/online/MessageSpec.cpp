@@ -114,6 +114,8 @@ const char* ToString(SenderRule rule) {
             return "the player whose turn it is";
         case SenderRule::AnyPlayer:
             return "any player";
+        case SenderRule::Server:
+            return "the server";
     }
     return "?";
 }
@@ -140,6 +142,8 @@ std::optional<std::string> CheckContent(const MessageSpec& layout, const room::V
 }
 
 std::optional<std::string> CheckSender(const MessageSpec& layout, int sender, const Roles& roles) {
+    if (layout.sender == SenderRule::Server)
+        return sender == 0 ? std::nullopt : std::optional<std::string>("only the server may send it");
     if (sender <= 0)
         return std::string("it has no sending player");
     const std::string who = "only " + std::string(ToString(layout.sender));
@@ -159,6 +163,7 @@ std::optional<std::string> CheckSender(const MessageSpec& layout, int sender, co
                 return who + " (actor " + std::to_string(roles.turnHolder) + ") may send it";
             return std::nullopt;
         case SenderRule::AnyPlayer:
+        case SenderRule::Server:
             return std::nullopt;
     }
     return std::nullopt;

@@ -51,6 +51,7 @@ enum class SenderRule : std::uint8_t {
     // was checked before it left.
     TurnHolder,
     AnyPlayer,  // any player of the room
+    Server,     // the room's referee on the server (sender actor 0); no player may send it
 };
 
 const char* ToString(SenderRule rule);
@@ -97,8 +98,8 @@ Decoded<Message> Refuse(const MessageSpec& layout, int sender, std::string reaso
     return Decoded<Message>::Refused(std::move(reason));
 }
 
-// Sends the content as the layout says it travels, after checking it against the layout with the local player as
-// its sender (a message its peers would refuse is not sent: false, with the reason in the log).
+// Sends the content as the layout says it travels, after checking it against the layout with the local player
+// as its sender (a message its peers would refuse is not sent: false, with the reason in the log).
 bool RaiseEvent(room::RoomClient& client, std::uint8_t code, const MessageSpec& layout,
                 const room::Value::Array& content);
 bool CallRemote(room::NetworkView& view, const std::string& method, const MessageSpec& layout,

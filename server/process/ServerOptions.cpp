@@ -94,6 +94,31 @@ void AddOptions(CLI::App& app, ServerOptions& o, bool& printConfig) {
                    "Rooms one client may create a minute (a burst may take ten seconds' worth)")
         ->check(CLI::Range(0.1, 1e6))
         ->capture_default_str();
+    app.add_option("--max-rooms-per-address", o.room.service.maxRoomsPerAddress,
+                   "Most open rooms that the clients of one address have created (players behind one router "
+                   "share it)")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    app.add_option("--room-creates-per-minute-per-address", o.room.service.roomCreatesPerMinutePerAddress,
+                   "Rooms the clients of one address may create a minute")
+        ->check(CLI::Range(0.1, 1e6))
+        ->capture_default_str();
+    app.add_option("--max-handshakes-per-address", o.room.handshakes.perAddress,
+                   "Connections being set up at once from one address; more connection attempts are dropped "
+                   "until one finishes")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    app.add_option("--max-handshakes", o.room.handshakes.total, "Connections being set up at once in all")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    app.add_option("--handshake-deadline-ms", o.room.handshakes.deadlineMs,
+                   "A connection still being set up after this is dropped")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    app.add_option("--handshake-busy-deadline-ms", o.room.handshakes.busyDeadlineMs,
+                   "The same, while more than half of --max-handshakes are being set up")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
     app.add_option(
            "--messages-per-second", o.room.service.messagesPerSecond,
            "Messages one client may send a second (a burst may take two seconds' worth); more are refused")

@@ -1,5 +1,7 @@
 #include "server/process/ServerProcess.h"
 
+#include "server/process/BackendMatchLedger.h"
+
 #include <chrono>
 
 #include "platform/room/Log.h"
@@ -57,6 +59,10 @@ EnetServerSettings ServerProcess::RoomSettings() {
         // Room players are who their backend session says, not who their hello claims.
         sessions_ = std::make_shared<SessionLookups>(*backend_->service());
         settings.service.sessions = sessions_;
+        // Refereed games stake and pay on the matches of this backend.
+        if (backend::MatchLedger* matches = backend_->matches()) {
+            settings.service.ledger = std::make_shared<BackendMatchLedger>(*matches);
+        }
     }
     settings.service.router = topology_.OwnRouter();
     // The node threads copy these settings: their rooms get the same referees.

@@ -1,6 +1,7 @@
 #include "server/referee/ProductReferees.h"
 
 #include "server/referee/ChessReferee.h"
+#include "server/referee/SnlReferee.h"
 
 namespace server::referee {
 
@@ -19,6 +20,7 @@ RefereeFactory ProductReferees(const ProductRefereeSettings& settings) {
             case RoomGame::Chess:
                 return std::make_unique<ChessReferee>(room, settings.chess);
             case RoomGame::Snl:
+                return std::make_unique<SnlReferee>(room, SnlReferee::NewSeed());
             case RoomGame::None:
                 return nullptr;
         }

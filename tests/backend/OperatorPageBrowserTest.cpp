@@ -184,16 +184,6 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     ASSERT_TRUE(server.WaitReady()) << server.Log();
     Api api(server.port);
     const Player kim = api.Login("Kim");
-    // A match the server opened and settled as a draw, for the player's review.
-    const Player bo = api.Login("Bo");
-    const Answer match =
-        api.Send("POST", "/server/matches",
-                 json{{"kind", "snl"}, {"stake", 5000}, {"players", {kim.id, bo.id}}}.dump(), serverKey);
-    ASSERT_EQ(match.status, 201) << match.body.dump();
-    const std::string matchId = match.body["match"].get<std::string>();
-    ASSERT_EQ(
-        api.Send("POST", "/server/matches/" + matchId + "/result", R"({"outcome":"draw"})", serverKey).status,
-        200);
     // Game reports, more than a page of the history, and a win, for the page's history and boards.
     for (int i = 0; i < 56; ++i) {
         ASSERT_EQ(api.Get("/history?players=Kim,Bo%20%26%20Co&prizes=500,0", kim.token).status, 200);
@@ -231,6 +221,17 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
         ASSERT_EQ(a.status, 201) << a.body.dump();
     }
     ASSERT_EQ(api.Balance(kim), 15000);
+    // A match the server opened and settled as a draw, for the player's review (after the
+    // cash-outs, whose bodies carry the games played before it).
+    const Player bo = api.Login("Bo");
+    const Answer match =
+        api.Send("POST", "/server/matches",
+                 json{{"kind", "snl"}, {"stake", 5000}, {"players", {kim.id, bo.id}}}.dump(), serverKey);
+    ASSERT_EQ(match.status, 201) << match.body.dump();
+    const std::string matchId = match.body["match"].get<std::string>();
+    ASSERT_EQ(
+        api.Send("POST", "/server/matches/" + matchId + "/result", R"({"outcome":"draw"})", serverKey).status,
+        200);
     const json pending = api.Send("GET", "/operator/cashouts", "", kOperatorKey).body["cashouts"];
     ASSERT_EQ(pending.size(), 2u);
     const std::string first = pending[0]["id"].dump(), second = pending[1]["id"].dump();
@@ -265,7 +266,8 @@ TEST(OperatorPageBrowserTest, TheOperatorLogsInMarksARequestPaidRefusesAnotherAn
     EXPECT_EQ(browser.Text("#history tr:last-child td"), "1") << "the first report, on the last page";
     browser.Click("#history-prev");
     EXPECT_EQ(browser.WaitForText("#history-page", "page 1 of 2, 56 in all"), "page 1 of 2, 56 in all");
-    EXPECT_EQ(browser.WaitForText("#players-page", "page 1 of 1, 1 in all"), "page 1 of 1, 1 in all");
+    EXPECT_EQ(browser.WaitForText("#players-page", "page 1 of 1, 2 in all"),
+              "page 1 of 1, 2 in all");  // Kim, Bo
     EXPECT_EQ(browser.Text("#board-Daily\\ Wins tr td:nth-child(2)"), "Kim");
     browser.Screenshot(dir + "/operator-login.png");
 

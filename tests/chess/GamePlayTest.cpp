@@ -343,7 +343,7 @@ TEST_F(GamePlayTest, WhitesMateInATwoPlayerGame) {
     // The result panel covers the board, and presses that reach it after the end change nothing.
     std::string error;
     EXPECT_FALSE(driver->Tap("06", error));
-    EXPECT_NE(error.find("covered by OverlayCanvas/ParentPanel/VictoryPanel"), std::string::npos) << error;
+    EXPECT_NE(error.find("covered by OverlayCanvas/ParentPanel"), std::string::npos) << error;
     Chess::Cell* before = flow().selected;
     PressSquare(6, 0);
     PressSquare(1, 0);

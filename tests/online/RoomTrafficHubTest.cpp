@@ -88,8 +88,7 @@ TEST_F(RoomTrafficHubTest, SnakesAndLaddersEventsArriveTypedAndForgeriesAreRefus
     ASSERT_TRUE(guestBoard);
     EXPECT_EQ(guestBoard->board, 3);
     EXPECT_EQ(guestBoard->pattern, drawn.pattern);
-    ASSERT_TRUE(guestRoll);
-    EXPECT_EQ(guestRoll->value, 6);
+    EXPECT_FALSE(guestRoll) << "a player's own roll is refused: the server rolls";
 
     // The guest is neither the master client nor the turn holder: the master's device refuses both.
     engine::Log::ClearMemory();
@@ -98,15 +97,15 @@ TEST_F(RoomTrafficHubTest, SnakesAndLaddersEventsArriveTypedAndForgeriesAreRefus
     Frames(1);
     ASSERT_EQ(masterRefusals.size(), 2u);
     EXPECT_EQ(masterRefusals[0], "only the master client (actor 1) may send it");
-    EXPECT_EQ(masterRefusals[1], "only the player whose turn it is (actor 1) may send it");
+    EXPECT_EQ(masterRefusals[1], "only the server may send it");
     EXPECT_TRUE(engine::Log::Contains("room event 15 from actor 2 refused: only the master client"));
 
-    // Once the turn is the guest's, its roll is accepted.
+    // Nor when the turn is the guest's.
     turnHolder = 2;
     masterRefusals.clear();
     ASSERT_TRUE(SNLMain::Send(*guest, SNLMain::DiceRoll{2}));
     Frames(1);
-    EXPECT_EQ(masterRefusals, (std::vector<std::string>{""}));
+    EXPECT_EQ(masterRefusals, (std::vector<std::string>{"only the server may send it"}));
 
     // The waiting room has what it needs and stops listening; the master's next event goes unheard.
     guestEars->StopListening();

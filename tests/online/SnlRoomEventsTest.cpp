@@ -45,6 +45,10 @@ std::string RefusalOf(const room::EventData& e, const online::Roles& roles) {
             return DecodeBoardPattern(e, roles).refusal();
         case GameStart::kCode:
             return DecodeGameStart(e, roles).refusal();
+        case DiceCommitment::kCode:
+            return DecodeDiceCommitment(e, roles).refusal();
+        case MatchResult::kCode:
+            return DecodeMatchResult(e, roles).refusal();
     }
     ADD_FAILURE() << "no decoder for code " << int(e.code);
     return "";
@@ -165,13 +169,31 @@ const Case kCases[] = {
     {"leaving player 3", 6, {Value(3)}, 1, kWatcher, "outside 1..2"},
     {"leaving, no content", 6, {}, 1, kWatcher, "holds 0 values, expected 1"},
     // 7: roll
-    {"roll of 1", 7, {Value(1)}, 1, kWatcher, nullptr},
-    {"roll of 6", 7, {Value(6)}, 1, kWatcher, nullptr},
-    {"roll of 0", 7, {Value(0)}, 1, kWatcher, "value 1 (roll) is 0, outside 1..6"},
-    {"roll of 7", 7, {Value(7)}, 1, kWatcher, "value 1 (roll) is 7, outside 1..6"},
-    {"roll as a float", 7, {Value(6.0)}, 1, kWatcher, "value 1 (roll) is float, expected an integer"},
-    {"roll from a player without the turn", 7, {Value(3)}, 3, kWatcher, "only the player whose turn it is"},
-    {"roll without a sender", 7, {Value(3)}, 0, kWatcher, "no sending player"},
+    // 7: the server's roll (sender 0); no player may send one, the turn holder neither.
+    {"roll of 1", 7, {Value(1)}, 0, kWatcher, nullptr},
+    {"roll of 6", 7, {Value(6)}, 0, kWatcher, nullptr},
+    {"roll of 0", 7, {Value(0)}, 0, kWatcher, "value 1 (roll) is 0, outside 1..6"},
+    {"roll of 7", 7, {Value(7)}, 0, kWatcher, "value 1 (roll) is 7, outside 1..6"},
+    {"roll as a float", 7, {Value(6.0)}, 0, kWatcher, "value 1 (roll) is float, expected an integer"},
+    {"roll of the turn holder", 7, {Value(3)}, 1, kWatcher, "only the server may send it"},
+    {"roll from a player without the turn", 7, {Value(3)}, 3, kWatcher, "only the server may send it"},
+    // 11 and 12: the server's commitment and decision.
+    {"dice hash", 11, {Value("ab"), Value(500)}, 0, kWatcher, nullptr},
+    {"dice hash from a player", 11, {Value("ab"), Value(0)}, 1, kWatcher, "only the server may send it"},
+    {"dice hash without its stake", 11, {Value("ab")}, 0, kWatcher, "holds 1 value, expected 2"},
+    {"result", 12, {Value(1), Value("finish"), Value("00"), Value(1000), Value("")}, 0, kWatcher, nullptr},
+    {"result of a third seat",
+     12,
+     {Value(2), Value("finish"), Value("00"), Value(-1), Value("")},
+     0,
+     kWatcher,
+     "outside -1..1"},
+    {"result claimed by a player",
+     12,
+     {Value(1), Value("finish"), Value(""), Value(1000), Value("")},
+     2,
+     kWatcher,
+     "only the server may send it"},
     // 10: avatar
     {"avatar of the master", 10, {Value(0), Value("avatar_3")}, 1, kWatcher, nullptr},
     {"avatar of actor 3", 10, {Value(2), Value("avatar_3")}, 3, kMasterReceives, nullptr},
@@ -288,9 +310,23 @@ TEST(SnlRoomEvents, EncodedMessagesDecodeToThemselves) {
         EXPECT_EQ(d->leavingPlayer, PlayerExit::kOtherPlayer);
     }
     {
-        const auto d = DecodeDiceRoll({DiceRoll::kCode, Encode(DiceRoll{4}), 1}, kWatcher);
+        const auto d = DecodeDiceRoll({DiceRoll::kCode, Encode(DiceRoll{4}), 0}, kWatcher);
         ASSERT_TRUE(d) << d.refusal();
         EXPECT_EQ(d->value, 4);
+    }
+    {
+        const MatchResult m{1, "missed", "0a0b", 1000, ""};
+        const auto d = DecodeMatchResult({m.kCode, Encode(m), 0}, kWatcher);
+        ASSERT_TRUE(d) << d.refusal();
+        EXPECT_EQ(d->winnerSeat, 1);
+        EXPECT_EQ(d->reason, "missed");
+        EXPECT_EQ(d->seed, "0a0b");
+        EXPECT_EQ(d->paid, 1000);
+        const DiceCommitment c{"cafe", 500};
+        const auto e = DecodeDiceCommitment({c.kCode, Encode(c), 0}, kWatcher);
+        ASSERT_TRUE(e) << e.refusal();
+        EXPECT_EQ(e->sha256, "cafe");
+        EXPECT_EQ(e->staked, 500);
     }
     {
         const auto d =
@@ -337,7 +373,7 @@ TEST(SnlRoomEvents, TheTableHoldsEveryCodeOfTheGameAndNoOther) {
         EXPECT_EQ(FindSnlEvent(e.code), &e);
         EXPECT_EQ(e.layout.delivery, online::Delivery::Others) << int(e.code);
     }
-    EXPECT_EQ(codes, (std::vector<int>{1, 2, 3, 5, 6, 7, 10, 15, 198}));
+    EXPECT_EQ(codes, (std::vector<int>{1, 2, 3, 5, 6, 7, 8, 9, 11, 12, 10, 15, 198}));
     EXPECT_EQ(FindSnlEvent(4), nullptr);
     EXPECT_EQ(FindSnlEvent(200), nullptr);
 }

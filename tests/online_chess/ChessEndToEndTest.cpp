@@ -1,10 +1,10 @@
 // Whole online chess games between two headless client processes, each with its own data directory, and a
 // real boardgames-server on a free loopback port. Each client runs a script as a player would: from the menu
 // into a private chess room and its waiting room, then the match; both dump their final position, which must
-// be the same on both. The server referees every game; started without a game backend it keeps no coins, so
-// the room's stake (the configuration screen's first, 100) is shown and nothing is taken or paid: each player
-// keeps 5000. What the server pays is tested against its ledger in chess_referee_tests and
-// online_chess_match_tests.
+// be the same on both. The server runs as it does by default, with its game backend: each client logs in to
+// it, the creator raises the stake to 5K before Play, the joiner's waiting room shows it, and the server
+// takes both stakes when the game starts and pays what its referee decided; the balances each device shows
+// are the server's.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -46,10 +46,18 @@ class ChessEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override { StartServer({}); }
 
-    void StartServer(const std::vector<std::string>& more) {
+    // withBackend false: a server without its game backend, which keeps no coins (nothing is staked or paid).
+    void StartServer(const std::vector<std::string>& more, bool withBackend = true) {
         server.reset();
         port = testsupport::FreeLoopbackPort();
-        std::vector<std::string> args{"--listen", "127.0.0.1:" + std::to_string(port), "--http", "none"};
+        httpPort = withBackend ? testsupport::FreeLoopbackPort() : 0;
+        std::vector<std::string> args{"--listen", "127.0.0.1:" + std::to_string(port)};
+        if (withBackend) {
+            args.insert(args.end(), {"--http", "127.0.0.1:" + std::to_string(httpPort), "--database",
+                                     serverDir / "server.db"});
+        } else {
+            args.insert(args.end(), {"--http", "none"});
+        }
         args.insert(args.end(), more.begin(), more.end());
         server = std::make_unique<ChildProcess>(BuiltBinary("boardgames-server"), args, Merged());
         ASSERT_TRUE(server->WaitForOutput("listening on", 20s)) << server->Output();
@@ -62,6 +70,7 @@ protected:
         const bool creator = name == "Ann";
         nlohmann::json settings = {
             {"room", {{"server", "127.0.0.1:" + std::to_string(port)}}},
+            {"backend", {{"url", httpPort ? "http://127.0.0.1:" + std::to_string(httpPort) : ""}}},
             {"ads", {{"enabled", false}}},
             {"chess", {{"clockSeconds", clockSeconds}}},
             {"profile",
@@ -72,10 +81,17 @@ protected:
         std::string script =
             "wait-text RoomConnection Online\nwait-backend 10\nexpect-coins 5000\ntap Online/GameChess\ntap "
             "Online/PrivateRoom\n";
+        const std::string stake = httpPort ? "Stake 5K" : "Stake 100";
         if (creator) {
+            // 100, 500, 1k, 5k: the creator fixes the room's stake.
+            if (httpPort) {
+                script += "tap Online/StakePlus\ntap Online/StakePlus\ntap Online/StakePlus\n";
+            }
             script +=
                 "tap Online/Play\nwait-scene HomeScreen 10\nwait-active Waiting/PrivateRoom 5\n"
-                "wait-text Waiting/Stake \"Stake 100\"\n"
+                "wait-text Waiting/Stake \"" +
+                stake +
+                "\"\n"
                 "save-text Waiting/PrivateRoom/RoomId " +
                 code +
                 "\nwait-sprite Waiting/PrivateRoom/p2 avatar_9 30\nwait-text Waiting/PrivateRoom/p2Name Bob\n"
@@ -83,12 +99,14 @@ protected:
         } else {
             // The joiner sees the stake the creator fixed in the room.
             script += "type-file Online/CodeRow/Code " + code +
-                      " 30\ntap Online/CodeRow/Join\nwait-scene HomeScreen 30\nwait-text Waiting/Stake "
-                      "\"Stake 100\"\n";
+                      " 30\ntap Online/CodeRow/Join\nwait-scene HomeScreen 30\nwait-text Waiting/Stake \"" +
+                      stake + "\"\n";
         }
         script +=
-            "wait-scene Chess_GP_Multiplayer 30\nwait-log \"Online chess: playing\" 20\nwait-backend 10\n"
-            "expect-coins 5000\n" +
+            "wait-scene Chess_GP_Multiplayer 30\nwait-log \"Online chess: playing\" 20\nwait-backend 10\n" +
+            (httpPort
+                 ? std::string("realtime on\nwait 1\nwait-backend 10\nexpect-coins 0\n")  // the stake is held
+                 : std::string("expect-coins 5000\n")) +
             body;
         const std::string file = dir / "script.txt";
         std::ofstream(file) << script;
@@ -135,6 +153,8 @@ protected:
     }
 
     std::uint16_t port = 0;
+    std::uint16_t httpPort = 0;  // the server's backend; 0: none
+    TempDir serverDir{"chess-e2e-server"};
     std::unique_ptr<ChildProcess> server;
     TempDir whiteDir{"chess-e2e-white"};
     TempDir blackDir{"chess-e2e-black"};
@@ -151,8 +171,8 @@ std::string Ending(const std::string& message, int coins) {
 
 TEST_F(ChessEndToEndTest, FoolsMatePaysBlackOnly) {
     const std::vector<std::string> moves = {"f2f3", "e7e5", "g2g4", "d8h4"};
-    Play(Moves(moves, true) + Ending("Black won by checkmate.", 5000),
-         Moves(moves, false) + Ending("Black won by checkmate.", 5000));
+    Play(Moves(moves, true) + Ending("Black won by checkmate.", 0),
+         Moves(moves, false) + Ending("Black won by checkmate.", 10000));
     ExpectBothPass();
     ExpectSamePosition("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
 }
@@ -160,8 +180,8 @@ TEST_F(ChessEndToEndTest, FoolsMatePaysBlackOnly) {
 TEST_F(ChessEndToEndTest, ResignationPaysTheOtherSide) {
     const std::vector<std::string> moves = {"e2e4", "e7e5"};
     Play(Moves(moves, true) + "wait-active ResignButton 5\ntap ResignButton\n" +
-             Ending("Black won by resignation.", 5000),
-         Moves(moves, false) + Ending("Black won by resignation.", 5000));
+             Ending("Black won by resignation.", 0),
+         Moves(moves, false) + Ending("Black won by resignation.", 10000));
     ExpectBothPass();
     ExpectSamePosition("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w ");
 }
@@ -196,8 +216,8 @@ TEST_F(ChessEndToEndTest, PromotionToAKnightReachesBothBoards) {
 TEST_F(ChessEndToEndTest, ShortClockRunsOutForWhite) {
     StartServer({"--chess-clock-seconds", "4"});  // the server's clock decides
     const std::vector<std::string> moves = {"e2e4", "e7e5"};
-    Play(Moves(moves, true) + Ending("Black won on time.", 5000),
-         Moves(moves, false) + Ending("Black won on time.", 5000), 4);
+    Play(Moves(moves, true) + Ending("Black won on time.", 0),
+         Moves(moves, false) + Ending("Black won on time.", 10000), 4);
     ExpectBothPass();
     ExpectSamePosition("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w ");
 }
@@ -205,11 +225,12 @@ TEST_F(ChessEndToEndTest, ShortClockRunsOutForWhite) {
 TEST_F(ChessEndToEndTest, OpponentLeavingMidGameWinsForWhoStays) {
     const std::vector<std::string> moves = {"e2e4", "e7e5"};
     // Black's client ends its script and quits: its connection goes, and with it its place in the room.
-    Play(Moves(moves, true) + Ending("White won. Black left the game.", 5000), Moves(moves, false));
+    Play(Moves(moves, true) + Ending("White won. Black left the game.", 10000), Moves(moves, false));
     ExpectBothPass();
 }
 
 TEST_F(ChessEndToEndTest, ServerGoneIsAConnectionErrorAndBackToTheMenu) {
+    StartServer({}, false);  // its backend would go with it: the devices' coins are not what this is about
     const std::vector<std::string> moves = {"e2e4", "e7e5"};
     const std::string end =
         "wait-log \"Connection error. Try again.\" 40\nwait-scene MenuScene 10\nexpect-coins 5000\n";

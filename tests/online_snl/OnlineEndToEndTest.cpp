@@ -86,12 +86,14 @@ protected:
 
     std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
 
+    // Both devices in the game: the server opens the match (it keeps no matches here, so the devices take the
+    // stakes once it has said so).
+    static constexpr const char* kMatchOpen = "wait-log Online game: the server's dice hash is 60\n";
     // The creator's script: a room of two, the board handed over, the game loaded for both, then `play`.
     std::string CreatorScript(const std::string& play) const {
         return std::string(kBoard) + "\nroom-connect " + Address() + "\nroom-create " + kRoom +
-               "\nroom-wait-players 2 30\nroom-load Snl_GamePlay\nexpect-scene Snl_GamePlay\nwait 1\n"
-               "expect-coins 4500\n" +
-               play;
+               "\nroom-wait-players 2 30\nroom-load Snl_GamePlay\nexpect-scene Snl_GamePlay\n" + kMatchOpen +
+               "expect-coins 4500\n" + play;
     }
     // The friend's: joins the creator's room and is brought to the game by it, then `play`. The wait for the
     // creator's level load is a wait for another process, so it counts real seconds also in a run on virtual
@@ -101,7 +103,7 @@ protected:
                                                ? "wait-scene Snl_GamePlay 60\n"
                                                : "realtime on\nwait-scene Snl_GamePlay 60\nrealtime off\n";
         return std::string(kBoard) + "\nroom-connect " + Address() + "\nroom-join " + kRoom + "\n" +
-               waitForTheGame + "wait 1\nexpect-coins 4500\n" + play;
+               waitForTheGame + kMatchOpen + "expect-coins 4500\n" + play;
     }
 
     struct Run {
@@ -216,6 +218,9 @@ TEST_P(OnlineWholeGameTest, EndsAlikeOnBothDevicesAndPaysOnlyTheWinner) {
         EXPECT_EQ(log->find("Online board:"), std::string::npos) << *log;
         EXPECT_EQ(log->find("refused"), std::string::npos) << *log;
         EXPECT_EQ(log->find("ignored"), std::string::npos) << *log;
+        // The server rolled every die, and each device checked every roll against the revealed seed.
+        EXPECT_NE(log->find("Online game: the server's dice hash is "), std::string::npos) << *log;
+        EXPECT_NE(log->find("Online game: dice verified: "), std::string::npos) << *log;
     }
     const Outcome& winner = a.winnerActor == 1 ? a : b;
     const Outcome& loser = a.winnerActor == 1 ? b : a;

@@ -28,7 +28,7 @@ TEST_P(OnlineGameStartTest, TheCreatorsFirstMovesReachAFriendWhoseSceneCameLate)
     // creator's device shows it.
     const room::Vector3 shown{1.5f, -2.25f, 0};
     const auto creatorPlays = [&] {
-        PeerSends(SNLMain::DiceRoll::kCode, {Value(5)});
+        PeerRolls(5);
         PeerSends(SNLMain::TurnHandOver::kCode, {Value(shown), Value(0), Value(1)});
     };
     if (GetParam().withTheLevel) {
@@ -56,9 +56,10 @@ TEST_P(OnlineGameStartTest, TheCreatorsFirstMovesReachAFriendWhoseSceneCameLate)
 
     // And the friend's own roll goes out to the creator.
     Force(1, 3);
+    const size_t rollsBefore = Heard(SNLMain::DiceRoll::kCode).size();
     TapDie(1);
-    ASSERT_TRUE(e->RunUntil([&] { return !Heard(SNLMain::DiceRoll::kCode).empty(); }, 2));
-    EXPECT_EQ(Heard(SNLMain::DiceRoll::kCode)[0].content[0].AsInt(), 3);
+    ASSERT_TRUE(e->RunUntil([&] { return Heard(SNLMain::DiceRoll::kCode).size() > rollsBefore; }, 2));
+    EXPECT_EQ(Heard(SNLMain::DiceRoll::kCode).back().content[0].AsInt(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(LateScenes, OnlineGameStartTest,

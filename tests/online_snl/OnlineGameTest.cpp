@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OnlineGameTest, TheWatcherReplaysEveryStepAndTakesTheTurnASecondAfterTheHandOver) {
     StartAs(false);
-    PeerSends(7, {Value(6)});
+    PeerRolls(6);
     e->RunFor(0.1);
     EXPECT_EQ(die(0)->DiceNo, 6);
     PeerSends(2, {Value(BlockPosition(1)), Value(1)});
@@ -148,9 +148,10 @@ TEST_F(OnlineGameTest, TheWatcherReplaysEveryStepAndTakesTheTurnASecondAfterTheH
 
     // The device's own roll then goes out.
     Force(1, 3);
+    const size_t rollsBefore = Heard(7).size();
     TapDie(1);
-    ASSERT_TRUE(e->RunUntil([&] { return !Heard(7).empty(); }, 2));
-    EXPECT_EQ(Heard(7)[0].content[0].AsInt(), 3);
+    ASSERT_TRUE(e->RunUntil([&] { return Heard(7).size() > rollsBefore; }, 2));
+    EXPECT_EQ(Heard(7).back().content[0].AsInt(), 3);
 }
 
 TEST_F(OnlineGameTest, TheWatcherReplaysClimbsAndBitesASecondLate) {
@@ -251,6 +252,23 @@ TEST_F(OnlineGameTest, TheFifthMissedTurnLeavesTheGame) {
     ASSERT_TRUE(e->RunUntil([&] { return e->sceneName() == "MenuScene"; }, 7.5));
     ASSERT_TRUE(e->RunUntil([&] { return !Heard(6).empty(); }, 1));
     EXPECT_EQ(Heard(6)[0].content[0].AsInt(), SNLMain::PlayerExit::kMasterClient);
+}
+
+// Until the server has opened the match (the other device still loading) a tap asks nothing and the
+// countdown starts over instead of passing a turn the server never saw.
+TEST_F(OnlineGameTest, NoTurnIsRolledOrMissedBeforeTheServerOpensTheMatch) {
+    forced->opens = false;
+    StartAs(true);
+    TapDie(0);
+    e->RunFor(3 * SNLMain::MultiplayerDiceAnimator::kCountdownSeconds);
+    EXPECT_TRUE(Heard(SNLMain::DiceRoll::kCode).empty()) << "nothing was asked of the server";
+    EXPECT_TRUE(Heard(SNLMain::TurnHandOver::kCode).empty());
+    EXPECT_EQ(gm()->currentPlayer, 0);
+    EXPECT_EQ(token(0)->missedCount, 0);
+    EXPECT_TRUE(Interactable(0));
+    EXPECT_TRUE(die(0)->IsInvoking("AfterCountdownOver"));
+    EXPECT_TRUE(
+        engine::Log::Contains("Online game: waiting for the server to open the match before rolling"));
 }
 
 TEST_F(OnlineGameTest, AfterASixATimeoutKeepsTheTurn) {

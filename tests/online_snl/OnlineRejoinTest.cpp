@@ -47,6 +47,8 @@ TEST_P(DroppedBeforeTheStartTest, TheDeviceRejoinsAndItsGameStarts) {
         // Seat 0 has the first turn, on this device.
         EXPECT_TRUE(Interactable(0));
         EXPECT_TRUE(die(0)->IsInvoking("AfterCountdownOver"));
+        // The server opens the match once the device's "ready" is through.
+        ASSERT_TRUE(e->RunUntil([&] { return !SNLMain::MultiPlayerGameManager::diceCommitment.empty(); }, 2));
         Force(0, 6);
         TapDie(0);
         ASSERT_TRUE(e->RunUntil([&] { return !Heard(SNLMain::DiceRoll::kCode).empty(); }, 2));
@@ -63,21 +65,27 @@ TEST_P(DroppedBeforeTheStartTest, TheDeviceRejoinsAndItsGameStarts) {
 INSTANTIATE_TEST_SUITE_P(Devices, DroppedBeforeTheStartTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Creator" : "Friend"; });
 
-// The turn holder plays on while its connection is away (the countdown runs on): what it did reaches the
-// other device once the place is back, in order, or both devices would wait for each other for ever.
-TEST_F(OnlineSnlFixture, TheTurnPlayedOutOfTheRoomReachesTheOtherDeviceAfterTheRejoin) {
+// The turn holder taps while its connection is away: the server rolls, so the request waits and goes once the
+// place is back; the turn is then played and reaches the other device in order.
+TEST_F(OnlineSnlFixture, TheTurnAskedForOutOfTheRoomIsPlayedAfterTheRejoin) {
     StartAs(true);
+    ASSERT_TRUE(e->RunUntil([&] { return !SNLMain::MultiPlayerGameManager::diceCommitment.empty(); }, 2));
     hub.DropConnection(*device);
     ASSERT_TRUE(e->RunUntil([&] { return !device->InRoom(); }, 1));
-    Force(0, 3);  // from the start: no entry, the turn passes
+    Force(0, 3);        // from the start: no entry, the turn passes
     die(0)->RollAni();  // the tap, while the device is out of the room
-    ASSERT_TRUE(e->RunUntil([&] { return gm()->currentPlayer == 1; }, 5));
+    EXPECT_EQ(gm()->Untold(), 1u) << "the request waits for the place";
+    EXPECT_EQ(gm()->currentPlayer, 0) << "no roll without the server";
     ASSERT_TRUE(e->RunUntil([&] { return device->InRoom(); }, 5));
-    ASSERT_TRUE(e->RunUntil([&] { return !Heard(SNLMain::TurnHandOver::kCode).empty(); }, 2));
+    ASSERT_TRUE(e->RunUntil([&] { return !Heard(SNLMain::TurnHandOver::kCode).empty(); }, 5));
     EXPECT_TRUE(engine::Log::Contains("Online game: sending the "));
+    EXPECT_EQ(gm()->currentPlayer, 1);
     std::vector<int> codes;
     for (const room::EventData& event : ears.heard) {
-        codes.push_back(event.code);
+        // The turn's events; the match's opening (the board told again, the server's commitment) aside.
+        if (event.code != SNLMain::DiceCommitment::kCode && event.code != SNLMain::BoardPattern::kCode) {
+            codes.push_back(event.code);
+        }
     }
     EXPECT_EQ(codes, (std::vector<int>{SNLMain::DiceRoll::kCode, SNLMain::TurnHandOver::kCode}));
     EXPECT_EQ(Heard(SNLMain::DiceRoll::kCode)[0].content[0].AsInt(), 3);

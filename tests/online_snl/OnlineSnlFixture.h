@@ -29,6 +29,7 @@
 #include "scenes/AllScenes.h"
 #include "server/Hub.h"
 #include "server/HubClient.h"
+#include "tests/online_snl/StandInDice.h"
 #include "tests/shell/CoinLedger.h"
 
 // One device running "Snl_GamePlay" against a raw room client that plays the other device's part, both in a
@@ -54,6 +55,11 @@ protected:
         engine::Random::Seed(3);
         engine::Wiring::ClearErrors();
         handover::ResetAll();
+        // The server's dice of an earlier game.
+        SNLMain::MultiPlayerGameManager::diceCommitment.clear();
+        SNLMain::MultiPlayerGameManager::serverStake = -1;
+        SNLMain::MultiPlayerGameManager::seenRolls.clear();
+        SNLMain::MultiPlayerGameManager::serverResult.reset();
         auto ledger = std::make_unique<CoinLedger>();
         coins = ledger->rows;
         ShellState::Instance().Reset();
@@ -133,11 +139,8 @@ protected:
     bool Interactable(int seat) const { return die(seat)->click->interactable; }
     bool Highlighted(int seat) const { return die(seat)->diceImg->activeSelf(); }
 
-    // Every roll of this seat's die comes out as `value`.
-    void Force(int seat, int value) {
-        die(seat)->No.assign(18, value);
-        die(seat)->sixChance.assign(18, value);
-    }
+    // Every roll of this seat's die comes out as `value` (seat 0 is actor 1's).
+    void Force(int seat, int value) { forced->rolls[seat + 1] = value; }
     // Puts a token on a block, as if it had walked there.
     void Place(int seat, int index) {
         token(seat)->CurrentPos = index;
@@ -153,6 +156,11 @@ protected:
     }
     void TapDie(int seat) { Tap(std::string("Canvas/") + (seat == 0 ? "BlueDice" : "RedDice") + "/Dice"); }
 
+    // The raw client, as the other device, asks the server to roll and gets `value`.
+    void PeerRolls(int value) {
+        forced->rolls[peer->LocalPlayer().actorNumber] = value;
+        ASSERT_TRUE(peer->RaiseEvent(SNLMain::RollRequest::kCode, {}));
+    }
     // The raw client sends an event to the device.
     void PeerSends(std::uint8_t code, room::Value::Array content) {
         ASSERT_TRUE(peer->RaiseEvent(code, content));
@@ -169,7 +177,8 @@ protected:
     }
     int64_t Balance() const { return ShellState::Instance().profile.GetCoins(); }
 
-    room::Hub hub;
+    std::shared_ptr<StandInDice::Forced> forced = std::make_shared<StandInDice::Forced>();
+    room::Hub hub{StandInDice::Settings(forced)};
     std::unique_ptr<room::HubClient> master = hub.CreateClient();
     std::unique_ptr<room::HubClient> guest = hub.CreateClient();
     room::HubClient* device = nullptr;

@@ -42,15 +42,22 @@ const BadEvent kBadEvents[] = {
     {"HandOverOffTheBoard", false, 1, {kPos, Value(100), Value(1)}, "outside the board's blocks 0..99"},
     {"HandOverToAThirdSeat", false, 1, {kPos, Value(5), Value(2)}, "outside 0..1"},
     {"HandOverWithoutAPosition", false, 1, {Value(5), Value(1)}, "holds 2 values"},
-    {"RollOfZero", false, 7, {Value(0)}, "outside 1..6"},
-    {"RollOfSeven", false, 7, {Value(7)}, "outside 1..6"},
-    {"RollAsText", false, 7, {Value("6")}, "string"},
+    {"RollOfZero", false, 7, {Value(0)}, "only the server may send it"},
+    {"RollOfSeven", false, 7, {Value(7)}, "only the server may send it"},
+    {"RollAsText", false, 7, {Value("6")}, "only the server may send it"},
     {"ExitInTheOtherPlayersName", false, 6, {Value(2)}, "sender's own number is 1"},
     {"ExitOfAThirdPlayer", false, 6, {Value(3)}, "outside 1..2"},
-    {"RollOutOfTurn", true, 7, {Value(6)}, "only the player whose turn it is"},
+    {"RollOutOfTurn", true, 7, {Value(6)}, "only the server may send it"},
     {"StepOutOfTurn", true, 2, {kPos, Value(4)}, "only the player whose turn it is"},
     {"HandOverOutOfTurn", true, 1, {kPos, Value(99), Value(1)}, "only the player whose turn it is"},
     {"ClimbOutOfTurn", true, 3, {Value(1), Value(0)}, "only the player whose turn it is"},
+    // What only the server says: a player cannot commit to dice or decide the game.
+    {"DiceHashFromAPlayer", false, 11, {Value("00"), Value(0)}, "only the server may send it"},
+    {"WinClaimedByAPlayer",
+     false,
+     12,
+     {Value(0), Value("missed"), Value(""), Value(1000), Value("")},
+     "only the server may send it"},
 };
 
 class RoomEventRefusalTest : public OnlineSnlFixture, public ::testing::WithParamInterface<BadEvent> {
@@ -102,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(FromARawClient, RoomEventRefusalTest, ::testing::Values
 TEST_F(OnlineSnlFixture, GoodEventsOfTheSameKindsAreReplayed) {
     StartAs(false);
     Place(0, 3);
-    PeerSends(7, {Value(2)});
+    PeerRolls(2);
     PeerSends(2, {kPos, Value(4)});
     e->RunFor(0.6);
     EXPECT_EQ(die(0)->DiceNo, 2);

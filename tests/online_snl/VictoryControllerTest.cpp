@@ -6,6 +6,8 @@
 #include "online_snl/VictoryController.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Object.h"
+#include "rules/snl/Digest.h"
+#include "rules/snl/FairDice.h"
 #include "tests/online_snl/OnlineSnlFixture.h"
 
 namespace {
@@ -140,5 +142,66 @@ TEST_P(VictoryControllerTest, ShowsThePrizesAndPaysOnlyTheLocalWinner) {
 
 INSTANTIATE_TEST_SUITE_P(EveryEnd, VictoryControllerTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The victory screen of an online game checks every roll the device saw against the seed the server revealed:
+// "Dice verified", or a warning that says which roll (or the seed) does not match. When the server took the
+// stakes, the device pays nothing itself.
+TEST_F(OnlineSnlFixture, TheVictoryScreenChecksTheServersDice) {
+    using Game = SNLMain::MultiPlayerGameManager;
+    const std::string seed(SNLMain::FairDice::kSeedBytes, '\x21');
+    const SNLMain::FairDice dice(seed);
+    std::vector<SNLMain::SeenRoll> honest;
+    for (std::uint64_t n = 0; n < 12; ++n) {
+        const bool onStart = n < 3;
+        honest.push_back(
+            {n, onStart,
+             dice.Roll(n, onStart ? SNLMain::OnlineStartTable() : SNLMain::OnlineEnteredTable())});
+    }
+    auto changed = honest;
+    changed[4].value = changed[4].value == 6 ? 1 : changed[4].value + 1;
+    struct Case {
+        const char* what;
+        std::vector<SNLMain::SeenRoll> rolls;
+        std::string revealed;  // hex; empty: the seed never came
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"honest", honest, dice.SeedHex(), "Dice verified"},
+        {"a changed roll", changed, dice.SeedHex(), "Warning: dice not verified (roll 5 showed "},
+        {"another seed", honest, SNLMain::FairDice(std::string(32, '\x22')).SeedHex(),
+         "Warning: dice not verified (the revealed seed does not match the hash"},
+        {"no seed", honest, "", "Warning: dice not verified (the server has not revealed its dice seed)"},
+    };
+    scoped.emplace(*master);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        handover::OnlineSelectionHandOver::gameSelectedName = "SnlPrivateRoom";
+        Game::winnerSprite = {"avatar_9"};
+        Game::winner_Id = {1};
+        Game::diceCommitment = dice.Commitment();
+        Game::serverStake = kStake;  // the server took the stakes and pays
+        Game::seenRolls = c.rolls;
+        Game::serverResult.reset();
+        if (!c.revealed.empty()) {
+            Game::serverResult = SNLMain::MatchResult{0, SNLMain::MatchEnd::kFinish, c.revealed, -1, ""};
+        }
+        engine::Log::ClearMemory();
+        e = std::make_unique<engine::Engine>();
+        scenes::RegisterAllScenes();
+        driver = std::make_unique<harness::Driver>(*e);
+        std::string error;
+        ASSERT_TRUE(driver->Load("scene_Victory", error)) << error;
+        auto* prizes = e->FindFirst<SNLMain::VictoryController>(true);
+        ASSERT_NE(prizes, nullptr);
+        ASSERT_TRUE(prizes->diceCheck->activeSelf());
+        EXPECT_EQ(harness::Driver::TextOf(*prizes->diceCheck).rfind(c.shown, 0), 0u)
+            << harness::Driver::TextOf(*prizes->diceCheck);
+        EXPECT_EQ(engine::Log::Contains("Online game: dice not verified: "), std::string(c.what) != "honest");
+        EXPECT_EQ(prizes->paid(), 0) << "the server pays";
+        EXPECT_EQ(Balance(), kStartCoins);
+        driver.reset();
+        e.reset();
+    }
+}
 
 }  // namespace

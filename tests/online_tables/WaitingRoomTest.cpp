@@ -361,3 +361,52 @@ TEST_F(WaitingRoomTest, ChessHomeFromTheMenuShowsNoWaitingRoomAndCarriesNoStake)
 }
 
 }  // namespace
+
+namespace {
+
+// The joiner of a private room plays for the stake its creator fixed, whatever its own stepper says: the
+// waiting room shows it, checks the coins against it and hands it to the game.
+TEST_F(WaitingRoomTest, TheJoinerReadsShowsAndChecksTheCreatorsStake) {
+    struct Case {
+        const char* property;
+        int64_t coins;
+        const char* shown;
+        int32_t stake;  // what the game then plays for
+    };
+    const Case cases[] = {
+        {"SnlPrivateRoomClassicPrivate_5000", 10000, "Stake 5K", 5000},
+        {"SnlPrivateRoomClassicPrivate_25000", 10000, "Stake 25K: you have too few coins", 25000},
+        {"SnlPrivateRoomClassicPrivate_100", 10000, "Stake 100", 100},
+        {"SnlPrivateRoomClassicPrivate_123", 10000, "", 500},  // none of the stakes: the joiner's own stays
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        ShellState::Instance().type = ShellState::TableType::Private;
+        ShellState::Instance().payoutCoins = 500;  // the joiner's own stepper
+        const int64_t have = ShellState::Instance().profile.GetCoins();
+        ShellState::Instance().profile.AddCoins(c.coins - have);
+        const std::string room = std::to_string(60 + n++) + "_snl";
+        room::RoomOptions o;
+        o.maxPlayers = 2;
+        o.customProperties = {{"snl", Value(std::string(c.property))}};
+        ASSERT_TRUE(peer->CreateRoom(room, o));
+        e.RunFrames(3);
+        handover::OnlineSelectionHandOver::gameSelectedName = "SnlPrivateRoom";
+        ASSERT_TRUE(client->JoinRoom(room));
+        ASSERT_TRUE(WaitScene("Snl_GameWaiting"));
+        e.RunFrames(3);
+        EXPECT_EQ(driver.TextOf(*e.FindIncludingInactive("Stake")), c.shown);
+        EXPECT_EQ(ShellState::Instance().payoutCoins, c.stake);
+        ASSERT_TRUE(handover::SnlRoomHandOver::Instance);
+        EXPECT_EQ(handover::SnlRoomHandOver::Instance->payout, c.stake);
+        EXPECT_EQ(peer->CurrentRoom()->options.customProperties.at("snl").AsString(), c.property)
+            << "the joiner leaves the creator's stake alone";
+        Snl()->LeaveGame();
+        peer->LeaveRoom(false);
+        ASSERT_TRUE(WaitScene("MenuScene"));
+        e.RunFrames(3);
+    }
+}
+
+}  // namespace

@@ -1,11 +1,11 @@
 // The snakes and ladders of the board. Starts lie between 2 and 99, no piece ends on the finish or on the
 // start of another, and no two share a start block, so every landing has one clear outcome.
-#include "scenes/SnlScenes.h"
+#include "rules/snl/Pieces.h"
 
-namespace scenes {
+namespace SNLMain {
 
-const std::vector<SnlPiece>& SnlPiecePool() {
-    static const std::vector<SnlPiece> pool = {
+const std::vector<PieceSpec>& PiecePool() {
+    static const std::vector<PieceSpec> pool = {
         {"Ladder", 4, 25},   // 0
         {"Snake", 17, 7},    // 1
         {"Ladder", 9, 31},   // 2
@@ -30,4 +30,4 @@ const std::vector<SnlPiece>& SnlPiecePool() {
     return pool;
 }
 
-}  // namespace scenes
+}  // namespace SNLMain
