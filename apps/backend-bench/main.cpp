@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "server/backend/server/BackendOptions.h"
 #include "server/backend/Secrets.h"
+#include "server/backend/server/BackendOptions.h"
 
 using nlohmann::json;
 
@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
     if (!database.empty()) {
         backend::BackendOptions options;
         options.http = "127.0.0.1:0";
+        // Every load client is a new device from this one address.
+        options.service.newDevicesPerAddressHour = 0;
         options.database = database;
         local = std::make_unique<backend::RunningBackend>(options, nullptr);
         std::string error;

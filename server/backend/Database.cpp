@@ -1,6 +1,12 @@
 #include "server/backend/Database.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <iterator>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -35,6 +41,175 @@ std::unique_ptr<Database> Database::Open(const std::string& url, std::string& er
     return Over(Dialect::Sqlite, std::move(pool));
 }
 
+// SQLite's writer thread. Requests queue up while it is busy; when it comes free it takes them all (up to a
+// limit) as its next batch, runs each as a savepoint of one transaction and commits once. Each request is
+// answered after the commit that holds it. The thread owns the connection, so no request waits for another
+// to hand it on.
+class Database::Writer {
+public:
+    explicit Writer(std::unique_ptr<Connection> c) : c_(std::move(c)), thread_([this] { Loop(*c_); }) {}
+
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        queued_.notify_one();
+        thread_.join();
+    }
+
+    void Run(const std::function<void(Connection&)>& body) {
+        Job job{&body, {}, 0};
+        std::future<void> done = job.done.get_future();
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(job));
+            wake = idle_;
+        }
+        if (wake) {
+            queued_.notify_one();
+        }
+        done.get();  // rethrows the request's own failure
+    }
+
+private:
+    struct Job {
+        const std::function<void(Connection&)>* body;
+        std::promise<void> done;
+        int attempts;
+    };
+    // What became of each request of a batch: its failure (null: committed) and whether to run it again.
+    struct Outcome {
+        std::exception_ptr failure;
+        bool again = false;
+    };
+    static constexpr int kAttempts = 8;
+    static constexpr size_t kMostInBatch = 256;
+
+    void Loop(Connection& c) {
+        std::deque<Job> again;  // requests the store asked to run again, each alone
+        std::vector<Job> batch;
+        for (;;) {
+            if (!again.empty()) {
+                batch.push_back(std::move(again.front()));
+                again.pop_front();
+                std::this_thread::sleep_for(std::chrono::milliseconds(batch.front().attempts));
+            } else {
+                std::unique_lock lock(mutex_);
+                idle_ = true;
+                queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                idle_ = false;
+                if (queue_.empty()) {
+                    return;  // stopping, and every queued request answered
+                }
+                const size_t n = std::min(queue_.size(), kMostInBatch);
+                std::move(queue_.begin(), queue_.begin() + long(n), std::back_inserter(batch));
+                queue_.erase(queue_.begin(), queue_.begin() + long(n));
+            }
+            const std::vector<Outcome> outcomes = Commit(c, batch);
+            for (size_t i = 0; i < batch.size(); ++i) {
+                if (outcomes[i].again && ++batch[i].attempts < kAttempts) {
+                    again.push_back(std::move(batch[i]));
+                } else if (outcomes[i].failure) {
+                    batch[i].done.set_exception(outcomes[i].failure);
+                } else {
+                    batch[i].done.set_value();
+                }
+            }
+            batch.clear();
+        }
+    }
+
+    static bool AskedToRetry(const std::exception_ptr& failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const SqlError& e) {
+            return e.retry;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // Runs the batch in one transaction.
+    static std::vector<Outcome> Commit(Connection& c, std::vector<Job>& batch) {
+        std::vector<Outcome> outcomes(batch.size());
+        auto failRest = [&](const std::exception_ptr& failure) {
+            const bool again = AskedToRetry(failure);
+            for (auto& o : outcomes) {
+                if (!o.failure) {
+                    o = {failure, again};
+                }
+            }
+        };
+        for (;;) {
+            try {
+                c.Begin();
+            } catch (...) {
+                failRest(std::current_exception());
+                return outcomes;
+            }
+            if (batch.size() == 1) {  // alone: no savepoint needed
+                try {
+                    (*batch[0].body)(c);
+                } catch (...) {
+                    outcomes[0] = {std::current_exception(), AskedToRetry(std::current_exception())};
+                    RollbackQuietly(c);
+                    return outcomes;
+                }
+            }
+            // A failure that takes the whole transaction with it (the store's own, not a refused request's)
+            // fails only the request that met it; the others of the batch run again in a new transaction.
+            bool broken = false;
+            for (size_t i = 0; i < batch.size() && batch.size() > 1 && !broken; ++i) {
+                if (outcomes[i].failure) {
+                    continue;
+                }
+                try {
+                    c.Send("SAVEPOINT request");
+                    (*batch[i].body)(c);
+                    c.Run("RELEASE request");  // and what the request left to send: its errors are its own
+                } catch (...) {
+                    outcomes[i] = {std::current_exception(), AskedToRetry(std::current_exception())};
+                    try {
+                        c.Run("ROLLBACK TO request");
+                        c.Send("RELEASE request");
+                    } catch (...) {
+                        broken = true;
+                    }
+                }
+            }
+            if (broken) {
+                RollbackQuietly(c);
+                continue;
+            }
+            try {
+                c.Commit();
+            } catch (const SqlError& e) {
+                RollbackQuietly(c);
+                failRest(
+                    std::make_exception_ptr(SqlError(std::string("commit failed: ") + e.what(), e.retry)));
+            }
+            return outcomes;
+        }
+    }
+
+    static void RollbackQuietly(Connection& c) {
+        try {
+            c.Rollback();
+        } catch (const SqlError&) {
+        }
+    }
+
+    std::unique_ptr<Connection> c_;
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::deque<Job> queue_;
+    bool idle_ = false;
+    bool stopping_ = false;
+    std::thread thread_;  // last: it starts once the rest is ready
+};
+
 std::unique_ptr<Database> Database::Over(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool) {
     if (pool.empty() || (dialect == Dialect::Sqlite && pool.size() != 1)) {
         throw std::invalid_argument("a store needs one SQLite connection or a pool of PostgreSQL ones");
@@ -42,11 +217,11 @@ std::unique_ptr<Database> Database::Over(Dialect dialect, std::vector<std::uniqu
     return std::unique_ptr<Database>(new Database(dialect, std::move(pool)));
 }
 
-Database::Database(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool)
-    : dialect_(dialect), free_(std::move(pool)) {
+Database::Database(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool) : dialect_(dialect) {
     if (dialect_ == Dialect::Sqlite) {
-        single_ = std::move(free_.front());
-        free_.clear();
+        writer_ = std::make_unique<Writer>(std::move(pool.front()));
+    } else {
+        free_ = std::move(pool);
     }
 }
 
@@ -59,7 +234,6 @@ std::unique_ptr<Connection> Database::Take() {
     free_.pop_back();
     return c;
 }
-
 void Database::Give(std::unique_ptr<Connection> c) {
     {
         std::lock_guard lock(mutex_);
@@ -69,97 +243,10 @@ void Database::Give(std::unique_ptr<Connection> c) {
 }
 
 void Database::Transaction(const std::function<void(Connection&)>& body) {
-    if (single_) {
-        GroupedTransaction(body);
+    if (writer_) {
+        writer_->Run(body);
     } else {
         PooledTransaction(body);
-    }
-}
-
-void Database::GroupedTransaction(const std::function<void(Connection&)>& body) {
-    constexpr int kMostInGroup = 64;
-    Connection& c = *single_;
-    std::unique_lock lock(groupMutex_);
-    ++waiting_;
-    groupChanged_.wait(lock, [this] { return !connectionBusy_; });
-    --waiting_;
-    connectionBusy_ = true;
-    const uint64_t group = group_;
-    std::exception_ptr failure;
-    lock.unlock();
-    try {
-        if (!groupOpen_) {
-            c.Begin();
-            groupOpen_ = true;
-        }
-        c.Script("SAVEPOINT request");
-        try {
-            body(c);
-            c.Script("RELEASE request");
-        } catch (...) {
-            failure = std::current_exception();
-            c.Script("ROLLBACK TO request");
-            c.Script("RELEASE request");
-        }
-    } catch (...) {
-        // The group's transaction itself failed: nothing of it stays.
-        failure = failure ? failure : std::current_exception();
-        try {
-            c.Rollback();
-        } catch (const SqlError&) {
-        }
-        lock.lock();
-        groupOpen_ = false;
-        failedGroups_[group] = "the store failed";
-        committedGroup_ = group;
-        group_ = group + 1;
-        groupSize_ = 0;
-        connectionBusy_ = false;
-        groupChanged_.notify_all();
-        std::rethrow_exception(failure);
-    }
-    lock.lock();
-    ++groupSize_;
-    if (waiting_ > 0 && groupSize_ < kMostInGroup) {
-        // Someone else adds to this group and commits it, or hands it on.
-        connectionBusy_ = false;
-        groupChanged_.notify_all();
-        if (failure) {
-            std::rethrow_exception(failure);  // rolled back already; the group's commit is not needed
-        }
-        groupChanged_.wait(lock, [&] { return committedGroup_ >= group; });
-    } else {
-        lock.unlock();
-        std::string error;
-        try {
-            c.Commit();
-        } catch (const SqlError& e) {
-            error = e.what();
-            try {
-                c.Rollback();
-            } catch (const SqlError&) {
-            }
-        }
-        lock.lock();
-        if (!error.empty()) {
-            failedGroups_[group] = error;
-        }
-        groupOpen_ = false;
-        groupSize_ = 0;
-        committedGroup_ = group;
-        group_ = group + 1;
-        connectionBusy_ = false;
-        groupChanged_.notify_all();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    auto it = failedGroups_.find(group);
-    if (it != failedGroups_.end()) {
-        const std::string error = it->second;
-        failedGroups_.erase(failedGroups_.begin(),
-                            failedGroups_.upper_bound(committedGroup_ > 1000 ? committedGroup_ - 1000 : 0));
-        throw SqlError("commit failed: " + error);
     }
 }
 

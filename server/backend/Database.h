@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,6 +45,9 @@ class Connection {
 public:
     virtual ~Connection() = default;
     virtual SqlResult Run(const std::string& sql, const SqlParams& params = {}) = 0;
+    // A statement whose result the caller does not read. A connection may hold it and send it with the next
+    // statement or the commit, in one round trip; its error then comes out of that statement or the commit.
+    virtual void Send(const std::string& sql, const SqlParams& params = {}) { Run(sql, params); }
     // Several statements without parameters (schema set-up).
     virtual void Script(const std::string& sql) = 0;
     virtual void Begin() = 0;
@@ -53,9 +55,11 @@ public:
     virtual void Rollback() = 0;
 };
 
-// The store: a small pool of connections and transactions that are run again when the store asks for it.
-// SQLite gets one connection (its writes are serial anyway, and one connection never waits on a lock);
-// PostgreSQL gets several.
+// The store. SQLite gets one connection and a writer thread that takes the transactions queued while it was
+// busy as one batch: each transaction a savepoint of one store transaction, committed once, so one sync to
+// disk serves many requests (its writes are serial anyway, and one connection never waits on a lock).
+// PostgreSQL gets a pool of connections, each transaction its own: batches there would hold the row locks of
+// unrelated requests together, and two batches could wait on each other.
 class Database {
 public:
     // "sqlite:PATH" or a plain path (SQLite). A PostgreSQL address is refused here with a message: the
@@ -64,39 +68,31 @@ public:
     static std::unique_ptr<Database> Open(const std::string& url, std::string& error);
     // A store over connections already open: one for SQLite, a pool of one or more for PostgreSQL.
     static std::unique_ptr<Database> Over(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool);
+    // Finishes the transactions already queued, then closes the connections.
     ~Database();
 
     Dialect dialect() const { return dialect_; }
 
     // Runs `body` in one transaction: committed when it returns (and durable when Transaction returns),
-    // rolled back when it throws (the exception goes on to the caller). A transaction the store asks to
-    // retry runs again, a few times.
+    // rolled back when it throws (the exception goes on to the caller); a failure of another transaction of
+    // its batch never reaches it. A transaction the store asks to retry runs again, a few times, so `body`
+    // must be safe to run more than once. On SQLite `body` runs on the writer thread: it must not start
+    // another transaction itself.
     void Transaction(const std::function<void(Connection&)>& body);
 
 private:
+    class Writer;
+
     Database(Dialect dialect, std::vector<std::unique_ptr<Connection>> pool);
     std::unique_ptr<Connection> Take();
     void Give(std::unique_ptr<Connection> c);
     void PooledTransaction(const std::function<void(Connection&)>& body);
-    void GroupedTransaction(const std::function<void(Connection&)>& body);
 
     Dialect dialect_;
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<std::unique_ptr<Connection>> free_;
-
-    // SQLite's group commit: while one request runs, the others wait; each then runs as a savepoint of one
-    // open transaction, and the last of the group commits for all, so one sync to disk serves many requests.
-    std::unique_ptr<Connection> single_;
-    std::mutex groupMutex_;
-    std::condition_variable groupChanged_;
-    bool connectionBusy_ = false;
-    bool groupOpen_ = false;
-    int groupSize_ = 0;
-    int waiting_ = 0;
-    uint64_t group_ = 1;           // the group that work joins now
-    uint64_t committedGroup_ = 0;  // groups up to this one are settled
-    std::map<uint64_t, std::string> failedGroups_;
+    std::unique_ptr<Writer> writer_;  // SQLite only
 };
 
 std::unique_ptr<Connection> OpenSqlite(const std::string& path, std::string& error);

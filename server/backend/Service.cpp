@@ -212,24 +212,33 @@ Reply Service::Handle(const Call& call) {
     return reply;
 }
 
+namespace {
+
+// The player of a session the cache does not hold, from the store (empty: unknown or expired); a session
+// found is cached until it expires.
+std::string StoredSessionPlayer(Database& db, SessionCache& sessions, const std::string& hash, int64_t now) {
+    std::string player;
+    db.Transaction([&](Connection& c) {
+        const SqlResult r =
+            c.Run("SELECT player_id, expires_at FROM sessions WHERE token_hash = $1 AND expires_at > $2",
+                  {hash, now});
+        if (!r.empty()) {
+            player = r.Text(0, 0);
+            sessions.Remember(hash, player, r.Int(0, 1), now);
+        }
+    });
+    return player;
+}
+
+}  // namespace
+
 std::string Service::PlayerForToken(const std::string& token) {
     const std::string hash = Sha256Hex(token);
     if (const std::optional<std::string> cached = sessions_.Find(hash, clock_.NowMs())) {
         return *cached;
     }
     try {
-        std::string player;
-        const int64_t now = clock_.NowMs();
-        db_.Transaction([&](Connection& c) {
-            const SqlResult r =
-                c.Run("SELECT player_id, expires_at FROM sessions WHERE token_hash = $1 AND expires_at > $2",
-                      {hash, now});
-            if (!r.empty()) {
-                player = r.Text(0, 0);
-                sessions_.Remember(hash, player, r.Int(0, 1), now);
-            }
-        });
-        return player;
+        return StoredSessionPlayer(db_, sessions_, hash, clock_.NowMs());
     } catch (const std::exception&) {
         return "";
     }
@@ -244,14 +253,14 @@ std::string Service::Authenticate(const std::string& authorization) {
     if (token.empty()) {
         throw ApiError(401, "no-token", "this request needs a session token (Authorization: Bearer TOKEN)");
     }
-    std::string player;
-    db_.Transaction([&](Connection& c) {
-        const SqlResult r = c.Run("SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
-                                  {Sha256Hex(token), clock_.NowMs()});
-        if (!r.empty()) {
-            player = r.Text(0, 0);
-        }
-    });
+    // A cached session answers without the store; one that is not cached is looked up once and kept.
+    const std::string hash = Sha256Hex(token);
+    const int64_t now = clock_.NowMs();
+    const std::optional<std::string> cached = sessions_.Find(hash, now);
+    std::string player = cached.value_or("");
+    if (!cached) {
+        player = StoredSessionPlayer(db_, sessions_, hash, now);
+    }
     if (player.empty()) {
         throw ApiError(401, "bad-token", "the session token is unknown or expired: log in again");
     }

@@ -41,7 +41,7 @@ int64_t Service::ApplyCoins(Connection& c, const std::string& player, int64_t am
                        "the balance and the pending cash-outs would pass " + std::to_string(kMaxBalance));
     }
     const int64_t balance = r.Int(0, 0);
-    c.Run(
+    c.Send(
         "INSERT INTO ledger (player_id, amount, balance, reason, match_id, request_id, at)"
         " VALUES ($1, $2, $3, $4, $5, $6, $7)",
         {player, amount, balance, reason, match.empty() ? SqlParam(nullptr) : SqlParam(match),
@@ -70,11 +70,11 @@ void Service::CheckCoinRule(Connection& c, const std::string& player, int64_t am
             // another.
             throw ApiError(409, "match-taken", "match " + match + " already holds another player's stake");
         }
-        c.Run(
+        c.Send(
             "INSERT INTO matches (id, staked, paid, created_at) VALUES ($1, $2, 0, $3)"
             " ON CONFLICT (id) DO UPDATE SET staked = matches.staked + excluded.staked",
             {match, -amount, clock_.NowMs()});
-        c.Run(
+        c.Send(
             "INSERT INTO match_players (match_id, player_id, staked, refunded) VALUES ($1, $2, $3, 0)"
             " ON CONFLICT (match_id, player_id) DO UPDATE SET staked = match_players.staked + "
             "excluded.staked",
@@ -107,10 +107,10 @@ void Service::CheckCoinRule(Connection& c, const std::string& player, int64_t am
         if (reason == "draw-refund" && own.Int(0, 1) + amount > own.Int(0, 0)) {
             throw ApiError(409, "refund-exceeds-stake", "a draw refunds at most the player's own stake");
         }
-        c.Run("UPDATE matches SET paid = paid + $1 WHERE id = $2", {amount, match});
+        c.Send("UPDATE matches SET paid = paid + $1 WHERE id = $2", {amount, match});
         if (reason == "draw-refund") {
-            c.Run("UPDATE match_players SET refunded = refunded + $1 WHERE match_id = $2 AND player_id = $3",
-                  {amount, match, player});
+            c.Send("UPDATE match_players SET refunded = refunded + $1 WHERE match_id = $2 AND player_id = $3",
+                   {amount, match, player});
         }
     } else if (reason == "video-reward") {
         sign(true);
@@ -164,8 +164,8 @@ bool Service::ClaimRequest(Connection& c, const std::string& player, const std::
 
 void Service::RememberAnswer(Connection& c, const std::string& player, const std::string& request,
                              const json& answer) {
-    c.Run("UPDATE handled_requests SET answer = $1 WHERE player_id = $2 AND request_id = $3",
-          {answer.dump(), player, request});
+    c.Send("UPDATE handled_requests SET answer = $1 WHERE player_id = $2 AND request_id = $3",
+           {answer.dump(), player, request});
 }
 
 json Service::PostCoins(Context& cx) {
